@@ -1,0 +1,39 @@
+# make run   - install what is missing, build, start TALO
+# make test  - install what is missing, build with sanitizers, run every test
+# make bench - release build, run the benchmarks
+# make fuzz  - build the fuzz targets with clang
+JOBS    ?= $(shell nproc)
+DEBUG   := build/debug
+RELEASE := build/release
+FUZZ    := build/fuzz
+CMAKE   := cmake -G Ninja -Wno-dev
+
+.PHONY: run test bench fuzz deps debug release clean
+
+deps:
+	@bash scripts/deps.sh
+
+release: deps
+	@$(CMAKE) -S . -B $(RELEASE) -DCMAKE_BUILD_TYPE=Release -DTALO_TESTS=OFF >/dev/null
+	@cmake --build $(RELEASE) -j $(JOBS)
+
+debug: deps
+	@$(CMAKE) -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DTALO_SANITIZE=ON -DTALO_BENCH=OFF >/dev/null
+	@cmake --build $(DEBUG) -j $(JOBS)
+
+run: release
+	@if [ -x $(RELEASE)/bin/talo ]; then $(RELEASE)/bin/talo $(ARGS); else echo "talo is not built yet; the libraries are."; fi
+
+test: debug
+	@cd $(DEBUG) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+bench: release
+	@for b in $(RELEASE)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+fuzz: deps
+	@CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALO_FUZZ=ON -DTALO_TESTS=OFF -DTALO_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ) -j $(JOBS)
+	@echo "Fuzz targets are in $(FUZZ)/bin; corpora in tests/fuzz/corpus/<target>."
+
+clean:
+	rm -rf build
