@@ -18,6 +18,16 @@ function(talo_library folder)
   endif()
 endfunction()
 
+# Links outside libraries to a layer, whether it has sources yet or not.
+function(talo_link target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${target} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${target} PUBLIC ${ARGN})
+  endif()
+endfunction()
+
 # Shared test helpers (fixtures, image writers, Xvfb launcher) in tests/support.
 function(talo_test_support)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/support/*.cpp)
