@@ -2,7 +2,15 @@
 # A folder with no sources yet gives an interface library, so layers can be linked before they exist.
 function(talo_library folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
-  list(FILTER srcs EXCLUDE REGEX "/main/|_main\\.cpp$")
+  # Match main/ below the folder only: the source tree itself may sit under a "main" directory.
+  set(kept "")
+  foreach(s ${srcs})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/${folder} ${s})
+    if(NOT rel MATCHES "(^|/)main/|_main\\.cpp$")
+      list(APPEND kept ${s})
+    endif()
+  endforeach()
+  set(srcs ${kept})
   if(srcs)
     add_library(talo_${folder} STATIC ${srcs})
     target_include_directories(talo_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
