@@ -4,6 +4,7 @@
 // written through atomically on every change.
 #pragma once
 
+#include "platform/base/constants.h"
 #include "platform/base/types.h"
 
 #include <cstddef>
@@ -39,16 +40,9 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
-// Results of the registry calls.
-constexpr LONG ERROR_SUCCESS = 0;
-constexpr LONG ERROR_FILE_NOT_FOUND = 2;
-constexpr LONG ERROR_ACCESS_DENIED = 5;
-constexpr LONG ERROR_INVALID_HANDLE = 6;
-constexpr LONG ERROR_INVALID_PARAMETER = 87;
-constexpr LONG ERROR_MORE_DATA = 234;
-constexpr LONG ERROR_NO_MORE_ITEMS = 259;
-constexpr LONG ERROR_CANTWRITE = 1013;
-constexpr LONG ERROR_KEY_DELETED = 1018;
+// Results of the registry calls beyond the common error codes.
+constexpr DWORD ERROR_CANTWRITE = 1013;
+constexpr DWORD ERROR_KEY_DELETED = 1018;
 
 // Limits of names and data; longer ones are refused with ERROR_INVALID_PARAMETER.
 constexpr std::size_t REG_MAX_KEY_NAME = 255;
