@@ -89,4 +89,20 @@ struct RECT {
   LONG bottom;
 };
 
+using SHORT = std::int16_t;
+using USHORT = std::uint16_t;
+using CHAR = char;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+using LPCVOID = const void*;
+using HANDLE = void*;
+using DWORD_PTR = std::uintptr_t;
+using INT_PTR = std::intptr_t;
+
+// Resource and atom names that are small integers travel in a name pointer.
+inline LPCSTR MAKEINTRESOURCE(std::uintptr_t id) { return reinterpret_cast<LPCSTR>(id & 0xFFFF); }
+inline LPCSTR MAKEINTATOM(ATOM atom) { return reinterpret_cast<LPCSTR>(static_cast<std::uintptr_t>(atom)); }
+inline bool IS_INTRESOURCE(LPCSTR name) { return (reinterpret_cast<std::uintptr_t>(name) >> 16) == 0; }
+
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
