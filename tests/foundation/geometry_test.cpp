@@ -197,7 +197,9 @@ TEST(ClipTest, ClipSegment) {
   for (const auto& c : cases) {
     SEGMENT s = c.in;
     EXPECT_EQ(clip_segment(s, b), c.result) << c.name;
-    if (c.result) EXPECT_EQ(s, c.out) << c.name;
+    if (c.result) {
+      EXPECT_EQ(s, c.out) << c.name;
+    }
   }
 }
 

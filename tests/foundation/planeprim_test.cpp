@@ -110,8 +110,12 @@ TEST(CircleTest, SegmentCrossings) {
   for (const auto& k : cases) {
     IPOINT f{99, 99}, s{99, 99};
     EXPECT_EQ(segment_circle_intersect(c, k.s, f, s), k.code) << k.name;
-    if (k.code == 3) EXPECT_EQ(f, k.first) << k.name;
-    if (k.code & 2) EXPECT_EQ(s, k.second) << k.name;
+    if (k.code == 3) {
+      EXPECT_EQ(f, k.first) << k.name;
+    }
+    if (k.code & 2) {
+      EXPECT_EQ(s, k.second) << k.name;
+    }
   }
 }
 
