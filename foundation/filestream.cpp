@@ -97,7 +97,7 @@ int FILESTREAM::raw_getc() {
   return buffer_[pos_++];
 }
 
-int FILESTREAM::getc() {
+int FILESTREAM::getc_slow() {
   if (at_end_) return -1;
   int c = raw_getc();
   if (mode_ & OPEN_BINARY) return c;
@@ -126,7 +126,7 @@ bool FILESTREAM::begin_writing() {
   return true;
 }
 
-int FILESTREAM::putc(int byte) {
+int FILESTREAM::putc_slow(int byte) {
   begin_writing();
   if (pos_ == BUFFER_SIZE && flush() < 0) return -1;
   state_ = STATE::WRITING;
@@ -134,7 +134,7 @@ int FILESTREAM::putc(int byte) {
   return failed_ ? -1 : 0;
 }
 
-std::int32_t FILESTREAM::read(void* buffer, std::int32_t n) {
+std::int32_t FILESTREAM::read_slow(void* buffer, std::int32_t n) {
   if (n <= 0) return 0;
   if (!(mode_ & OPEN_BINARY)) return STREAM::read(buffer, n);
   if (state_ == STATE::WRITING && flush() < 0) return 0;
@@ -168,7 +168,7 @@ std::int32_t FILESTREAM::read(void* buffer, std::int32_t n) {
   return got;
 }
 
-std::int32_t FILESTREAM::write(const void* buffer, std::int32_t n) {
+std::int32_t FILESTREAM::write_slow(const void* buffer, std::int32_t n) {
   if (n <= 0) return 0;
   begin_writing();
   const unsigned char* in = static_cast<const unsigned char*>(buffer);

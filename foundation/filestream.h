@@ -5,6 +5,7 @@
 // what is pending; check its result after writing.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/stream.h"
 
@@ -20,10 +21,34 @@ class FILESTREAM : public STREAM {
   FILESTREAM(const FILESTREAM&) = delete;
   FILESTREAM& operator=(const FILESTREAM&) = delete;
 
-  int getc() override;
-  int putc(int byte) override;
-  std::int32_t read(void* buffer, std::int32_t n) override;
-  std::int32_t write(const void* buffer, std::int32_t n) override;
+  // The common cases stay inline: a byte or a record from or into the buffer.
+  int getc() override {
+    if (state_ == STATE::READING && (mode_ & OPEN_BINARY) && pos_ < length_) return buffer_[pos_++];
+    return getc_slow();
+  }
+  int putc(int byte) override {
+    if (state_ == STATE::WRITING && pos_ < BUFFER_SIZE && !failed_) {
+      buffer_[pos_++] = static_cast<unsigned char>(byte);
+      return 0;
+    }
+    return putc_slow(byte);
+  }
+  std::int32_t read(void* buffer, std::int32_t n) override {
+    if (state_ == STATE::READING && (mode_ & OPEN_BINARY) && n > 0 && n <= length_ - pos_) {
+      copy_bytes(buffer, buffer_ + pos_, static_cast<std::size_t>(n));
+      pos_ += n;
+      return n;
+    }
+    return read_slow(buffer, n);
+  }
+  std::int32_t write(const void* buffer, std::int32_t n) override {
+    if (state_ == STATE::WRITING && n > 0 && n <= BUFFER_SIZE - pos_ && !failed_) {
+      copy_bytes(buffer_ + pos_, buffer, static_cast<std::size_t>(n));
+      pos_ += n;
+      return n;
+    }
+    return write_slow(buffer, n);
+  }
   int seek(std::int64_t offset, int whence) override;
   std::int64_t tell() override;
   int vprintf(const char* format, va_list args) override;
@@ -39,6 +64,10 @@ class FILESTREAM : public STREAM {
   enum class STATE { IDLE, READING, WRITING };
   static constexpr std::int32_t BUFFER_SIZE = 64 * 1024;
 
+  int getc_slow();
+  int putc_slow(int byte);
+  std::int32_t read_slow(void* buffer, std::int32_t n);
+  std::int32_t write_slow(const void* buffer, std::int32_t n);
   int fill();
   int raw_getc();
   bool begin_writing();

@@ -25,19 +25,14 @@ MEMSTREAM::~MEMSTREAM() {
   if (owns_) std::free(buffer_);
 }
 
-int MEMSTREAM::getc() {
-  if (position_ >= size_) return -1;
-  return buffer_[position_++];
-}
-
-int MEMSTREAM::putc(int byte) {
+int MEMSTREAM::putc_slow(int byte) {
   if (position_ >= capacity_ && !grow(1)) return -1;
   buffer_[position_++] = static_cast<unsigned char>(byte);
   size_ = std::max(size_, position_);
   return 0;
 }
 
-std::int32_t MEMSTREAM::read(void* buffer, std::int32_t n) {
+std::int32_t MEMSTREAM::read_slow(void* buffer, std::int32_t n) {
   if (n <= 0 || position_ >= size_) return 0;
   std::int32_t take = std::min(n, size_ - position_);
   std::memcpy(buffer, buffer_ + position_, static_cast<std::size_t>(take));
@@ -45,7 +40,7 @@ std::int32_t MEMSTREAM::read(void* buffer, std::int32_t n) {
   return take;
 }
 
-std::int32_t MEMSTREAM::write(const void* buffer, std::int32_t n) {
+std::int32_t MEMSTREAM::write_slow(const void* buffer, std::int32_t n) {
   if (n <= 0) return 0;
   if (std::int64_t(position_) + n >= capacity_ && !grow(n)) return 0;
   std::memcpy(buffer_ + position_, buffer, static_cast<std::size_t>(n));

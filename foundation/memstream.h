@@ -3,6 +3,7 @@
 // block of fixed size (never reallocated: writing past its end fails).
 // VMEMSTREAM takes its blocks straight from the system's virtual memory.
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/stream.h"
 
@@ -16,10 +17,32 @@ class MEMSTREAM : public STREAM {
   MEMSTREAM(const MEMSTREAM&) = delete;
   MEMSTREAM& operator=(const MEMSTREAM&) = delete;
 
-  int getc() override;
-  int putc(int byte) override;
-  std::int32_t read(void* buffer, std::int32_t n) override;
-  std::int32_t write(const void* buffer, std::int32_t n) override;
+  int getc() override { return position_ < size_ ? buffer_[position_++] : -1; }
+  int putc(int byte) override {
+    if (position_ < capacity_) {
+      buffer_[position_++] = static_cast<unsigned char>(byte);
+      if (position_ > size_) size_ = position_;
+      return 0;
+    }
+    return putc_slow(byte);
+  }
+  std::int32_t read(void* buffer, std::int32_t n) override {
+    if (n > 0 && n <= size_ - position_) {
+      copy_bytes(buffer, buffer_ + position_, static_cast<std::size_t>(n));
+      position_ += n;
+      return n;
+    }
+    return read_slow(buffer, n);
+  }
+  std::int32_t write(const void* buffer, std::int32_t n) override {
+    if (n > 0 && n < capacity_ - position_) {
+      copy_bytes(buffer_ + position_, buffer, static_cast<std::size_t>(n));
+      position_ += n;
+      if (position_ > size_) size_ = position_;
+      return n;
+    }
+    return write_slow(buffer, n);
+  }
   // Nonzero on success. Seeking past the data extends it with zero bytes
   // when there is room; a position before the start becomes 0 and fails.
   int seek(std::int64_t offset, int whence) override;
@@ -36,6 +59,9 @@ class MEMSTREAM : public STREAM {
   std::int32_t position() const { return position_; }
 
  protected:
+  int putc_slow(int byte);
+  std::int32_t read_slow(void* buffer, std::int32_t n);
+  std::int32_t write_slow(const void* buffer, std::int32_t n);
   // Room to ask for: triples a small block, adds 1 MiB to a large one.
   std::int64_t growth_increment(std::int64_t shortfall) const;
 

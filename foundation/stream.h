@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // Open-mode bits, the program's own values: 8 appends, 0x80 is binary (for a
 // text stream: raw). Without the binary bit a FILESTREAM reads text: CR LF
@@ -18,6 +19,30 @@ enum : unsigned {
 // Raised when a stream ends inside a record, or a length read from the data
 // claims more than the stream holds.
 inline constexpr std::int32_t ERR_STREAM_DATA = 210;
+
+// memcpy for the short records streams mostly move: fixed-size copies that
+// the compiler keeps inline, the library call only for longer runs.
+inline void copy_bytes(void* to, const void* from, std::size_t n) {
+  auto* d = static_cast<unsigned char*>(to);
+  auto* s = static_cast<const unsigned char*>(from);
+  if (n > 16) {
+    std::memcpy(d, s, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s, 8);
+    std::memcpy(&b, s + n - 8, 8);
+    std::memcpy(d, &a, 8);
+    std::memcpy(d + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, s, 4);
+    std::memcpy(&b, s + n - 4, 4);
+    std::memcpy(d, &a, 4);
+    std::memcpy(d + n - 4, &b, 4);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+  }
+}
 
 class STREAM {
  public:
