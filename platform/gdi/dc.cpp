@@ -1,0 +1,651 @@
+// Device contexts: the kinds (window surface, memory, information), their
+// state and saved states, object selection, mapping and clipping.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <unordered_set>
+
+#include "platform/gdi/internal.h"
+
+namespace gdi {
+
+namespace {
+
+std::unordered_set<DC*>& live_dcs()
+{
+  static std::unordered_set<DC*> dcs;
+  return dcs;
+}
+
+int screen_width = 1024;
+int screen_height = 768;
+constexpr int DPI = 96;
+
+void init_state(DCSTATE& s)
+{
+  s = DCSTATE{};
+  s.pen = stock_pen(BLACK_PEN);
+  s.brush = stock_brush(WHITE_BRUSH);
+  s.font = stock_font(SYSTEM_FONT);
+  use_object(s.pen);
+  use_object(s.brush);
+  use_object(s.font);
+}
+
+DC* new_dc(DCKIND kind)
+{
+  auto* dc = new DC;
+  dc->kind = kind;
+  init_state(dc->state);
+  live_dcs().insert(dc);
+  return dc;
+}
+
+void release_dc(DC* dc)
+{
+  for (const DCSTATE& s : dc->saved) unuse_state(s);
+  if (dc->state.bitmap && dc->state.bitmap->selected_in == dc) dc->state.bitmap->selected_in = nullptr;
+  unuse_state(dc->state);
+  live_dcs().erase(dc);
+  delete dc;
+}
+
+// Round half away from zero, as MulDiv does.
+LONG muldiv(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+  if (c == 0) return 0;
+  std::int64_t n = a * b;
+  bool neg = (n < 0) != (c < 0);
+  std::int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
+  std::int64_t q = (an + ac / 2) / ac;
+  return static_cast<LONG>(neg ? -q : q);
+}
+
+// Extents as they apply: MM_TEXT is one to one; the metric modes are fixed scales.
+void extents(const DCSTATE& s, SIZE& we, SIZE& ve)
+{
+  switch (s.map_mode) {
+  case MM_ANISOTROPIC:
+  case MM_ISOTROPIC:
+    we = s.window_ext;
+    ve = s.viewport_ext;
+    break;
+  case MM_LOMETRIC:
+    we = SIZE{254, 254};
+    ve = SIZE{DPI, -DPI};
+    break;
+  case MM_HIMETRIC:
+    we = SIZE{2540, 2540};
+    ve = SIZE{DPI, -DPI};
+    break;
+  case MM_LOENGLISH:
+    we = SIZE{100, 100};
+    ve = SIZE{DPI, -DPI};
+    break;
+  case MM_HIENGLISH:
+    we = SIZE{1000, 1000};
+    ve = SIZE{DPI, -DPI};
+    break;
+  case MM_TWIPS:
+    we = SIZE{1440, 1440};
+    ve = SIZE{DPI, -DPI};
+    break;
+  default:
+    we = SIZE{1, 1};
+    ve = SIZE{1, 1};
+  }
+  if (we.cx == 0) we.cx = 1;
+  if (we.cy == 0) we.cy = 1;
+}
+
+}  // namespace
+
+DC* dc_from(HDC handle)
+{
+  if (!handle) return nullptr;
+  auto* dc = reinterpret_cast<DC*>(handle);
+  return live_dcs().count(dc) ? dc : nullptr;
+}
+
+void use_state(const DCSTATE& s)
+{
+  use_object(s.pen);
+  use_object(s.brush);
+  use_object(s.font);
+  use_object(s.bitmap);
+}
+
+void unuse_state(const DCSTATE& s)
+{
+  unuse_object(s.pen);
+  unuse_object(s.brush);
+  unuse_object(s.font);
+  unuse_object(s.bitmap);
+}
+
+void select_bitmap_surface(DC& dc, BITMAPOBJ* bitmap)
+{
+  dc.surface = &bitmap->surface;
+  dc.origin = POINT{0, 0};
+  dc.area = RECT{0, 0, bitmap->surface.width, bitmap->surface.height};
+}
+
+POINT to_device(const DC& dc, int x, int y)
+{
+  const DCSTATE& s = dc.state;
+  if (s.map_mode == MM_TEXT)
+    return POINT{x - s.window_org.x + s.viewport_org.x, y - s.window_org.y + s.viewport_org.y};
+  SIZE we, ve;
+  extents(s, we, ve);
+  return POINT{muldiv(static_cast<std::int64_t>(x) - s.window_org.x, ve.cx, we.cx) + s.viewport_org.x,
+               muldiv(static_cast<std::int64_t>(y) - s.window_org.y, ve.cy, we.cy) + s.viewport_org.y};
+}
+
+POINT to_logical(const DC& dc, int x, int y)
+{
+  const DCSTATE& s = dc.state;
+  SIZE we, ve;
+  extents(s, we, ve);
+  if (ve.cx == 0) ve.cx = 1;
+  if (ve.cy == 0) ve.cy = 1;
+  return POINT{muldiv(static_cast<std::int64_t>(x) - s.viewport_org.x, we.cx, ve.cx) + s.window_org.x,
+               muldiv(static_cast<std::int64_t>(y) - s.viewport_org.y, we.cy, ve.cy) + s.window_org.y};
+}
+
+double scale_x(const DC& dc)
+{
+  SIZE we, ve;
+  extents(dc.state, we, ve);
+  return std::fabs(static_cast<double>(ve.cx) / we.cx);
+}
+
+double scale_y(const DC& dc)
+{
+  SIZE we, ve;
+  extents(dc.state, we, ve);
+  return std::fabs(static_cast<double>(ve.cy) / we.cy);
+}
+
+RECT clip_rect(const DC& dc)
+{
+  if (!dc.surface) return RECT{0, 0, 0, 0};
+  RECT r = rect_intersect(dc.area, RECT{0, 0, dc.surface->width, dc.surface->height});
+  if (dc.state.has_clip) {
+    RECT c = dc.state.clip;
+    c.left += dc.origin.x;
+    c.right += dc.origin.x;
+    c.top += dc.origin.y;
+    c.bottom += dc.origin.y;
+    r = rect_intersect(r, c);
+  }
+  return r;
+}
+
+bool can_draw(const DC& dc) { return dc.surface && !rect_empty(clip_rect(dc)); }
+
+bool is_mono(const DC& dc) { return dc.kind == DCKIND::memory && dc.state.bitmap && dc.state.bitmap->bits == 1; }
+
+COLORREF device_colour(const DC& dc, COLORREF colour)
+{
+  colour &= 0xFFFFFF;
+  if (!is_mono(dc)) return colour;
+  int sum = GetRValue(colour) + GetGValue(colour) + GetBValue(colour);
+  return sum >= 384 ? 0xFFFFFF : 0x000000;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+// ---- surface DCs for the window manager
+HDC gdi_open_surface_dc(SURFACE* surface, POINT origin, RECT clip)
+{
+  DC* dc = new_dc(DCKIND::surface);
+  dc->surface = surface;
+  dc->origin = origin;
+  dc->area = clip;
+  return reinterpret_cast<HDC>(dc);
+}
+
+void gdi_set_surface_dc_area(HDC handle, SURFACE* surface, POINT origin, RECT clip)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || dc->kind != DCKIND::surface) return;
+  dc->surface = surface;
+  dc->origin = origin;
+  dc->area = clip;
+}
+
+void gdi_close_surface_dc(HDC handle)
+{
+  DC* dc = dc_from(handle);
+  if (dc && dc->kind == DCKIND::surface) release_dc(dc);
+}
+
+void gdi_set_screen_size(int width, int height)
+{
+  if (width > 0) screen_width = width;
+  if (height > 0) screen_height = height;
+}
+
+// ---- creation
+HDC CreateCompatibleDC(HDC)
+{
+  DC* dc = new_dc(DCKIND::memory);
+  BITMAPOBJ* bm = default_bitmap();
+  dc->state.bitmap = bm;
+  use_object(bm);
+  select_bitmap_surface(*dc, bm);
+  return reinterpret_cast<HDC>(dc);
+}
+
+HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*)
+{
+  if (driver && *driver && strcasecmp(driver, "DISPLAY") != 0) return nullptr;
+  return reinterpret_cast<HDC>(new_dc(DCKIND::info));
+}
+
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init)
+{
+  return CreateDC(driver, device, output, init);
+}
+
+BOOL DeleteDC(HDC handle)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || dc->kind == DCKIND::surface) return FALSE;  // window DCs go back through ReleaseDC
+  release_dc(dc);
+  return TRUE;
+}
+
+int SaveDC(HDC handle)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return 0;
+  use_state(dc->state);
+  dc->saved.push_back(dc->state);
+  return static_cast<int>(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC handle, int saved)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  int n = static_cast<int>(dc->saved.size());
+  int level = saved < 0 ? n + 1 + saved : saved;
+  if (level < 1 || level > n) return FALSE;
+  DCSTATE target = dc->saved[static_cast<std::size_t>(level - 1)];
+  for (int i = n - 1; i >= level; --i) unuse_state(dc->saved[static_cast<std::size_t>(i)]);
+  dc->saved.resize(static_cast<std::size_t>(level - 1));
+  // The target's hold moves to the live state; the old state's hold goes.
+  DCSTATE old = dc->state;
+  if (old.bitmap != target.bitmap) {
+    if (old.bitmap && old.bitmap->selected_in == dc) old.bitmap->selected_in = nullptr;
+    if (target.bitmap) {
+      target.bitmap->selected_in = dc;
+      select_bitmap_surface(*dc, target.bitmap);
+    }
+  }
+  dc->state = target;
+  unuse_state(old);
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC handle, int index)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return 0;
+  switch (index) {
+  case TECHNOLOGY:
+    return DT_RASDISPLAY;
+  case HORZRES:
+    return screen_width;
+  case VERTRES:
+    return screen_height;
+  case HORZSIZE:
+    return static_cast<int>(screen_width * 254 / (DPI * 10));
+  case VERTSIZE:
+    return static_cast<int>(screen_height * 254 / (DPI * 10));
+  case BITSPIXEL:
+    return is_mono(*dc) ? 1 : 32;
+  case PLANES:
+    return 1;
+  case NUMCOLORS:
+    return -1;
+  case LOGPIXELSX:
+  case LOGPIXELSY:
+    return DPI;
+  case RASTERCAPS:
+    return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT;
+  case SIZEPALETTE:
+    return 0;
+  default:
+    return 0;
+  }
+}
+
+// ---- selection
+HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
+{
+  DC* dc = dc_from(handle);
+  OBJECT* o = object_from(object);
+  if (!dc || !o) return nullptr;
+  DCSTATE& s = dc->state;
+  auto swap = [&](auto*& slot, auto* next) -> HGDIOBJ {
+    auto* previous = slot;
+    use_object(next);
+    slot = next;
+    HGDIOBJ h = handle_of(previous);
+    unuse_object(previous);
+    return h;
+  };
+  switch (o->kind) {
+  case OBJ_PEN:
+    return swap(s.pen, static_cast<PEN*>(o));
+  case OBJ_BRUSH:
+    return swap(s.brush, static_cast<BRUSH*>(o));
+  case OBJ_FONT:
+    return swap(s.font, static_cast<FONT*>(o));
+  case OBJ_BITMAP: {
+    auto* bm = static_cast<BITMAPOBJ*>(o);
+    if (dc->kind != DCKIND::memory) return nullptr;
+    if (bm->selected_in && bm->selected_in != dc && !bm->stock) return nullptr;  // one DC at a time
+    if (s.bitmap && s.bitmap->selected_in == dc) s.bitmap->selected_in = nullptr;
+    if (!bm->stock) bm->selected_in = dc;
+    select_bitmap_surface(*dc, bm);
+    return swap(s.bitmap, bm);
+  }
+  case OBJ_REGION: {
+    int r = SelectClipRgn(handle, reinterpret_cast<HRGN>(object));
+    return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(r));
+  }
+  default:
+    return nullptr;
+  }
+}
+
+HGDIOBJ GetCurrentObject(HDC handle, UINT type)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return nullptr;
+  switch (type) {
+  case OBJ_PEN:
+    return handle_of(dc->state.pen);
+  case OBJ_BRUSH:
+    return handle_of(dc->state.brush);
+  case OBJ_FONT:
+    return handle_of(dc->state.font);
+  case OBJ_BITMAP:
+    return handle_of(dc->state.bitmap);
+  default:
+    return nullptr;
+  }
+}
+
+// ---- attributes
+#define DC_OR(ret)                 \
+  DC* dc = dc_from(handle);        \
+  if (!dc) return ret
+
+COLORREF SetTextColor(HDC handle, COLORREF colour)
+{
+  DC_OR(0xFFFFFFFF);
+  return std::exchange(dc->state.text_colour, colour);
+}
+COLORREF GetTextColor(HDC handle)
+{
+  DC_OR(0xFFFFFFFF);
+  return dc->state.text_colour;
+}
+COLORREF SetBkColor(HDC handle, COLORREF colour)
+{
+  DC_OR(0xFFFFFFFF);
+  return std::exchange(dc->state.bk_colour, colour);
+}
+COLORREF GetBkColor(HDC handle)
+{
+  DC_OR(0xFFFFFFFF);
+  return dc->state.bk_colour;
+}
+int SetBkMode(HDC handle, int mode)
+{
+  DC_OR(0);
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return std::exchange(dc->state.bk_mode, mode);
+}
+int GetBkMode(HDC handle)
+{
+  DC_OR(0);
+  return dc->state.bk_mode;
+}
+int SetROP2(HDC handle, int mode)
+{
+  DC_OR(0);
+  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
+  return std::exchange(dc->state.rop2, mode);
+}
+int GetROP2(HDC handle)
+{
+  DC_OR(0);
+  return dc->state.rop2;
+}
+int SetPolyFillMode(HDC handle, int mode)
+{
+  DC_OR(0);
+  if (mode != ALTERNATE && mode != WINDING) return 0;
+  return std::exchange(dc->state.fill_mode, mode);
+}
+int GetPolyFillMode(HDC handle)
+{
+  DC_OR(0);
+  return dc->state.fill_mode;
+}
+UINT SetTextAlign(HDC handle, UINT align)
+{
+  DC_OR(0xFFFFFFFF);
+  return std::exchange(dc->state.text_align, align);
+}
+UINT GetTextAlign(HDC handle)
+{
+  DC_OR(0xFFFFFFFF);
+  return dc->state.text_align;
+}
+BOOL SetBrushOrgEx(HDC handle, int x, int y, POINT* previous)
+{
+  DC_OR(FALSE);
+  if (previous) *previous = dc->state.brush_org;
+  dc->state.brush_org = POINT{x, y};
+  return TRUE;
+}
+BOOL GetBrushOrgEx(HDC handle, POINT* origin)
+{
+  DC_OR(FALSE);
+  if (origin) *origin = dc->state.brush_org;
+  return TRUE;
+}
+COLORREF GetNearestColor(HDC handle, COLORREF colour)
+{
+  DC_OR(0xFFFFFFFF);
+  return device_colour(*dc, colour);
+}
+
+// ---- mapping
+int SetMapMode(HDC handle, int mode)
+{
+  DC_OR(0);
+  if (mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  int old = dc->state.map_mode;
+  dc->state.map_mode = mode;
+  if (mode == MM_TEXT) {
+    dc->state.window_ext = SIZE{1, 1};
+    dc->state.viewport_ext = SIZE{1, 1};
+  } else if (mode != MM_ANISOTROPIC && mode != MM_ISOTROPIC) {
+    SIZE we, ve;
+    extents(dc->state, we, ve);
+    dc->state.window_ext = we;
+    dc->state.viewport_ext = ve;
+  }
+  return old;
+}
+int GetMapMode(HDC handle)
+{
+  DC_OR(0);
+  return dc->state.map_mode;
+}
+BOOL SetWindowOrgEx(HDC handle, int x, int y, POINT* previous)
+{
+  DC_OR(FALSE);
+  if (previous) *previous = dc->state.window_org;
+  dc->state.window_org = POINT{x, y};
+  return TRUE;
+}
+BOOL GetWindowOrgEx(HDC handle, POINT* origin)
+{
+  DC_OR(FALSE);
+  if (origin) *origin = dc->state.window_org;
+  return TRUE;
+}
+BOOL SetWindowExtEx(HDC handle, int x, int y, SIZE* previous)
+{
+  DC_OR(FALSE);
+  if (previous) *previous = dc->state.window_ext;
+  int m = dc->state.map_mode;
+  if (m != MM_ANISOTROPIC && m != MM_ISOTROPIC) return TRUE;  // fixed by the mode
+  if (x == 0 || y == 0) return FALSE;
+  dc->state.window_ext = SIZE{x, y};
+  return TRUE;
+}
+BOOL GetWindowExtEx(HDC handle, SIZE* extent)
+{
+  DC_OR(FALSE);
+  if (extent) *extent = dc->state.window_ext;
+  return TRUE;
+}
+BOOL SetViewportOrgEx(HDC handle, int x, int y, POINT* previous)
+{
+  DC_OR(FALSE);
+  if (previous) *previous = dc->state.viewport_org;
+  dc->state.viewport_org = POINT{x, y};
+  return TRUE;
+}
+BOOL GetViewportOrgEx(HDC handle, POINT* origin)
+{
+  DC_OR(FALSE);
+  if (origin) *origin = dc->state.viewport_org;
+  return TRUE;
+}
+BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, POINT* previous)
+{
+  DC_OR(FALSE);
+  if (previous) *previous = dc->state.viewport_org;
+  dc->state.viewport_org.x += dx;
+  dc->state.viewport_org.y += dy;
+  return TRUE;
+}
+BOOL SetViewportExtEx(HDC handle, int x, int y, SIZE* previous)
+{
+  DC_OR(FALSE);
+  if (previous) *previous = dc->state.viewport_ext;
+  int m = dc->state.map_mode;
+  if (m != MM_ANISOTROPIC && m != MM_ISOTROPIC) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->state.viewport_ext = SIZE{x, y};
+  return TRUE;
+}
+BOOL GetViewportExtEx(HDC handle, SIZE* extent)
+{
+  DC_OR(FALSE);
+  if (extent) *extent = dc->state.viewport_ext;
+  return TRUE;
+}
+BOOL LPtoDP(HDC handle, POINT* points, int count)
+{
+  DC_OR(FALSE);
+  for (int i = 0; i < count; ++i) points[i] = to_device(*dc, points[i].x, points[i].y);
+  return TRUE;
+}
+BOOL DPtoLP(HDC handle, POINT* points, int count)
+{
+  DC_OR(FALSE);
+  for (int i = 0; i < count; ++i) points[i] = to_logical(*dc, points[i].x, points[i].y);
+  return TRUE;
+}
+
+// ---- clipping
+int SelectClipRgn(HDC handle, HRGN region)
+{
+  DC_OR(ERROR);
+  if (!region) {
+    dc->state.has_clip = false;
+  } else {
+    REGION* r = region_from(region);
+    if (!r) return ERROR;
+    dc->state.has_clip = true;
+    dc->state.clip = r->rect;
+  }
+  return rect_empty(clip_rect(*dc)) ? NULLREGION : SIMPLEREGION;
+}
+
+int IntersectClipRect(HDC handle, int left, int top, int right, int bottom)
+{
+  DC_OR(ERROR);
+  POINT a = to_device(*dc, left, top), b = to_device(*dc, right, bottom);
+  RECT r = rect_normalised(RECT{a.x, a.y, b.x, b.y});
+  if (dc->state.has_clip) {
+    r = rect_intersect(r, dc->state.clip);
+  } else {
+    RECT vis = dc->area;
+    vis.left -= dc->origin.x;
+    vis.right -= dc->origin.x;
+    vis.top -= dc->origin.y;
+    vis.bottom -= dc->origin.y;
+    if (dc->surface) r = rect_intersect(r, vis);
+  }
+  dc->state.has_clip = true;
+  dc->state.clip = r;
+  return rect_empty(clip_rect(*dc)) ? NULLREGION : SIMPLEREGION;
+}
+
+int GetClipBox(HDC handle, RECT* rect)
+{
+  DC_OR(ERROR);
+  if (!rect) return ERROR;
+  RECT c;
+  if (dc->kind == DCKIND::info) {
+    c = RECT{0, 0, screen_width, screen_height};
+    if (dc->state.has_clip) c = rect_intersect(c, dc->state.clip);
+  } else {
+    c = clip_rect(*dc);
+    c.left -= dc->origin.x;
+    c.right -= dc->origin.x;
+    c.top -= dc->origin.y;
+    c.bottom -= dc->origin.y;
+  }
+  if (rect_empty(c)) {
+    *rect = RECT{0, 0, 0, 0};
+    return NULLREGION;
+  }
+  POINT a = to_logical(*dc, c.left, c.top), b = to_logical(*dc, c.right, c.bottom);
+  *rect = rect_normalised(RECT{a.x, a.y, b.x, b.y});
+  return SIMPLEREGION;
+}
+
+BOOL PtVisible(HDC handle, int x, int y)
+{
+  DC_OR(FALSE);
+  POINT p = to_device(*dc, x, y);
+  RECT c = clip_rect(*dc);
+  p.x += dc->origin.x;
+  p.y += dc->origin.y;
+  return p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom;
+}
+
+BOOL RectVisible(HDC handle, const RECT* rect)
+{
+  DC_OR(FALSE);
+  if (!rect) return FALSE;
+  POINT a = to_device(*dc, rect->left, rect->top), b = to_device(*dc, rect->right, rect->bottom);
+  RECT r = rect_normalised(RECT{a.x + dc->origin.x, a.y + dc->origin.y, b.x + dc->origin.x, b.y + dc->origin.y});
+  return !rect_empty(rect_intersect(r, clip_rect(*dc)));
+}

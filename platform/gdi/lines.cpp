@@ -1,0 +1,327 @@
+// Strokes: cosmetic hairlines with their styles, wide pens with round caps and
+// joins, and the line and curve calls built on them.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/gdi/internal.h"
+
+namespace gdi {
+
+bool style_on(int style, int phase)
+{
+  switch (style) {
+  case PS_DASH:  // 18 on, 6 off
+    return phase % 24 < 18;
+  case PS_DOT:  // 3 on, 3 off
+    return phase % 6 < 3;
+  case PS_DASHDOT: {  // 9 on, 6 off, 3 on, 6 off
+    int m = phase % 24;
+    return m < 9 || (m >= 15 && m < 18);
+  }
+  case PS_DASHDOTDOT: {  // 9 on, 3 off, 3 on, 3 off, 3 on, 3 off
+    int m = phase % 24;
+    return m < 9 || (m >= 12 && m < 15) || (m >= 18 && m < 21);
+  }
+  default:
+    return true;
+  }
+}
+
+POINT surface_point(const DC& dc, int x, int y)
+{
+  POINT p = to_device(dc, x, y);
+  return POINT{p.x + dc.origin.x, p.y + dc.origin.y};
+}
+
+STROKE stroke_of(const DC& dc)
+{
+  STROKE s;
+  const PEN* pen = dc.state.pen;
+  if (!pen || pen->style == PS_NULL) return s;
+  s.visible = true;
+  s.colour = device_colour(dc, pen->colour);
+  double w = pen->width * scale_x(dc);
+  if (pen->width > 0 && std::lround(w) >= 2) {
+    s.wide = true;
+    s.width = static_cast<double>(std::lround(w));
+    s.style = PS_SOLID;
+  } else {
+    s.style = pen->style == PS_INSIDEFRAME ? PS_SOLID : pen->style;
+    s.paint_gaps = s.style != PS_SOLID && dc.state.bk_mode == OPAQUE;
+    s.gap_colour = device_colour(dc, dc.state.bk_colour);
+  }
+  return s;
+}
+
+DPOINT stroke_point(POINT p, double width)
+{
+  // Odd widths centre on the pixel; even ones put the extra row above and left.
+  if (static_cast<long>(width) % 2 == 1) return DPOINT{p.x + 0.5, p.y + 0.5};
+  return DPOINT{static_cast<double>(p.x), static_cast<double>(p.y)};
+}
+
+namespace {
+
+// x range of a*x + c within [m, M]; false when empty.
+bool solve(double a, double c, double m, double M, double& lo, double& hi)
+{
+  if (a == 0) {
+    if (c < m || c > M) return false;
+    return true;
+  }
+  double x1 = (m - c) / a, x2 = (M - c) / a;
+  if (x1 > x2) std::swap(x1, x2);
+  lo = std::max(lo, x1);
+  hi = std::min(hi, x2);
+  return lo <= hi;
+}
+
+void add_capsule(SPANS& spans, DPOINT a, DPOINT b, double r, const RECT& clip)
+{
+  double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
+  int y0 = std::max<int>(clip.top, static_cast<int>(std::floor(top - 0.5)));
+  int y1 = std::min<int>(clip.bottom - 1, static_cast<int>(std::ceil(bottom)));
+  double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy, l = std::sqrt(l2);
+  double r2 = r * r;
+  for (int y = y0; y <= y1; ++y) {
+    double yc = y + 0.5;
+    double lo = 1e300, hi = -1e300;
+    for (DPOINT p : {a, b}) {
+      double d = yc - p.y;
+      if (d * d <= r2) {
+        double h = std::sqrt(r2 - d * d);
+        lo = std::min(lo, p.x - h);
+        hi = std::max(hi, p.x + h);
+      }
+    }
+    if (l2 > 0) {
+      double blo = -1e300, bhi = 1e300;
+      // projection onto the segment within [0, l2]; distance from its line within r
+      if (solve(dx, -a.x * dx + (yc - a.y) * dy, 0, l2, blo, bhi) &&
+          solve(-dy, dx * (yc - a.y) + dy * a.x, -r * l, r * l, blo, bhi)) {
+        lo = std::min(lo, blo);
+        hi = std::max(hi, bhi);
+      }
+    }
+    if (lo > hi) continue;
+    int xs = static_cast<int>(std::ceil(lo - 0.5));
+    int xe = static_cast<int>(std::floor(hi - 0.5));
+    xs = std::max<int>(xs, clip.left);
+    xe = std::min<int>(xe, clip.right - 1);
+    if (xs <= xe) spans.add(y, xs, xe + 1);
+  }
+}
+
+}  // namespace
+
+void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
+{
+  if (points.empty() || rect_empty(clip)) return;
+  double r = width / 2;
+  if (points.size() == 1) {
+    add_capsule(spans, points[0], points[0], r, clip);
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) add_capsule(spans, points[i], points[i + 1], r, clip);
+  if (closed) add_capsule(spans, points.back(), points.front(), r, clip);
+}
+
+void stroke_mask(const DC& dc, const STROKE& stroke, const std::vector<POINT>& points, bool closed, SPANS& on,
+                 SPANS& gaps)
+{
+  if (!stroke.visible || points.empty()) return;
+  RECT clip = clip_rect(dc);
+  if (stroke.wide) {
+    std::vector<DPOINT> dp;
+    dp.reserve(points.size());
+    for (POINT p : points) dp.push_back(stroke_point(p, stroke.width));
+    add_wide_polyline(on, dp, closed, stroke.width, clip);
+  } else {
+    HAIRLINE_STYLE style{stroke.style, 0};
+    auto plot = [&](int x, int y, bool is_on) {
+      if (is_on) on.add(y, x, x + 1);
+      else if (stroke.paint_gaps) gaps.add(y, x, x + 1);
+    };
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) hairline(points[i], points[i + 1], clip, style, plot);
+    if (closed && points.size() > 1) hairline(points.back(), points.front(), clip, style, plot);
+  }
+  on.finish();
+  gaps.finish();
+}
+
+void stroke_polyline(const DC& dc, const std::vector<POINT>& points, bool closed)
+{
+  if (!can_draw(dc)) return;
+  STROKE stroke = stroke_of(dc);
+  if (!stroke.visible || points.size() < 2) return;
+  int rop = dc.state.rop2;
+  if (stroke.wide) {
+    SPANS on, gaps;
+    stroke_mask(dc, stroke, points, closed, on, gaps);
+    paint_spans(dc, on, solid_source(stroke.colour), rop);
+    return;
+  }
+  RECT clip = clip_rect(dc);
+  HAIRLINE_STYLE style{stroke.style, 0};
+  SURFACE& s = *dc.surface;
+  auto plot = [&](int x, int y, bool on) {
+    COLORREF& d = s.row(y)[x];
+    if (on) d = apply_rop2(rop, stroke.colour, d);
+    else if (stroke.paint_gaps) d = apply_rop2(rop, stroke.gap_colour, d);
+  };
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) hairline(points[i], points[i + 1], clip, style, plot);
+  if (closed) hairline(points.back(), points.front(), clip, style, plot);
+}
+
+void paint_figure(const DC& dc, SPANS& fill, SPANS& on, SPANS& gaps, const STROKE& stroke, const BRUSH* brush)
+{
+  int rop = dc.state.rop2;
+  fill.finish();
+  fill.subtract(on);
+  fill.subtract(gaps);
+  paint_spans(dc, fill, fill_source(dc, brush), rop);
+  if (stroke.visible) {
+    paint_spans(dc, on, solid_source(stroke.colour), rop);
+    if (stroke.paint_gaps) paint_spans(dc, gaps, solid_source(stroke.gap_colour), rop);
+  }
+}
+
+std::vector<DPOINT> flatten_bezier(DPOINT p0, DPOINT p1, DPOINT p2, DPOINT p3)
+{
+  auto dist = [](DPOINT a, DPOINT b) { return std::hypot(b.x - a.x, b.y - a.y); };
+  double len = dist(p0, p1) + dist(p1, p2) + dist(p2, p3);
+  int n = std::clamp(static_cast<int>(std::sqrt(len) * 1.5) + 1, 1, 512);
+  std::vector<DPOINT> out;
+  out.reserve(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) {
+    double t = static_cast<double>(i) / n, u = 1 - t;
+    double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+    out.push_back(DPOINT{a * p0.x + b * p1.x + c * p2.x + d * p3.x, a * p0.y + b * p1.y + c * p2.y + d * p3.y});
+  }
+  return out;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+POINT rounded(DPOINT p) { return POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))}; }
+
+// Curve points after `start` for a run of Bezier segments (3 points each).
+std::vector<DPOINT> bezier_run(const DC& dc, DPOINT start, const POINT* points, DWORD count)
+{
+  std::vector<DPOINT> out;
+  DPOINT p0 = start;
+  for (DWORD i = 0; i + 2 < count; i += 3) {
+    DPOINT p1 = dpoint(surface_point(dc, points[i].x, points[i].y));
+    DPOINT p2 = dpoint(surface_point(dc, points[i + 1].x, points[i + 1].y));
+    DPOINT p3 = dpoint(surface_point(dc, points[i + 2].x, points[i + 2].y));
+    std::vector<DPOINT> seg = flatten_bezier(p0, p1, p2, p3);
+    out.insert(out.end(), seg.begin(), seg.end());
+    p0 = p3;
+  }
+  return out;
+}
+
+}  // namespace
+
+BOOL MoveToEx(HDC handle, int x, int y, POINT* previous)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->state.position;
+  dc->state.position = POINT{x, y};
+  if (path_open(*dc)) path_move(*dc, dpoint(surface_point(*dc, x, y)));
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC handle, POINT* position)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !position) return FALSE;
+  *position = dc->state.position;
+  return TRUE;
+}
+
+BOOL LineTo(HDC handle, int x, int y)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  POINT a = surface_point(*dc, dc->state.position.x, dc->state.position.y);
+  POINT b = surface_point(*dc, x, y);
+  dc->state.position = POINT{x, y};
+  if (path_open(*dc)) {
+    path_line(*dc, dpoint(b));
+    return TRUE;
+  }
+  stroke_polyline(*dc, {a, b}, false);
+  return TRUE;
+}
+
+BOOL Polyline(HDC handle, const POINT* points, int count)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !points || count < 2) return FALSE;
+  std::vector<POINT> pts;
+  pts.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) pts.push_back(surface_point(*dc, points[i].x, points[i].y));
+  if (path_open(*dc)) {
+    path_move(*dc, dpoint(pts[0]));
+    for (int i = 1; i < count; ++i) path_line(*dc, dpoint(pts[static_cast<std::size_t>(i)]));
+    return TRUE;
+  }
+  stroke_polyline(*dc, pts, false);
+  return TRUE;
+}
+
+BOOL PolylineTo(HDC handle, const POINT* points, DWORD count)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !points || count == 0) return FALSE;
+  std::vector<POINT> pts;
+  pts.push_back(surface_point(*dc, dc->state.position.x, dc->state.position.y));
+  for (DWORD i = 0; i < count; ++i) pts.push_back(surface_point(*dc, points[i].x, points[i].y));
+  dc->state.position = points[count - 1];
+  if (path_open(*dc)) {
+    for (std::size_t i = 1; i < pts.size(); ++i) path_line(*dc, dpoint(pts[i]));
+    return TRUE;
+  }
+  stroke_polyline(*dc, pts, false);
+  return TRUE;
+}
+
+BOOL PolyBezier(HDC handle, const POINT* points, DWORD count)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !points || count < 4 || (count - 1) % 3 != 0) return FALSE;
+  DPOINT start = dpoint(surface_point(*dc, points[0].x, points[0].y));
+  std::vector<DPOINT> curve = bezier_run(*dc, start, points + 1, count - 1);
+  if (path_open(*dc)) {
+    path_move(*dc, start);
+    for (DPOINT p : curve) path_line(*dc, p);
+    return TRUE;
+  }
+  std::vector<POINT> pts{rounded(start)};
+  for (DPOINT p : curve) pts.push_back(rounded(p));
+  stroke_polyline(*dc, pts, false);
+  return TRUE;
+}
+
+BOOL PolyBezierTo(HDC handle, const POINT* points, DWORD count)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !points || count < 3 || count % 3 != 0) return FALSE;
+  DPOINT start = dpoint(surface_point(*dc, dc->state.position.x, dc->state.position.y));
+  std::vector<DPOINT> curve = bezier_run(*dc, start, points, count);
+  dc->state.position = points[count - 1];
+  if (path_open(*dc)) {
+    for (DPOINT p : curve) path_line(*dc, p);
+    return TRUE;
+  }
+  std::vector<POINT> pts{rounded(start)};
+  for (DPOINT p : curve) pts.push_back(rounded(p));
+  stroke_polyline(*dc, pts, false);
+  return TRUE;
+}
