@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "foundation/numeric.h"
+
 namespace coord {
 
 inline int32_t clamp(int64_t v) {
@@ -13,13 +15,13 @@ inline int32_t clamp(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-// Closest integer (halves away from zero), clamped; NaN gives 0.
+// round_int's rounding (halves to even), but a value past the 32-bit range
+// saturates instead of becoming INT32_MIN; NaN gives 0.
 inline int32_t round(double v) {
   if (!(v == v)) return 0;
-  v = std::round(v);
   if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
   if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+  return round_int(v);
 }
 
 // Toward zero, clamped; NaN gives 0.
