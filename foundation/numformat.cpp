@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/numeric.h"
 #include "foundation/scanner.h"
 
 #include <locale.h>
@@ -166,7 +167,7 @@ const char* format_length(std::int32_t count, std::int32_t* unit, std::int32_t r
   if (decimals < 0)
     decimals = 0;
   double scale = std::pow(10.0, decimals);
-  v = std::nearbyint(v * scale) / scale;
+  v = round_real(v * scale) / scale;
   snprintf(buffer, size, "%g%s", v, suffix);
   return buffer;
 }

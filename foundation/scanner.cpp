@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/charclass.h"
+#include "foundation/numeric.h"
 
 const LENGTHUNIT length_units[] = {
     {"m", UNIT_M},   {"cm", UNIT_CM}, {"mm", UNIT_MM}, {"um", UNIT_UM},  {"nm", UNIT_NM},
@@ -478,7 +479,7 @@ bool scan_length(const char** cursor, std::int32_t* out, double unit, double div
       more = false;
     }
   }
-  double value = std::nearbyint(n.value() * unit / divisor);
+  double value = round_real(n.value() * unit / divisor);
   if (!(std::fabs(value) < 2147483647.0))
     return false;
   *out = static_cast<std::int32_t>(value);
