@@ -72,13 +72,17 @@ int STREAM::vprintf(const char* format, va_list args) {
 int STREAM::is_file() { return 0; }
 
 void STREAM::read_exact(void* buffer, std::int32_t n, const char* what) {
-  if (n < 0 || read(buffer, n) != n) raise_stream_error(*this, what);
+  if (n < 0 || read(buffer, n) != n) raise_stream_error(*this, "data ends inside %s", what);
 }
 
-void raise_stream_error(const STREAM& stream, const char* what) {
-  if (stream.name())
-    ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: data ends inside %s", stream.name(), what);
-  ERRTRAP::throw_error(ERR_STREAM_DATA, "Data ends inside %s", what);
+void raise_stream_error(const STREAM& stream, const char* format, ...) {
+  char text[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (stream.name()) ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s", stream.name(), text);
+  ERRTRAP::throw_error(ERR_STREAM_DATA, "%s", text);
 }
 
 void write_int16(int value, STREAM& stream) {
@@ -124,7 +128,7 @@ char* read_pstring(char* buffer, STREAM& stream) {
       buffer[0] = 0;
     else
       delete[] text;
-    raise_stream_error(stream, "a short string");
+    raise_stream_error(stream, "data ends inside a short string");
   }
   text[len] = 0;
   return text;

@@ -73,7 +73,7 @@ class STREAM {
   virtual int vprintf(const char* format, va_list args);
   virtual int is_file();
 
-  // Reads exactly n bytes or raises ERR_STREAM_DATA naming what was being read.
+  // Reads exactly n bytes or raises ERR_STREAM_DATA ("data ends inside <what>").
   void read_exact(void* buffer, std::int32_t n, const char* what);
 
   // A name for error messages (usually the file's); the caller keeps the text.
@@ -84,8 +84,10 @@ class STREAM {
   const char* name_ = nullptr;
 };
 
-// Raises ERR_STREAM_DATA: "<name>: <what>" or just what when the stream has no name.
-[[noreturn]] void raise_stream_error(const STREAM& stream, const char* what);
+// Raises ERR_STREAM_DATA with the message formatted printf-style, after
+// "<name>: " when the stream has a name.
+[[noreturn]] void raise_stream_error(const STREAM& stream, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Little-endian fields, read field by field; a short stream raises ERR_STREAM_DATA.
 void write_int16(int value, STREAM& stream);

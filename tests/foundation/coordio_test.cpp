@@ -101,19 +101,19 @@ TEST_F(CoordioTest, TruncatedRecordsRaise) {
          IPOINT p;
          read_point(p, s);
        },
-       "Data ends inside a point record"},
+       "data ends inside a point record"},
       {"box",
        [](STREAM& s) {
          IBOX b;
          read_box(b, s);
        },
-       "Data ends inside a point record"},
+       "data ends inside a point record"},
       {"placement",
        [](STREAM& s) {
          PLACEMENT p;
          read_placement(p, s);
        },
-       "Data ends inside a placement record"},
+       "data ends inside a placement record"},
   };
   for (const auto& c : cases) {
     MEMSTREAM m(six, sizeof six);

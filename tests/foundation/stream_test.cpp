@@ -114,7 +114,7 @@ TEST(PstringTest, TruncatedStringRaisesWithTheStreamsName) {
   MEMSTREAM again(data, sizeof data);
   code = ERRTRAP::protect([&] { delete[] read_pstring(nullptr, again); });
   EXPECT_EQ(code, ERR_STREAM_DATA);
-  EXPECT_STREQ(ERRTRAP::message(), "Data ends inside a short string");
+  EXPECT_STREQ(ERRTRAP::message(), "data ends inside a short string");
 }
 
 TEST(StreamTest, LittleEndianFieldsAndShortReads) {
@@ -129,7 +129,7 @@ TEST(StreamTest, LittleEndianFieldsAndShortReads) {
   EXPECT_EQ(read_int32(m), -2);
   int code = ERRTRAP::protect([&] { read_int32(m, "a record length"); });
   EXPECT_EQ(code, ERR_STREAM_DATA);
-  EXPECT_STREQ(ERRTRAP::message(), "Data ends inside a record length");
+  EXPECT_STREQ(ERRTRAP::message(), "data ends inside a record length");
 }
 
 }  // namespace
