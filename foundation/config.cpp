@@ -7,6 +7,7 @@
 #include "foundation/charclass.h"
 #include "foundation/diskreg.h"
 #include "foundation/winreg.h"
+#include "platform/kernel/registry.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ int config_open_diskreg(const char* file_name)
   settings_file = file_name ? file_name : "";
   return 1;
 }
+
+std::string config_settings_file() { return registry_folder() + "/TALO.DAT"; }
 
 int config_save()
 {

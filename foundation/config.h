@@ -65,6 +65,8 @@ REGBASE* config_backend();
 // (loaded now, saved by config_save).
 int config_open_registry(HKEY root, const char* base_path);
 int config_open_diskreg(const char* file_name);
+// Where the settings file lives: TALO.DAT in the user's configuration folder, beside the registry.
+std::string config_settings_file();
 // Writes the settings file back when that backend is in use; 1 when written.
 int config_save();
 

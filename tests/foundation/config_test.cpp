@@ -42,7 +42,7 @@ class ConfigTest : public testing::TestWithParam<BACKEND> {
     fs::remove_all(dir_);
   }
 
-  std::string settings_file() const { return registry_folder() + "/TALO.DAT"; }
+  std::string settings_file() const { return config_settings_file(); }
 
   void open()
   {
@@ -161,6 +161,7 @@ TEST_P(ConfigTest, SettingsSurviveClosingAndOpeningTheStore)
   config_put_string("Lib\\Order", "First", "DEVICE.LIB");
   config_put_int(nullptr, "TitleDelay", 1500);
   reopen();
+  EXPECT_EQ(fs::exists(dir_ + "/talo/TALO.DAT"), GetParam() == SETTINGS_FILE);
   char buf[32] = {};
   EXPECT_EQ(config_get_string("lib\\ORDER", "first", buf, sizeof buf), 11);
   EXPECT_STREQ(buf, "DEVICE.LIB");
