@@ -1,8 +1,9 @@
 #pragma once
 // A buffered stream over an open file. The owner opens and closes the file;
 // the stream keeps its own buffer over the descriptor, so while it lives the
-// file is used only through it. flush() (also run by the destructor) writes
-// what is pending; check its result after writing.
+// file is used only through it, and it is destroyed before the file is
+// closed. flush() (also run by the destructor) writes what is pending; check
+// its result after writing.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
