@@ -157,14 +157,24 @@ std::string entry_text(const char* name, const char* value, std::uint16_t flags)
     return out;
 }
 
-// Appends a piece, first ending an unfinished last line so that nothing is
-// merged into it.
+// Appends a piece so that it starts a line of its own: an unfinished last
+// line is ended, and a last line that would continue into the piece is
+// closed off (an unfinished one by an invisible empty brace pair, a finished
+// one by an empty line it then joins).
 void add(std::string& out, const std::string& piece)
 {
     if (piece.empty())
         return;
-    if (!out.empty() && out.back() != '\n')
-        out += '\n';
+    if (!out.empty()) {
+        const bool ended = out.back() == '\n';
+        const size_t end = ended ? out.size() - 1 : out.size();
+        const size_t newline = end ? out.rfind('\n', end - 1) : std::string::npos;
+        const size_t begin = newline == std::string::npos ? 0 : newline + 1;
+        if (line_continues(out.data() + begin, out.data() + end))
+            out += ended ? "\n" : "{}\n";
+        else if (!ended)
+            out += '\n';
+    }
     out += piece;
 }
 

@@ -75,6 +75,7 @@ TEST(PropText, SetValueReplacesOrAddsInItsSection)
         {"last line without a line end", "*A\nX=1", "A", "Y", "2", 0, "*A\nX=1\nY=2\n"},
         {"lines before the first header", "X=1\n*A\nY=2\n", nullptr, "Z", "3", 0, "X=1\nZ=3\n*A\nY=2\n"},
         {"braces in a value are doubled", "", nullptr, "X", "a{b", 0, "X=a{{b\n"},
+        {"an unfinished last line ending in a backslash", "A=c:\\", nullptr, "X", "1", 0, "A=c:\\{}\nX=1\n"},
     };
     for (const CASE& c : cases) {
         PROPTEXT p(c.before);
@@ -256,6 +257,8 @@ TEST(PropText, PutSectionReplacesOrAdds)
         {"empty name replaces lines before the first header", "V=1\nW=2\n*A\nX=1\n", "", "V=5\n",
          "V=5\n*A\nX=1\n"},
         {"content without a line end is not merged", "*A\nX=1\n*B\nY=2\n", "A", "Q=9", "*A\nQ=9\n*B\nY=2\n"},
+        {"content ending in a continued line keeps the next header", "*A\nX=1\n*B\nY=2\n", "A", "Q=9\\\n",
+         "*A\nQ=9\\\n\n*B\nY=2\n"},
         {"duplicate sections merge into the first", "*A\nX=1\n*B\nY=2\n*A\nZ=3\n", "A", "Q=9\n",
          "*A\nQ=9\n*B\nY=2\n"},
     };
