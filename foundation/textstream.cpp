@@ -50,8 +50,20 @@ bool TEXTBUF::close()
     return ok;
 }
 
+void TEXTBUF::follow_string()
+{
+    // The string was given a new text while the stream was open (emptied by
+    // its owner, say): rebind rather than write through a stale pointer.
+    if (cursor_.start() == string_->text())
+        return;
+    const std::int32_t index = cursor_.index();
+    cursor_.init_start(string_, raw() ? BRACES_RAW : BRACES_HIDE);
+    cursor_.set_index(index, 0);
+}
+
 bool TEXTBUF::write_pending()
 {
+    follow_string();
     const std::int32_t count = static_cast<std::int32_t>(pptr() - pbase());
     if (count <= 0)
         return true;
@@ -83,6 +95,7 @@ TEXTBUF::int_type TEXTBUF::underflow()
         return traits_type::eof();
     setp(nullptr, nullptr);
 
+    follow_string();
     line_.clear();
     origin_.clear();
     const char* text = cursor_.start();
@@ -153,6 +166,7 @@ TEXTBUF::pos_type TEXTBUF::seekoff(off_type offset, std::ios_base::seekdir direc
         return failed;
     if (offset < INT_MIN || offset > INT_MAX)
         return failed;
+    follow_string();
     const BRACEMODE braces = raw() ? BRACES_RAW : BRACES_HIDE;
     if (direction == std::ios_base::beg) {
         cursor_.init_start(string_, braces);

@@ -53,6 +53,7 @@ class TEXTBUF : public std::streambuf {
 
   bool write_pending();
   void give_back();
+  void follow_string();
 
   static constexpr int BUFFER_SIZE = 1024;
 

@@ -174,6 +174,17 @@ TEST(TextStream, ReadingThenWritingContinuesWhereReadingStopped)
     EXPECT_STREQ(s.text(), "aXY\ndef\n");
 }
 
+TEST(TextStream, StringEmptiedWhileOpenIsWrittenAfresh)
+{
+    DYNSTR s;
+    TEXTSTREAM out(&s, OPEN_BINARY);
+    out << "first report" << std::flush;
+    EXPECT_STREQ(s.text(), "first report");
+    s.set(nullptr);
+    out << "next" << std::flush;
+    EXPECT_STREQ(s.text(), "next");
+}
+
 TEST(TextStream, TellAndSeekCountRawCharacters)
 {
     DYNSTR s("A=1\\\nB\nC\n");
