@@ -18,8 +18,8 @@ std::unordered_set<DC*>& live_dcs()
   return dcs;
 }
 
-int screen_width = 1024;
-int screen_height = 768;
+int screen_width = 1280;
+int screen_height = 1024;
 constexpr int DPI = 96;
 
 void init_state(DCSTATE& s)

@@ -452,6 +452,6 @@ int GetTextFace(HDC dc, int size, LPSTR face);
 // Scalable families only; with a family name, only that family.
 int EnumFontFamilies(HDC dc, LPCSTR family, FONTENUMPROC proc, LPARAM data);
 
-// ---- system colours
+// ---- system colours (the colours themselves come from the window manager)
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);

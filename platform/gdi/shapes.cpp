@@ -155,7 +155,9 @@ BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double
   if (!can_draw(*dc) || w <= 0 || h <= 0) return TRUE;
   RECT clip = clip_rect(*dc);
   SPANS fill, on, gaps;
-  rounded_box_spans(fill, box, std::max(rx, 1e-9), std::max(ry, 1e-9), clip);
+  // One pixel more than the clip, so that the clip's edge is not taken for the outline.
+  RECT grown{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
+  rounded_box_spans(fill, box, std::max(rx, 1e-9), std::max(ry, 1e-9), grown);
   STROKE stroke = stroke_of(*dc);
   if (stroke.visible) {
     if (stroke.wide) {
@@ -163,8 +165,10 @@ BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double
       on.finish();
     } else {
       on = boundary_of(fill);
+      on.clip(clip);
     }
   }
+  fill.clip(clip);
   paint_figure(*dc, fill, on, gaps, stroke, dc->state.brush);
   return TRUE;
 }
@@ -239,7 +243,7 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int 
   } else {
     // The ellipse's outline pixels, kept where they lie counter-clockwise from the start radial.
     SPANS fill;
-    RECT all{box.left, box.top - 1, box.right, box.bottom + 1};
+    RECT all{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
     rounded_box_spans(fill, box, w / 2, h / 2, all);
     SPANS ring = boundary_of(fill);
     for (std::size_t i = 0; i < ring.rows.size(); ++i) {

@@ -37,5 +37,5 @@ void gdi_set_surface_dc_area(HDC dc, SURFACE* surface, POINT origin, RECT clip);
 void gdi_close_surface_dc(HDC dc);
 
 // The screen's size in pixels, reported by GetDeviceCaps(HORZRES/VERTRES) and
-// the sizes in millimetres; the display backend sets it (1024 x 768 until then).
+// the sizes in millimetres; the display backend sets it (1280 x 1024 until then).
 void gdi_set_screen_size(int width, int height);

@@ -1,0 +1,46 @@
+// Realised fonts: a LOGFONT matched to an installed face through fontconfig
+// and scaled for a device height, with its metrics, advances and glyphs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/internal.h"
+
+namespace gdi {
+
+struct GLYPH {
+  int left = 0;  // from the pen position to the bitmap's left column
+  int top = 0;   // from the baseline up to the bitmap's top row
+  int width = 0;
+  int rows = 0;
+  std::vector<BYTE> bits;  // one byte per pixel, nonzero = ink
+};
+
+struct FONTINST {
+  void* face = nullptr;  // FT_Face
+  void* size = nullptr;  // FT_Size
+  std::string family;
+  bool synth_bold = false;
+  bool synth_italic = false;
+  double em_x = 0, em_y = 0;  // pixels
+  int ascent = 0, descent = 0, height = 0;
+  int internal_leading = 0, external_leading = 0;
+  int avg_width = 0, max_width = 0;
+  int underline_pos = 0, underline_size = 1;  // pixels below the baseline
+  int strike_pos = 0, strike_size = 1;        // pixels above the baseline
+  bool fixed_pitch = false;
+  int advances[256];
+  std::vector<GLYPH> glyphs;  // unrotated, by character
+  std::vector<bool> have_glyph;
+
+  int advance(unsigned char c);
+  const GLYPH& glyph(unsigned char c);
+  GLYPH render(unsigned char c, double angle) const;  // angle in radians, counter-clockwise
+};
+
+// The font as the DC would draw it: its height turned to device pixels.
+FONTINST* realise_font(const DC& dc, const FONT* font);
+unsigned unicode_of(unsigned char c);  // Windows-1252
+
+}  // namespace gdi

@@ -1,0 +1,263 @@
+// Text output and measurement: TextOut, ExtTextOut, DrawText and extents.
+// Rotated text turns counter-clockwise about the reference point; extents are
+// always those of the unrotated text.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/gdi/fonts.h"
+
+namespace gdi {
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// Fills the quad origin + u * along + v * down for u in [u0, u1), v in [v0, v1).
+void fill_band(const DC& dc, DPOINT origin, DPOINT along, DPOINT down, double u0, double u1, double v0, double v1,
+               COLORREF colour, const RECT& clip)
+{
+  auto at = [&](double u, double v) {
+    return DPOINT{origin.x + u * along.x + v * down.x, origin.y + u * along.y + v * down.y};
+  };
+  SPANS spans;
+  polygon_spans(spans, {{at(u0, v0), at(u1, v0), at(u1, v1), at(u0, v1)}}, WINDING, clip);
+  paint_spans(dc, spans, solid_source(colour), R2_COPYPEN);
+}
+
+}  // namespace
+
+SIZE text_extent(DC& dc, const char* text, int length)
+{
+  FONTINST* fi = realise_font(dc, dc.state.font);
+  int w = 0;
+  for (int i = 0; i < length; ++i) w += fi->advance(static_cast<unsigned char>(text[i]));
+  return SIZE{w, fi->height};
+}
+
+void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx, UINT options, const RECT* rect)
+{
+  FONTINST* fi = realise_font(dc, dc.state.font);
+  const LOGFONT lf = dc.state.font ? dc.state.font->log : LOGFONT{};
+  UINT align = dc.state.text_align;
+  POINT lp = (align & TA_UPDATECP) ? dc.state.position : POINT{x, y};
+  POINT ref = surface_point(dc, lp.x, lp.y);
+  double angle = (lf.lfEscapement % 3600) / 10.0 * PI / 180.0;
+  double cs = std::cos(angle), sn = std::sin(angle);
+  if (lf.lfEscapement % 3600 == 0) cs = 1, sn = 0;
+  DPOINT along{cs, -sn}, down{sn, cs};
+
+  std::vector<double> adv(static_cast<std::size_t>(std::max(0, length)));
+  double width = 0;
+  for (int i = 0; i < length; ++i) {
+    adv[static_cast<std::size_t>(i)] =
+        dx ? dx[i] * scale_x(dc) : fi->advance(static_cast<unsigned char>(text[i]));
+    width += adv[static_cast<std::size_t>(i)];
+  }
+  double u = 0, v = 0;
+  if ((align & TA_CENTER) == TA_CENTER) u = -width / 2;
+  else if (align & TA_RIGHT) u = -width;
+  if ((align & TA_BASELINE) == TA_BASELINE) v = -fi->ascent;
+  else if (align & TA_BOTTOM) v = -fi->height;
+  DPOINT origin{ref.x + u * along.x + v * down.x, ref.y + u * along.y + v * down.y};
+
+  if (dc.surface) {
+    RECT clip = clip_rect(dc);
+    RECT box{0, 0, 0, 0};
+    if (rect) {
+      POINT a = surface_point(dc, rect->left, rect->top), b = surface_point(dc, rect->right, rect->bottom);
+      box = rect_normalised(RECT{a.x, a.y, b.x, b.y});
+    }
+    if ((options & ETO_OPAQUE) && rect) {
+      RECT r = rect_intersect(box, clip);
+      FILLSOURCE bk = solid_source(device_colour(dc, dc.state.bk_colour));
+      for (int yy = r.top; yy < r.bottom; ++yy) paint_span(dc, yy, r.left, r.right, bk, R2_COPYPEN);
+    }
+    if ((options & ETO_CLIPPED) && rect) clip = rect_intersect(clip, box);
+    if (!rect_empty(clip)) {
+      COLORREF colour = device_colour(dc, dc.state.text_colour);
+      if (dc.state.bk_mode == OPAQUE && !(options & ETO_OPAQUE))
+        fill_band(dc, origin, along, down, 0, width, 0, fi->height, device_colour(dc, dc.state.bk_colour), clip);
+      DPOINT base{origin.x + fi->ascent * down.x, origin.y + fi->ascent * down.y};
+      double pen = 0;
+      SURFACE& s = *dc.surface;
+      for (int i = 0; i < length; ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        GLYPH rotated;
+        const GLYPH& g = angle == 0 ? fi->glyph(c) : (rotated = fi->render(c, angle));
+        int px = static_cast<int>(std::lround(base.x + pen * along.x));
+        int py = static_cast<int>(std::lround(base.y + pen * along.y));
+        for (int by = 0; by < g.rows; ++by) {
+          int yy = py - g.top + by;
+          if (yy < clip.top || yy >= clip.bottom) continue;
+          COLORREF* row = s.row(yy);
+          const BYTE* bits = g.bits.data() + static_cast<std::size_t>(by) * static_cast<std::size_t>(g.width);
+          for (int bx = 0; bx < g.width; ++bx) {
+            int xx = px + g.left + bx;
+            if (bits[bx] && xx >= clip.left && xx < clip.right) row[xx] = colour;
+          }
+        }
+        pen += adv[static_cast<std::size_t>(i)];
+      }
+      if (lf.lfUnderline)
+        fill_band(dc, base, along, down, 0, width, fi->underline_pos, fi->underline_pos + fi->underline_size, colour,
+                  clip);
+      if (lf.lfStrikeOut)
+        fill_band(dc, base, along, down, 0, width, -fi->strike_pos, -fi->strike_pos + fi->strike_size, colour, clip);
+    }
+  }
+  if (align & TA_UPDATECP) dc.state.position.x = lp.x + static_cast<LONG>(std::lround(width * cs / scale_x(dc)));
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+BOOL TextOut(HDC handle, int x, int y, LPCSTR text, int length)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || (!text && length > 0) || length < 0) return FALSE;
+  text_out(*dc, x, y, text, length, nullptr, 0, nullptr);
+  return TRUE;
+}
+
+BOOL ExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || (!text && length > 0)) return FALSE;
+  text_out(*dc, x, y, text ? text : "", static_cast<int>(length), dx, options, rect);
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32(HDC handle, LPCSTR text, int length, SIZE* size)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !size || length < 0 || (!text && length > 0)) return FALSE;
+  SIZE s = text_extent(*dc, text, length);
+  size->cx = static_cast<LONG>(std::lround(s.cx / scale_x(*dc)));
+  size->cy = static_cast<LONG>(std::lround(s.cy / scale_y(*dc)));
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint(HDC handle, LPCSTR text, int length, SIZE* size)
+{
+  return GetTextExtentPoint32(handle, text, length, size);
+}
+
+namespace {
+
+struct LINE {
+  std::string text;
+  int prefix = -1;  // index of the character to underline
+};
+
+LONG width_of(HDC dc, const std::string& s)
+{
+  SIZE sz{0, 0};
+  GetTextExtentPoint32(dc, s.data(), static_cast<int>(s.size()), &sz);
+  return sz.cx;
+}
+
+}  // namespace
+
+int DrawText(HDC handle, LPCSTR text, int length, RECT* rect, UINT format)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !rect || !text) return 0;
+  if (length < 0) length = static_cast<int>(std::strlen(text));
+  TEXTMETRIC tm;
+  GetTextMetrics(handle, &tm);
+  LONG line_height = tm.tmHeight;
+
+  // Split into lines, taking out the '&' prefixes.
+  std::vector<LINE> lines(1);
+  for (int i = 0; i < length; ++i) {
+    char c = text[i];
+    if (!(format & DT_SINGLELINE) && (c == '\r' || c == '\n')) {
+      if (c == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+      continue;
+    }
+    if (c == '&' && !(format & DT_NOPREFIX)) {
+      if (i + 1 < length && text[i + 1] == '&') {
+        lines.back().text += '&';
+        ++i;
+      } else if (i + 1 < length) {
+        lines.back().prefix = static_cast<int>(lines.back().text.size());
+      }
+      continue;
+    }
+    if (c == '\t' && (format & DT_EXPANDTABS)) {
+      std::size_t n = 8 - lines.back().text.size() % 8;
+      lines.back().text.append(n, ' ');
+      continue;
+    }
+    lines.back().text += c;
+  }
+  if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
+    LONG limit = rect->right - rect->left;
+    std::vector<LINE> broken;
+    for (LINE& l : lines) {
+      std::string rest = l.text;
+      int prefix = l.prefix;
+      while (true) {
+        if (width_of(handle, rest) <= limit || rest.find(' ') == std::string::npos) {
+          broken.push_back(LINE{rest, prefix});
+          break;
+        }
+        std::size_t cut = std::string::npos;
+        for (std::size_t p = rest.find(' '); p != std::string::npos; p = rest.find(' ', p + 1)) {
+          if (width_of(handle, rest.substr(0, p)) > limit) break;
+          cut = p;
+        }
+        if (cut == std::string::npos) cut = rest.find(' ');
+        LINE head{rest.substr(0, cut), prefix >= 0 && prefix < static_cast<int>(cut) ? prefix : -1};
+        broken.push_back(head);
+        std::size_t next = rest.find_first_not_of(' ', cut);
+        if (next == std::string::npos) break;
+        prefix = prefix >= static_cast<int>(next) ? prefix - static_cast<int>(next) : -1;
+        rest = rest.substr(next);
+      }
+    }
+    lines = std::move(broken);
+  }
+  LONG widest = 0;
+  for (const LINE& l : lines) widest = std::max(widest, width_of(handle, l.text));
+  LONG total = line_height * static_cast<LONG>(lines.size());
+  if (format & DT_CALCRECT) {
+    rect->right = rect->left + widest;
+    rect->bottom = rect->top + total;
+    return total;
+  }
+  LONG top = rect->top;
+  if (format & DT_SINGLELINE) {
+    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - line_height) / 2;
+    else if (format & DT_BOTTOM) top = rect->bottom - line_height;
+  }
+  DCSTATE saved = dc->state;
+  if (!(format & DT_NOCLIP)) IntersectClipRect(handle, rect->left, rect->top, rect->right, rect->bottom);
+  dc->state.text_align = TA_LEFT | TA_TOP;
+  LONG y = top;
+  for (const LINE& l : lines) {
+    LONG w = width_of(handle, l.text);
+    LONG x = rect->left;
+    if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
+    else if (format & DT_RIGHT) x = rect->right - w;
+    text_out(*dc, x, y, l.text.data(), static_cast<int>(l.text.size()), nullptr, 0, nullptr);
+    if (l.prefix >= 0 && l.prefix < static_cast<int>(l.text.size())) {
+      LONG a = width_of(handle, l.text.substr(0, static_cast<std::size_t>(l.prefix)));
+      LONG b = width_of(handle, l.text.substr(0, static_cast<std::size_t>(l.prefix) + 1));
+      POINT p0 = surface_point(*dc, x + a, y + tm.tmAscent + 1), p1 = surface_point(*dc, x + b, y + tm.tmAscent + 2);
+      RECT r = rect_intersect(rect_normalised(RECT{p0.x, p0.y, p1.x, p1.y}), clip_rect(*dc));
+      for (int yy = r.top; yy < r.bottom; ++yy)
+        paint_span(*dc, yy, r.left, r.right, solid_source(device_colour(*dc, dc->state.text_colour)), R2_COPYPEN);
+    }
+    y += line_height;
+  }
+  // Only the clip and alignment were changed here; put them back.
+  dc->state.has_clip = saved.has_clip;
+  dc->state.clip = saved.clip;
+  dc->state.text_align = saved.text_align;
+  return (top - rect->top) + total;
+}
