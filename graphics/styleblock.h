@@ -1,0 +1,42 @@
+#pragma once
+// Little-endian field access for the style blocks, bounded by the block.
+#include <cstdint>
+#include <cstring>
+
+#include "foundation/errtrap.h"
+#include "foundation/stream.h"
+
+namespace styleblock {
+
+inline void put16(uint8_t* p, uint32_t v)
+{
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(v >> 8);
+}
+inline void put32(uint8_t* p, uint32_t v)
+{
+  put16(p, v & 0xFFFF);
+  put16(p + 2, v >> 16);
+}
+inline uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+inline uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
+
+// The length of the NUL-terminated text at offset, which must end inside the
+// block; a missing terminator is a corrupt block.
+inline int32_t text_at(const uint8_t* block, int32_t offset, int32_t size, const char* what)
+{
+  if (offset >= size) ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: no %s", what);
+  const void* nul = std::memchr(block + offset, 0, size_t(size - offset));
+  if (!nul) ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %s without its end", what);
+  return int32_t(static_cast<const uint8_t*>(nul) - (block + offset));
+}
+
+// Copies at most size - 1 characters and terminates.
+inline void copy_bounded(char* to, int size, const char* from, int32_t n)
+{
+  if (n > size - 1) n = size - 1;
+  std::memcpy(to, from, size_t(n));
+  to[n] = 0;
+}
+
+}  // namespace styleblock
