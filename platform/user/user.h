@@ -214,6 +214,9 @@ BOOL InSendMessage();
 LONG GetMessageTime();
 DWORD GetMessagePos();  // MAKELONG of the screen x and y
 
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT ms);
+
 // ---- timers
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
@@ -297,6 +300,11 @@ POINT window_surface_origin(HWND hwnd);
 // Shows what has been drawn outside WM_PAINT now (the queue does it at the
 // latest at its next call).
 void present_windows();
+// Other descriptors a waiting queue call must wake for (DDE sockets): when
+// `fd` is readable the queue calls `ready` (from inside GetMessage/PeekMessage).
+using QUEUE_SOURCE_READY = void (*)(int fd, void* context);
+void add_queue_source(int fd, QUEUE_SOURCE_READY ready, void* context);
+void remove_queue_source(int fd);
 // Destroys every window and clears the queue, timers, hooks, capture, focus,
 // key state, classes and clipboard: a fresh window manager for the next test.
 void reset_window_manager();

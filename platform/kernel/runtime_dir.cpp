@@ -1,0 +1,123 @@
+#include "platform/kernel/runtime_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+std::string dir_cache;
+std::string dir_error;
+bool resolved = false;
+
+// A directory that is ours and private, made when missing.
+bool private_dir(const std::string& path, std::string* why)
+{
+  struct stat st{};
+  if (lstat(path.c_str(), &st) != 0) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+      *why = "cannot create " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    if (lstat(path.c_str(), &st) != 0) {
+      *why = "cannot read " + path;
+      return false;
+    }
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *why = path + " is not a directory";
+    return false;
+  }
+  if (st.st_uid != getuid()) {
+    *why = path + " belongs to another user";
+    return false;
+  }
+  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) {
+    *why = path + " is open to other users";
+    return false;
+  }
+  return true;
+}
+
+void resolve()
+{
+  resolved = true;
+  dir_cache.clear();
+  std::string why;
+  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
+  if (xdg && *xdg) {
+    struct stat st{};
+    std::string base = xdg;
+    if (stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0) {
+      if (private_dir(base + "/talo", &why)) {
+        dir_cache = base + "/talo/";
+        return;
+      }
+    }
+  }
+  std::string tmp = "/tmp/talo-" + std::to_string(getuid());
+  if (private_dir(tmp, &why)) {
+    dir_cache = tmp + "/";
+    return;
+  }
+  dir_error = why;
+}
+}  // namespace
+
+const std::string& runtime_dir(std::string* error)
+{
+  if (!resolved) resolve();
+  if (dir_cache.empty() && error) *error = dir_error;
+  return dir_cache;
+}
+
+std::string runtime_path(const char* name)
+{
+  const std::string& d = runtime_dir();
+  if (d.empty()) return {};
+  return d + name;
+}
+
+bool owned_by_user(const char* path)
+{
+  struct stat st{};
+  if (lstat(path, &st) != 0) return false;
+  return st.st_uid == getuid() && (st.st_mode & 022) == 0;
+}
+
+unsigned long long process_start_time(long pid)
+{
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
+  std::ifstream in(path);
+  if (!in) return 0;
+  std::string line;
+  std::getline(in, line);
+  // The command name may hold spaces and parentheses: fields count from the last ')'.
+  auto close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream rest(line.substr(close + 1));
+  std::string field;
+  // Field 3 is the state; the start time is field 22.
+  for (int i = 3; i <= 22; ++i) {
+    if (!(rest >> field)) return 0;
+  }
+  if (line.size() > close + 2 && line[close + 2] == 'Z') return 0;  // a zombie no longer runs
+  return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+void set_runtime_dir_for_tests(const std::string& dir)
+{
+  std::string why;
+  resolved = true;
+  dir_cache.clear();
+  if (private_dir(dir, &why))
+    dir_cache = dir.back() == '/' ? dir : dir + "/";
+  else
+    dir_error = why;
+}

@@ -1,0 +1,170 @@
+// Message boxes, the bell, the clipboard, what the display reports about its
+// windows, and resetting the window manager between tests.
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "platform/user/wm.h"
+
+namespace {
+MESSAGE_BOX_ANSWER box_answer = nullptr;
+
+bool clipboard_open = false;
+HWND clipboard_owner = nullptr;
+std::map<UINT, HANDLE> clipboard;
+
+void free_clipboard_data()
+{
+  for (auto& [format, data] : clipboard)
+    if (data) GlobalFree(reinterpret_cast<HGLOBAL>(data));
+  clipboard.clear();
+}
+
+// The buttons of a box type, in order.
+std::vector<int> buttons_of(UINT type)
+{
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+  }
+}
+}  // namespace
+
+DISPLAY_BACKEND* backend_if_started() { return display_started() ? &display() : nullptr; }
+
+void display_window_exposed(HWND hwnd, const RECT& area)
+{
+  WND* w = wnd_from(hwnd);
+  if (!w || !w->surface) return;
+  // The backing image still holds the pixels: show them again.
+  mark_present(w, area);
+  if (w->shown) w->shown.reset();
+}
+
+void display_close_requested(HWND hwnd)
+{
+  if (wnd_from(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+// The simplest box: the text goes to the error stream and the default button
+// answers, unless an answerer has been installed. The program's own alert
+// boxes are forms; this one only serves the rare call outside them.
+int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+  if (box_answer) return box_answer(owner, text, caption, type);
+  std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
+  std::vector<int> buttons = buttons_of(type);
+  std::size_t def = (type & MB_DEFMASK) >> 8;
+  return buttons[def < buttons.size() ? def : 0];
+}
+
+BOOL MessageBeep(UINT)
+{
+  if (DISPLAY_BACKEND* b = backend_if_started()) b->beep();
+  return TRUE;
+}
+
+void set_message_box_answer(MESSAGE_BOX_ANSWER answer) { box_answer = answer; }
+
+BOOL OpenClipboard(HWND owner)
+{
+  if (clipboard_open) return FALSE;
+  clipboard_open = true;
+  clipboard_owner = owner;
+  return TRUE;
+}
+
+BOOL CloseClipboard()
+{
+  if (!clipboard_open) return FALSE;
+  clipboard_open = false;
+  return TRUE;
+}
+
+BOOL EmptyClipboard()
+{
+  if (!clipboard_open) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return FALSE;
+  }
+  free_clipboard_data();
+  return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+  if (!clipboard_open) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return nullptr;
+  }
+  auto it = clipboard.find(format);
+  if (it != clipboard.end() && it->second && it->second != data) GlobalFree(reinterpret_cast<HGLOBAL>(it->second));
+  clipboard[format] = data;
+  return data;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+  if (!clipboard_open) {
+    SetLastError(ERROR_CLIPBOARD_NOT_OPEN);
+    return nullptr;
+  }
+  auto it = clipboard.find(format);
+  if (it != clipboard.end()) return it->second;
+  // Text asked for as OEM text or the other way round is the same 8-bit text here.
+  if (format == CF_OEMTEXT || format == CF_TEXT) {
+    it = clipboard.find(format == CF_TEXT ? CF_OEMTEXT : CF_TEXT);
+    if (it != clipboard.end()) return it->second;
+  }
+  return nullptr;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+  if (clipboard.count(format)) return TRUE;
+  if (format == CF_TEXT || format == CF_OEMTEXT) return clipboard.count(CF_TEXT) || clipboard.count(CF_OEMTEXT);
+  return FALSE;
+}
+
+void reset_clipboard()
+{
+  free_clipboard_data();
+  clipboard_open = false;
+  clipboard_owner = nullptr;
+}
+
+SURFACE* window_surface(HWND hwnd)
+{
+  WND* w = wnd_from(hwnd);
+  WND* t = top_of(w);
+  return t && t->surface ? t->surface.get() : nullptr;
+}
+
+POINT window_surface_origin(HWND hwnd)
+{
+  WND* w = wnd_from(hwnd);
+  if (!w) return POINT{0, 0};
+  POINT o = surface_origin_of_window(w);
+  return POINT{o.x + w->client.left, o.y + w->client.top};
+}
+
+void reset_window_manager()
+{
+  std::vector<HWND> tops = top_windows();
+  for (HWND t : tops)
+    if (wnd_from(t)) DestroyWindow(t);
+  reset_hooks();
+  reset_queue();
+  reset_timers();
+  reset_focus();
+  reset_input();
+  reset_cursors();
+  reset_clipboard();
+  wnd_reset_table();
+  reset_classes();
+  box_answer = nullptr;
+}

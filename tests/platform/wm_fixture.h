@@ -1,0 +1,113 @@
+// A fresh window manager on the headless display and the test clock for each
+// test, and a window class whose procedure logs what it receives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/display/headless.h"
+#include "platform/user/user.h"
+
+struct LOGGED {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+
+// Messages that every window gets and few tests care about.
+inline bool noise(UINT m)
+{
+  return m == WM_NCHITTEST || m == WM_SETCURSOR || m == WM_GETMINMAXINFO || m == WM_NCCALCSIZE ||
+         m == WM_NCACTIVATE || m == WM_GETTEXT || m == WM_GETTEXTLENGTH || m == WM_MOUSEACTIVATE;
+}
+
+inline std::vector<LOGGED>& message_log()
+{
+  static std::vector<LOGGED> log;
+  return log;
+}
+
+// Per-window answers for a message, before the default.
+inline std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)>& message_override()
+{
+  static std::function<bool(HWND, UINT, WPARAM, LPARAM, LRESULT*)> f;
+  return f;
+}
+
+inline LRESULT logging_proc(HWND hwnd, UINT m, WPARAM w, LPARAM l)
+{
+  message_log().push_back(LOGGED{hwnd, m, w, l});
+  LRESULT r = 0;
+  if (message_override() && message_override()(hwnd, m, w, l, &r)) return r;
+  return DefWindowProc(hwnd, m, w, l);
+}
+
+class WM_TEST : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    start_display(DISPLAY_KIND::headless);
+    reset_window_manager();
+    set_test_clock(100000);
+    message_log().clear();
+    message_override() = nullptr;
+    register_class("PLAIN", 0);
+    register_class("DBL", CS_DBLCLKS);
+    register_class("OWN", CS_OWNDC);
+    register_class("REDRAW", CS_HREDRAW | CS_VREDRAW);
+  }
+  void TearDown() override
+  {
+    message_override() = nullptr;
+    reset_window_manager();
+    use_real_clock();
+  }
+  static void register_class(const char* name, UINT style, int extra = 4)
+  {
+    WNDCLASS wc{};
+    wc.style = style;
+    wc.lpfnWndProc = logging_proc;
+    wc.cbWndExtra = extra;
+    wc.lpszClassName = name;
+    ASSERT_NE(RegisterClass(&wc), 0) << name;
+  }
+  static HWND top(const char* cls = "PLAIN", int x = 100, int y = 100, int w = 300, int h = 200,
+                  DWORD style = WS_POPUP | WS_VISIBLE)
+  {
+    return CreateWindowEx(0, cls, "top", style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+  }
+  static HWND child(HWND parent, int id, int x, int y, int w, int h, const char* cls = "PLAIN",
+                    DWORD style = WS_CHILD | WS_VISIBLE)
+  {
+    return CreateWindowEx(0, cls, "", style, x, y, w, h, parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
+                          nullptr, nullptr);
+  }
+  // Every message in the queue, dispatched; what arrived is in the log.
+  static void pump()
+  {
+    MSG m;
+    for (int guard = 0; guard < 10000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++guard) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  // The logged messages of one window, without the noise.
+  static std::vector<UINT> messages_of(HWND hwnd)
+  {
+    std::vector<UINT> out;
+    for (const LOGGED& l : message_log())
+      if (l.hwnd == hwnd && !noise(l.message)) out.push_back(l.message);
+    return out;
+  }
+  static std::vector<LOGGED> logged(UINT message)
+  {
+    std::vector<LOGGED> out;
+    for (const LOGGED& l : message_log())
+      if (l.message == message) out.push_back(l);
+    return out;
+  }
+};
