@@ -36,6 +36,8 @@ class BASEWIN {
 
   void set_position(int x, int y, UINT flags);
   void resize(int width, int height, UINT flags);
+  // Moves the window, keeping its size, to the middle of `other` (the screen for null).
+  void centre_over(BASEWIN* other);
   void client_box(IBOX& box);
   void window_box(IBOX& box);
   void window_size(int& width, int& height);

@@ -5,6 +5,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,6 +123,17 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XkbSetDetectableAutoRepeat(dpy, True, &supported);
     XSetErrorHandler(on_x_error);
     XSetIOErrorHandler(on_x_io_error);
+    // The queue waits on one descriptor. Events that Xlib has already read
+    // (with the reply to some request) leave the connection quiet, so a
+    // second descriptor of our own wakes the wait for them.
+    epoll = epoll_create1(EPOLL_CLOEXEC);
+    wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = ConnectionNumber(dpy);
+    epoll_ctl(epoll, EPOLL_CTL_ADD, ConnectionNumber(dpy), &ev);
+    ev.data.fd = wake;
+    epoll_ctl(epoll, EPOLL_CTL_ADD, wake, &ev);
     running = this;
   }
 
@@ -134,6 +149,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     if (running == this) running = nullptr;
     cursors.reset();  // before the connection they belong to
     XCloseDisplay(dpy);
+    if (epoll >= 0) close(epoll);
+    if (wake >= 0) close(wake);
   }
 
   const char* name() const override { return "x11"; }
@@ -391,10 +408,13 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XFlush(dpy);
   }
 
-  int event_fd() const override { return ConnectionNumber(dpy); }
+  int event_fd() const override { return epoll; }
 
   void read_events() override
   {
+    std::uint64_t count;
+    while (read(wake, &count, sizeof count) > 0) {
+    }
     while (XPending(dpy) > 0) {
       XEvent e;
       XNextEvent(dpy, &e);
@@ -405,9 +425,12 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   void flush() override
   {
     XFlush(dpy);
-    // Replies to our own requests may have brought events along; they would
-    // not wake a wait on the connection, so deliver them now.
-    if (XEventsQueued(dpy, QueuedAlready) > 0) read_events();
+    if (XEventsQueued(dpy, QueuedAlready) > 0) {
+      std::uint64_t one = 1;
+      if (write(wake, &one, sizeof one) < 0) {
+        // A full counter already wakes the wait.
+      }
+    }
   }
 
   unsigned long window_id(HWND hwnd)
@@ -599,6 +622,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   std::unique_ptr<X11_CURSORS> cursors;
   Window fence = 0;
   bool confined = false;
+  int epoll = -1;
+  int wake = -1;
 };
 
 }  // namespace
