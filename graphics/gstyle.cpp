@@ -120,17 +120,6 @@ void GSTYLE::parse_block(RECCURSOR& cursor, const GSTYLELIST& list)
   if (parent) copy_followed(parent->style, flags);
 }
 
-int GSTYLE::write(STREAM& stream) const
-{
-  BYTEBUF buffer(4096, 1);
-  append_block(buffer);
-  return buffer.save(stream);
-}
+int GSTYLE::write(STREAM& stream) const { return write_block(*this, stream); }
 
-void GSTYLE::read(STREAM& stream, const GSTYLELIST& list)
-{
-  BYTEBUF buffer(4096, 1);
-  buffer.load(stream);
-  RECCURSOR cursor(buffer);
-  parse_block(cursor, list);
-}
+void GSTYLE::read(STREAM& stream, const GSTYLELIST& list) { read_block(*this, stream, list); }

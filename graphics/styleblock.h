@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/bytebuf.h"
 #include "foundation/errtrap.h"
+#include "foundation/reccursor.h"
 #include "foundation/stream.h"
 
 namespace styleblock {
@@ -37,6 +39,24 @@ inline void copy_bounded(char* to, int size, const char* from, int32_t n)
   if (n > size - 1) n = size - 1;
   std::memcpy(to, from, size_t(n));
   to[n] = 0;
+}
+
+// A style alone on a stream: its block is the whole record, its length the prefix.
+template <class STYLE>
+int write_block(const STYLE& style, STREAM& stream)
+{
+  BYTEBUF buffer(4096, 1);
+  style.append_block(buffer);
+  return buffer.save(stream);
+}
+
+template <class STYLE, class LIST>
+void read_block(STYLE& style, STREAM& stream, const LIST& list)
+{
+  BYTEBUF buffer(4096, 1);
+  buffer.load(stream);
+  RECCURSOR cursor(buffer);
+  style.parse_block(cursor, list);
 }
 
 }  // namespace styleblock

@@ -182,17 +182,6 @@ void TSTYLE::parse_block(RECCURSOR& cursor, const TSTYLELIST& list)
   if (parent) copy_followed(parent->style, flags);
 }
 
-int TSTYLE::write(STREAM& stream) const
-{
-  BYTEBUF buffer(4096, 1);
-  append_block(buffer);
-  return buffer.save(stream);
-}
+int TSTYLE::write(STREAM& stream) const { return write_block(*this, stream); }
 
-void TSTYLE::read(STREAM& stream, const TSTYLELIST& list)
-{
-  BYTEBUF buffer(4096, 1);
-  buffer.load(stream);
-  RECCURSOR cursor(buffer);
-  parse_block(cursor, list);
-}
+void TSTYLE::read(STREAM& stream, const TSTYLELIST& list) { read_block(*this, stream, list); }
