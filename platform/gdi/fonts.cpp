@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -65,6 +66,16 @@ const char* alias_of(const std::string& name)
   return it == aliases.end() ? nullptr : it->second;
 }
 
+bool fontconfig_ready()
+{
+  static bool ready = [] {
+    if (!FcInit()) return false;
+    std::atexit(FcFini);
+    return true;
+  }();
+  return ready;
+}
+
 struct MATCH {
   std::string file;
   int index = 0;
@@ -83,7 +94,7 @@ MATCH match_face(const char* face, bool bold, bool italic)
   MATCH m;
   const char* family = alias_of(key);
   if (!family) family = face;
-  if (FcInit()) {
+  if (fontconfig_ready()) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
     FcPatternAddInteger(pat, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
@@ -96,14 +107,10 @@ MATCH match_face(const char* face, bool bold, bool italic)
     if (found) {
       FcChar8* file = nullptr;
       FcChar8* fam = nullptr;
-      int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+      int index = 0;
       if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch) m.file = reinterpret_cast<char*>(file);
       if (FcPatternGetInteger(found, FC_INDEX, 0, &index) == FcResultMatch) m.index = index;
       if (FcPatternGetString(found, FC_FAMILY, 0, &fam) == FcResultMatch) m.family = reinterpret_cast<char*>(fam);
-      FcPatternGetInteger(found, FC_WEIGHT, 0, &weight);
-      FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-      m.synth_bold = bold && weight < FC_WEIGHT_DEMIBOLD;
-      m.synth_italic = italic && slant == FC_SLANT_ROMAN;
       FcPatternDestroy(found);
     }
     FcPatternDestroy(pat);
@@ -220,6 +227,13 @@ FONTINST* realise_font(const DC& dc, const FONT* font)
   std::memcpy(face_name, lf.lfFaceName, LF_FACESIZE);
   MATCH m = match_face(face_name, bold, italic);
   FT_Face face = open_face(m.file, m.index);
+  if (face) {
+    // The face's own style says what has to be synthesised.
+    auto* os2_style = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    bool face_bold = (face->style_flags & FT_STYLE_FLAG_BOLD) || (os2_style && os2_style->usWeightClass >= 600);
+    m.synth_bold = bold && !face_bold;
+    m.synth_italic = italic && !(face->style_flags & FT_STYLE_FLAG_ITALIC);
+  }
 
   double h = lf.lfHeight * scale_y(dc);
   if (lf.lfHeight == 0) h = 16;
@@ -404,7 +418,7 @@ int EnumFontFamilies(HDC handle, LPCSTR family, FONTENUMPROC proc, LPARAM data)
   if (!dc || !proc) return 0;
   std::set<std::string, bool (*)(const std::string&, const std::string&)> names(
       [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
-  if (FcInit()) {
+  if (fontconfig_ready()) {
     FcPattern* pat = FcPatternCreate();
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
     FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
