@@ -3,8 +3,11 @@
 // backends implement it: `headless` (a virtual screen in memory) and `x11`.
 // Child windows never reach the backend: they live inside their top-level
 // window's backing image. All coordinates are screen pixels; the rectangle a
-// backend shows is a top-level window's client area (its decorations belong to
-// the X11 window manager).
+// backend shows is the part of a top-level window the layer draws: the client
+// area with any menu bar, scroll bars and edges, or the whole window when it
+// has no caption or sizing frame (the caption and frame of a decorated window
+// belong to the X11 window manager). The backing image covers exactly that
+// rectangle.
 #pragma once
 
 #include <memory>
@@ -47,7 +50,7 @@ struct BACKEND_WINDOW {
   HWND hwnd = nullptr;
   const char* class_name = "";  // becomes WM_CLASS on X11
   const char* title = "";
-  RECT client{};                // screen rectangle of the client area
+  RECT client{};                // screen rectangle the backend shows (see above)
   DWORD style = 0;
   DWORD ex_style = 0;
   HWND owner = nullptr;         // top-level owner, or null
@@ -67,7 +70,8 @@ public:
   virtual void set_title(HWND hwnd, const char* title) = 0;
   virtual void set_size_hints(HWND hwnd, SIZE min_client, SIZE max_client) = 0;
   virtual void activate_window(HWND hwnd) = 0;
-  // Shows `area` (client coordinates) of the window's backing image.
+  // Shows `area` (pixel coordinates of the backing image, which are those of the
+  // shown rectangle) of the window's backing image.
   virtual void present(HWND hwnd, const SURFACE& image, const RECT& area) = 0;
 
   // Moving the pointer reports a move event, as the device would.
