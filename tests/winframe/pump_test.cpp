@@ -362,4 +362,22 @@ TEST_F(PUMP_TEST, TimedWaitOnTheRealClockUsesNoProcessor)
   EXPECT_LT(us(after) - us(before), 20000L) << "more than 1% of the processor while idle";
 }
 
+TEST_F(PUMP_TEST, WaitingInGetMessageUsesNoProcessor)
+{
+  use_real_clock();
+  SetTimer(frame.hwnd, 9, 2000, nullptr);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  DWORD start = GetTickCount();
+  EXPECT_EQ(wait_message(), static_cast<UINT>(WM_TIMER));
+  DWORD waited = GetTickCount() - start;
+  getrusage(RUSAGE_SELF, &after);
+  KillTimer(frame.hwnd, 9);
+  auto us = [](const rusage& r) {
+    return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000000L + r.ru_utime.tv_usec + r.ru_stime.tv_usec;
+  };
+  EXPECT_GE(waited, 2000u);
+  EXPECT_LT(us(after) - us(before), 20000L) << "more than 1% of the processor while idle";
+}
+
 }  // namespace
