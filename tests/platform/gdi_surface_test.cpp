@@ -1,0 +1,108 @@
+// Window DCs over a shared surface: origin, visible area, the application's
+// own clip on top of it, and state kept when the area moves.
+#include <gtest/gtest.h>
+
+#include "platform/gdi/gdi.h"
+
+namespace {
+
+constexpr COLORREF WHITE = RGB(255, 255, 255);
+constexpr COLORREF RED = RGB(255, 0, 0);
+
+struct INKBOX {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+};
+
+INKBOX ink(const SURFACE& s, COLORREF background = WHITE)
+{
+  INKBOX b;
+  for (int y = 0; y < s.height; ++y)
+    for (int x = 0; x < s.width; ++x)
+      if (s.row(y)[x] != background) {
+        b.left = std::min(b.left, x);
+        b.top = std::min(b.top, y);
+        b.right = std::max(b.right, x + 1);
+        b.bottom = std::max(b.bottom, y + 1);
+      }
+  return b;
+}
+
+TEST(GdiSurface, WindowDcDrawsFromItsOriginInsideItsArea)
+{
+  SURFACE s;
+  s.resize(100, 80, WHITE);
+  HDC dc = gdi_open_surface_dc(&s, POINT{20, 10}, RECT{20, 10, 60, 40});
+  HBRUSH red = CreateSolidBrush(RED);
+  RECT r{-5, -5, 100, 100};
+  FillRect(dc, &r, red);
+  INKBOX b = ink(s);
+  EXPECT_EQ(b.left, 20);
+  EXPECT_EQ(b.top, 10);
+  EXPECT_EQ(b.right, 60);
+  EXPECT_EQ(b.bottom, 40);
+  EXPECT_EQ(GetPixel(dc, 0, 0), RED);
+  EXPECT_EQ(s.row(10)[20], RED);
+  RECT box;
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 0);
+  EXPECT_EQ(box.right, 40);
+  EXPECT_EQ(box.bottom, 30);
+
+  // the application's clip is in the window's coordinates and narrows the area
+  s.resize(100, 80, WHITE);
+  HRGN rgn = CreateRectRgn(5, 5, 200, 10);
+  SelectClipRgn(dc, rgn);
+  FillRect(dc, &r, red);
+  b = ink(s);
+  EXPECT_EQ(b.left, 25);
+  EXPECT_EQ(b.top, 15);
+  EXPECT_EQ(b.right, 60);
+  EXPECT_EQ(b.bottom, 20);
+  DeleteObject(rgn);
+  DeleteObject(red);
+  gdi_close_surface_dc(dc);
+}
+
+TEST(GdiSurface, MovingTheAreaKeepsTheDcState)
+{
+  SURFACE s;
+  s.resize(60, 60, WHITE);
+  HDC dc = gdi_open_surface_dc(&s, POINT{0, 0}, RECT{0, 0, 60, 60});
+  HPEN pen = CreatePen(PS_SOLID, 0, RED);
+  HGDIOBJ old = SelectObject(dc, pen);
+  SetROP2(dc, R2_XORPEN);
+  SetTextColor(dc, RGB(1, 2, 3));
+  gdi_set_surface_dc_area(dc, &s, POINT{30, 30}, RECT{30, 30, 50, 50});
+  EXPECT_EQ(GetROP2(dc), R2_XORPEN);
+  EXPECT_EQ(GetTextColor(dc), RGB(1, 2, 3));
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 40, 0);  // clipped to the new area
+  INKBOX b = ink(s);
+  EXPECT_EQ(b.left, 30);
+  EXPECT_EQ(b.right, 50);
+  EXPECT_EQ(b.top, 30);
+  EXPECT_EQ(s.row(30)[35], RED ^ WHITE);
+  EXPECT_EQ(DeleteDC(dc), FALSE);  // window DCs are closed by the window manager
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  gdi_close_surface_dc(dc);
+}
+
+TEST(GdiSurface, HatchesLineUpAcrossWindowsFromTheirOwnOrigin)
+{
+  SURFACE s;
+  s.resize(40, 20, WHITE);
+  HDC a = gdi_open_surface_dc(&s, POINT{0, 0}, RECT{0, 0, 40, 20});
+  HDC b = gdi_open_surface_dc(&s, POINT{3, 0}, RECT{3, 0, 40, 20});
+  HBRUSH h = CreateHatchBrush(HS_VERTICAL, RED);
+  SetBkMode(b, TRANSPARENT);
+  RECT r{0, 0, 30, 20};
+  FillRect(b, &r, h);
+  // the pattern starts at the window's own (0, 0)
+  for (int x = 3; x < 33; ++x) EXPECT_EQ(s.row(5)[x] == RED, (x - 3) % 8 == 0) << x;
+  DeleteObject(h);
+  gdi_close_surface_dc(a);
+  gdi_close_surface_dc(b);
+}
+
+}  // namespace
