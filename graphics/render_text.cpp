@@ -1,0 +1,113 @@
+// The base text operations: the stroke font, justification and overbars.
+#include <cstdlib>
+
+#include "foundation/coord.h"
+#include "graphics/gfxdvc.h"
+#include "graphics/strokefont.h"
+#include "graphics/tstyle.h"
+
+void GFXDVC::justify_offset(int32_t height, int32_t width, int32_t text_flags, IPOINT& out)
+{
+  switch (text_flags & 3) {
+    case 0: out.x = 0; break;
+    case 2: out.x = (-width) / 2; break;
+    case 1: out.x = coord::neg(width); break;
+    default: break;
+  }
+  switch (text_flags & 12) {
+    case 0: out.y = 0; break;
+    case 8: out.y = (-height) / 2; break;
+    case 4: out.y = coord::neg(height); break;
+    default: break;
+  }
+}
+
+void GFXDVC::text_offset(const TSTYLE& style, int32_t text_flags, const char* text, IPOINT& out)
+{
+  int64_t n = 0;
+  for (const char* p = text; p && *p; ++p) ++n;
+  justify_offset(style.height, coord::clamp(n * style.width), text_flags, out);
+}
+
+// A point of the text's own frame, in design units relative to the anchor,
+// taken through the text's orientation and the view's scales.
+void GFXDVC::glyph_point(IPOINT& out, const IPOINT& anchor, int32_t x, int32_t y, int16_t rot, uint16_t mirror)
+{
+  IPOINT p{x, y};
+  p.mirror(mirror);
+  p.rotate(rot);
+  IPOINT d;
+  size_to_device(d, p.x, p.y);
+  out = {coord::add(anchor.x, d.x), coord::add(anchor.y, d.y)};
+}
+
+void GFXDVC::text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars, const uint8_t* overbars,
+                  const TSTYLE& style, int32_t pen_width, int32_t flags)
+{
+  if (!chars) return;
+  const int32_t colour = flag_colour(int32_t(style.colour), flags, DRAW_PEN_COLOUR);
+  const int32_t wx = device_width(pen_width), wy = device_height(pen_width);
+  const int32_t W = style.width, H = style.height;
+  const bool dots_only = pixel_fn && !is_legible(rot, H, W);
+  int64_t cx = 0;
+  for (const char* p = chars; *p; ++p) {
+    IPOINT a;
+    glyph_point(a, anchor, coord::clamp(cx), 0, rot, mirror);
+    cx += W;
+    if (dots_only) {
+      pixel_fn(this, a, colour);
+      continue;
+    }
+    // Codes without a glyph take their cell and draw nothing.
+    const uint8_t* glyph = stroke_glyph(uint8_t(*p));
+    if (!glyph || glyph[0] == 0xFF) continue;
+    bool down = false;
+    IPOINT start;
+    for (int i = 0; i < STROKE_GLYPH_BYTES; ++i) {
+      const uint8_t b = glyph[i];
+      const int col = b & 7, row = (b >> 4) & 7;
+      IPOINT pt;
+      glyph_point(pt, a, coord::clamp(int64_t(W) * col / 8), coord::clamp(int64_t(8 - row) * H / 10), rot,
+                  mirror);
+      if (!down) {
+        start = pt;
+        if (b & STROKE_PEN_UP)
+          wide_line_fn(this, SEGMENT{start, start}, wx, wy, colour);
+        else
+          down = true;
+      } else {
+        wide_line_fn(this, SEGMENT{start, pt}, wx, wy, colour);
+        start = pt;
+        if (b & STROKE_PEN_UP) down = false;
+      }
+      if (b & STROKE_LAST) break;
+    }
+  }
+  if (overbars) overbar(anchor, rot, mirror, H, W, pen_width, chars, overbars, colour);
+}
+
+void GFXDVC::overbar(const IPOINT& anchor, int16_t rot, uint16_t mirror, int32_t H, int32_t W, int32_t pen_width,
+                     const char* chars, const uint8_t* overbars, int32_t colour)
+{
+  if (!chars || !overbars) return;
+  const int32_t wx = device_width(pen_width), wy = device_height(pen_width);
+  colour = masked(colour);
+  // The bars are as long as the text; its NUL closes a bar still open.
+  int64_t n = 0;
+  while (chars[n]) ++n;
+  bool open = false;
+  int64_t start = 0;
+  for (int64_t i = 0; i <= n; ++i) {
+    const bool barred = i < n && (overbars[i] & 0x80);
+    if (!open && barred) {
+      open = true;
+      start = i;
+    } else if (open && !barred) {
+      open = false;
+      SEGMENT s;
+      glyph_point(s.a, anchor, coord::clamp(int64_t(W) * start), H, rot, mirror);
+      glyph_point(s.b, anchor, coord::clamp(int64_t(W) * i - 1), H, rot, mirror);
+      wide_line_fn(this, s, wx, wy, colour);
+    }
+  }
+}
