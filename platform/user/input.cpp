@@ -233,7 +233,7 @@ bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD t
     bool near = std::abs(pt.x - last_click.pt.x) <= dx && std::abs(pt.y - last_click.pt.y) <= dy;
     bool is_double = !last_click.was_double && last_click.base == base && last_click.hwnd == target &&
                      last_click.client == client && near && (time - last_click.time) <= double_click_ms;
-    if (is_double) {
+    if (is_double && (w->cls->wc.style & CS_DBLCLKS)) {
       msg = base + 2;  // WM_xBUTTONDBLCLK
       last_click.was_double = true;
     } else {
