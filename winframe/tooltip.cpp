@@ -40,8 +40,6 @@ void hide_tooltip_popup()
   if (appln_data.frame_window) KillTimer(appln_data.frame_window, TOOLTIP_SHOW_TIMER);
 }
 
-// The text itself is drawn once the layer draws text; until then the popup
-// shows its colour.
 LRESULT ttcallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   switch (message) {
@@ -50,11 +48,20 @@ LRESULT ttcallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(window, &ps);
       if (dc) {
+        HFONT font = CreateFontIndirect(&appln_data.font);
+        HGDIOBJ old_font = font ? SelectObject(dc, font) : nullptr;
+        char text[201];
+        int length = GetWindowText(window, text, sizeof text);
         RECT client{};
         GetClientRect(window, &client);
         HBRUSH brush = CreateSolidBrush(tooltip_background());
         FillRect(dc, &client, brush);
         DeleteObject(brush);
+        SetTextColor(dc, tooltip_text_colour());
+        SetBkMode(dc, TRANSPARENT);
+        DrawText(dc, text, length, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        if (old_font) SelectObject(dc, old_font);
+        if (font) DeleteObject(font);
       }
       EndPaint(window, &ps);
       return 0;

@@ -587,13 +587,7 @@ TEST_F(WINFRAME_TEST, TooltipShowsAboveThePointerAndHides)
   EXPECT_EQ(r.right - r.left, 44);
   EXPECT_EQ(r.bottom - r.top, 21);
 
-  // Painted in the tool-tip colour, without an erase of its own.
-  EXPECT_EQ(SendMessage(tip, WM_ERASEBKGND, 0, 0), 1);
-  UpdateWindow(tip);
-  SURFACE* s = window_surface(tip);
-  ASSERT_NE(s, nullptr);
-  POINT o = window_surface_origin(tip);
-  EXPECT_EQ(s->row(o.y + 5)[o.x + 5], GetSysColor(COLOR_INFOBK));
+  EXPECT_EQ(SendMessage(tip, WM_ERASEBKGND, 0, 0), 1);  // no erase of its own
 
   // A second one replaces the first.
   HWND second = show_tooltip_popup("Pan", SIZE{20, 13}, POINT{100, 100}, 5000);
@@ -612,6 +606,43 @@ TEST_F(WINFRAME_TEST, TooltipShowsAboveThePointerAndHides)
   drain_all();
   frame.seen.clear();
   EXPECT_EQ(pump_message(PUMP_WAIT | PUMP_DISPATCH, 6000), 0u);  // the timer is gone too
+}
+
+TEST_F(WINFRAME_TEST, TooltipTextIsCentredOnTheTooltipColour)
+{
+  open_frame();
+  const char* text = "Zoom to fit";
+  HDC dc = GetDC(frame.hwnd);
+  HFONT font = CreateFontIndirect(&appln_data.font);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32(dc, text, 11, &size);
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(frame.hwnd, dc);
+  ASSERT_GT(size.cx, 20);
+
+  HWND tip = show_tooltip_popup(text, size, POINT{400, 300}, 5000);
+  ASSERT_NE(tip, nullptr);
+  UpdateWindow(tip);
+  SURFACE* s = window_surface(tip);
+  ASSERT_NE(s, nullptr);
+  POINT o = window_surface_origin(tip);
+  RECT client{};
+  GetClientRect(tip, &client);
+  COLORREF back = GetSysColor(COLOR_INFOBK);
+  EXPECT_EQ(s->row(o.y + 1)[o.x + 1], back);
+  int x1 = client.right, y1 = client.bottom, x2 = -1, y2 = -1;
+  for (int y = 0; y < client.bottom; y++)
+    for (int x = 0; x < client.right; x++)
+      if (s->row(o.y + y)[o.x + x] != back) {
+        x1 = std::min(x1, x), x2 = std::max(x2, x);
+        y1 = std::min(y1, y), y2 = std::max(y2, y);
+      }
+  ASSERT_GE(x2, x1) << "no text drawn";
+  EXPECT_NEAR((x1 + x2) / 2.0, (client.right - 1) / 2.0, 2.5);
+  EXPECT_NEAR((y1 + y2) / 2.0, (client.bottom - 1) / 2.0, 3.5);
+  hide_tooltip_popup();
 }
 
 }  // namespace
