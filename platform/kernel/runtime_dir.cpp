@@ -113,6 +113,10 @@ unsigned long long process_start_time(long pid)
 
 void set_runtime_dir_for_tests(const std::string& dir)
 {
+  if (dir.empty()) {
+    resolve();
+    return;
+  }
   std::string why;
   resolved = true;
   dir_cache.clear();

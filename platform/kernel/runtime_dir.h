@@ -15,5 +15,5 @@ bool owned_by_user(const char* path);
 // The start time of a process (clock ticks after boot), 0 when it is not running;
 // it tells a live process from a later one that reused its id.
 unsigned long long process_start_time(long pid);
-// Points the runtime directory elsewhere (tests).
+// Points the runtime directory elsewhere (tests); empty looks at the environment again.
 void set_runtime_dir_for_tests(const std::string& dir);
