@@ -13,3 +13,9 @@ LPVOID GlobalLock(HGLOBAL handle);
 BOOL GlobalUnlock(HGLOBAL handle);
 std::size_t GlobalSize(HGLOBAL handle);
 HGLOBAL GlobalFree(HGLOBAL handle);  // null on success
+
+// Clipboard data comes back as a plain HANDLE, as in Win32.
+inline LPVOID GlobalLock(HANDLE handle) { return GlobalLock(static_cast<HGLOBAL>(handle)); }
+inline BOOL GlobalUnlock(HANDLE handle) { return GlobalUnlock(static_cast<HGLOBAL>(handle)); }
+inline std::size_t GlobalSize(HANDLE handle) { return GlobalSize(static_cast<HGLOBAL>(handle)); }
+inline HGLOBAL GlobalFree(HANDLE handle) { return GlobalFree(static_cast<HGLOBAL>(handle)); }
