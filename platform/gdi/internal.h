@@ -160,7 +160,30 @@ struct SPANS {
 SPANS boundary_of(const SPANS& fill);
 
 // ---- painting (surface coordinates, clipped to the DC)
-COLORREF apply_rop2(int rop, COLORREF pen, COLORREF dest);
+inline COLORREF apply_rop2(int rop, COLORREF p, COLORREF d)
+{
+  COLORREF r;
+  switch (rop) {
+  case R2_BLACK: r = 0; break;
+  case R2_NOTMERGEPEN: r = ~(p | d); break;
+  case R2_MASKNOTPEN: r = ~p & d; break;
+  case R2_NOTCOPYPEN: r = ~p; break;
+  case R2_MASKPENNOT: r = p & ~d; break;
+  case R2_NOT: r = ~d; break;
+  case R2_XORPEN: r = p ^ d; break;
+  case R2_NOTMASKPEN: r = ~(p & d); break;
+  case R2_MASKPEN: r = p & d; break;
+  case R2_NOTXORPEN: r = ~(p ^ d); break;
+  case R2_NOP: r = d; break;
+  case R2_MERGENOTPEN: r = ~p | d; break;
+  case R2_COPYPEN: r = p; break;
+  case R2_MERGEPENNOT: r = p | ~d; break;
+  case R2_MERGEPEN: r = p | d; break;
+  case R2_WHITE: r = 0xFFFFFF; break;
+  default: r = d; break;
+  }
+  return r & 0xFFFFFF;
+}
 
 // What a fill paints: nothing, one colour, or a brush pattern.
 struct FILLSOURCE {
@@ -181,6 +204,7 @@ FILLSOURCE solid_source(COLORREF colour);
 // One row of the source: pixel x gets a value and whether it is painted.
 bool source_pixel(const FILLSOURCE& src, int x, int y, COLORREF* value);
 
+void fill_pixels(COLORREF* pixels, std::size_t count, COLORREF colour);
 void paint_span(const DC& dc, int y, int x0, int x1, const FILLSOURCE& src, int rop);
 void paint_spans(const DC& dc, const SPANS& spans, const FILLSOURCE& src, int rop);
 void plot_pixel(const DC& dc, int x, int y, COLORREF colour, int rop);
@@ -213,6 +237,8 @@ STROKE stroke_of(const DC& dc);
 // joins), points in continuous surface coordinates.
 void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width,
                        const RECT& clip);
+// The rows of one round-capped segment: emit(y, x0, x1) with x1 exclusive, once per row.
+void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(void*, int, int, int), void* data);
 // Continuous point for a device pixel point, for a pen of this width.
 DPOINT stroke_point(POINT p, double width);
 
@@ -270,12 +296,22 @@ void hairline(POINT a, POINT b, const RECT& clip, HAIRLINE_STYLE& style, PLOT&& 
   }
   int phase0 = style.phase;
   style.phase += static_cast<int>(n);
+  if (lo > hi) return;
+  // The minor offset of step i is i * minor / major rounded; kept as a quotient and remainder.
+  std::int64_t den = 2 * major;
+  std::int64_t num = 2 * lo * minor + major;
+  std::int64_t off = num / den, rem = num % den;
+  bool solid = style.style == PS_SOLID;
   for (std::int64_t i = lo; i <= hi; ++i) {
-    std::int64_t off = (2 * i * minor + major) / (2 * major);  // rounded minor offset
     std::int64_t x = x_major ? a.x + sx * i : a.x + sx * off;
     std::int64_t y = x_major ? a.y + sy * off : a.y + sy * i;
-    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) continue;
-    plot(static_cast<int>(x), static_cast<int>(y), style_on(style.style, phase0 + static_cast<int>(i)));
+    if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
+      plot(static_cast<int>(x), static_cast<int>(y), solid || style_on(style.style, phase0 + static_cast<int>(i)));
+    rem += 2 * minor;
+    if (rem >= den) {
+      rem -= den;
+      ++off;
+    }
   }
 }
 

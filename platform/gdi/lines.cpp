@@ -76,7 +76,16 @@ bool solve(double a, double c, double m, double M, double& lo, double& hi)
   return lo <= hi;
 }
 
+void add_run(void* data, int y, int x0, int x1) { static_cast<SPANS*>(data)->add(y, x0, x1); }
+
 void add_capsule(SPANS& spans, DPOINT a, DPOINT b, double r, const RECT& clip)
+{
+  capsule_rows(a, b, r, clip, add_run, &spans);
+}
+
+}  // namespace
+
+void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(void*, int, int, int), void* data)
 {
   double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
   int y0 = std::max<int>(clip.top, static_cast<int>(std::floor(top - 0.5)));
@@ -108,11 +117,10 @@ void add_capsule(SPANS& spans, DPOINT a, DPOINT b, double r, const RECT& clip)
     int xe = static_cast<int>(std::floor(hi - 0.5));
     xs = std::max<int>(xs, clip.left);
     xe = std::min<int>(xe, clip.right - 1);
-    if (xs <= xe) spans.add(y, xs, xe + 1);
+    if (xs <= xe) emit(data, y, xs, xe + 1);
   }
 }
 
-}  // namespace
 
 void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
 {
@@ -156,6 +164,22 @@ void stroke_polyline(const DC& dc, const std::vector<POINT>& points, bool closed
   if (!stroke.visible || points.size() < 2) return;
   int rop = dc.state.rop2;
   if (stroke.wide) {
+    if (points.size() == 2 && !closed) {
+      // One segment is convex: each row is one run, painted as it comes.
+      struct JOB {
+        const DC* dc;
+        FILLSOURCE src;
+        int rop;
+      } job{&dc, solid_source(stroke.colour), rop};
+      capsule_rows(stroke_point(points[0], stroke.width), stroke_point(points[1], stroke.width), stroke.width / 2,
+                   clip_rect(dc),
+                   [](void* d, int y, int x0, int x1) {
+                     auto* j = static_cast<JOB*>(d);
+                     paint_span(*j->dc, y, x0, x1, j->src, j->rop);
+                   },
+                   &job);
+      return;
+    }
     SPANS on, gaps;
     stroke_mask(dc, stroke, points, closed, on, gaps);
     paint_spans(dc, on, solid_source(stroke.colour), rop);

@@ -1,35 +1,11 @@
 // The pixel end of the rasteriser: raster operations, brush sources, span
 // masks and painting spans into a surface.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gdi/internal.h"
 
 namespace gdi {
-
-COLORREF apply_rop2(int rop, COLORREF p, COLORREF d)
-{
-  COLORREF r;
-  switch (rop) {
-  case R2_BLACK: r = 0; break;
-  case R2_NOTMERGEPEN: r = ~(p | d); break;
-  case R2_MASKNOTPEN: r = ~p & d; break;
-  case R2_NOTCOPYPEN: r = ~p; break;
-  case R2_MASKPENNOT: r = p & ~d; break;
-  case R2_NOT: r = ~d; break;
-  case R2_XORPEN: r = p ^ d; break;
-  case R2_NOTMASKPEN: r = ~(p & d); break;
-  case R2_MASKPEN: r = p & d; break;
-  case R2_NOTXORPEN: r = ~(p ^ d); break;
-  case R2_NOP: r = d; break;
-  case R2_MERGENOTPEN: r = ~p | d; break;
-  case R2_COPYPEN: r = p; break;
-  case R2_MERGEPENNOT: r = p | ~d; break;
-  case R2_MERGEPEN: r = p | d; break;
-  case R2_WHITE: r = 0xFFFFFF; break;
-  default: r = d; break;
-  }
-  return r & 0xFFFFFF;
-}
 
 namespace {
 
@@ -50,6 +26,20 @@ inline int wrap(int v, int n)
 }
 
 }  // namespace
+
+void fill_pixels(COLORREF* p, std::size_t n, COLORREF c)
+{
+  // Fill a first stretch, then copy it forward in doubling blocks: the C
+  // library's copy uses the widest stores the processor has.
+  std::size_t first = std::min<std::size_t>(n, 256);
+  std::fill(p, p + first, c);
+  std::size_t done = first;
+  while (done < n) {
+    std::size_t k = std::min(done, n - done);
+    std::memcpy(p + done, p, k * sizeof(COLORREF));
+    done += k;
+  }
+}
 
 FILLSOURCE solid_source(COLORREF colour)
 {
@@ -130,7 +120,8 @@ void paint_span(const DC& dc, int y, int x0, int x1, const FILLSOURCE& src, int 
     COLORREF p = src.colour;
     switch (rop) {
     case R2_COPYPEN:
-      std::fill(row + x0, row + x1, p);
+      if (x1 - x0 >= 512) fill_pixels(row + x0, static_cast<std::size_t>(x1 - x0), p);
+      else std::fill(row + x0, row + x1, p);
       return;
     case R2_BLACK:
       std::fill(row + x0, row + x1, device_colour(dc, 0));

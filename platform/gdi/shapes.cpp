@@ -189,17 +189,26 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
   }
   if (!can_draw(*dc) || rect_empty(box)) return TRUE;
   RECT clip = clip_rect(*dc);
+  STROKE stroke = stroke_of(*dc);
+  std::vector<POINT> border{POINT{box.left, box.top}, POINT{box.right - 1, box.top},
+                            POINT{box.right - 1, box.bottom - 1}, POINT{box.left, box.bottom - 1}};
+  if (stroke.visible && box.right - box.left == 1) border = {border[0], border[3], POINT{box.left, box.bottom}};
+  else if (stroke.visible && box.bottom - box.top == 1) border = {border[0], border[1], POINT{box.right, box.top}};
+  if (!stroke.wide) {
+    // The interior and a hairline border never share a pixel: paint each directly.
+    RECT inner = stroke.visible ? RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
+    RECT r = rect_intersect(inner, clip);
+    FILLSOURCE src = fill_source(*dc, dc->state.brush);
+    for (int y = r.top; y < r.bottom; ++y) paint_span(*dc, y, r.left, r.right, src, dc->state.rop2);
+    if (stroke.visible) stroke_polyline(*dc, border, border.size() == 4);
+    return TRUE;
+  }
   SPANS fill, on, gaps;
   RECT inside = rect_intersect(box, clip);
   if (!rect_empty(inside)) {
     fill.cover(inside.top, inside.bottom);
     for (int y = inside.top; y < inside.bottom; ++y) fill.add(y, inside.left, inside.right);
   }
-  STROKE stroke = stroke_of(*dc);
-  std::vector<POINT> border{POINT{box.left, box.top}, POINT{box.right - 1, box.top},
-                            POINT{box.right - 1, box.bottom - 1}, POINT{box.left, box.bottom - 1}};
-  if (stroke.visible && box.right - box.left == 1) border = {border[0], border[3], POINT{box.left, box.bottom}};
-  else if (stroke.visible && box.bottom - box.top == 1) border = {border[0], border[1], POINT{box.right, box.top}};
   stroke_mask(*dc, stroke, border, border.size() == 4, on, gaps);
   paint_figure(*dc, fill, on, gaps, stroke, dc->state.brush);
   return TRUE;
@@ -341,6 +350,13 @@ BRUSH* brush_or_sys_colour(HBRUSH brush)
 void fill_box(const DC& dc, const RECT& box, const FILLSOURCE& src, int rop)
 {
   RECT r = rect_intersect(box, clip_rect(dc));
+  if (rect_empty(r)) return;
+  if (src.kind == FILLSOURCE::KIND::solid && rop == R2_COPYPEN && r.left == 0 && r.right == dc.surface->width) {
+    // Whole rows lie end to end: one fill for the lot.
+    fill_pixels(dc.surface->row(r.top), static_cast<std::size_t>(dc.surface->width) * static_cast<std::size_t>(r.bottom - r.top),
+                src.colour);
+    return;
+  }
   for (int y = r.top; y < r.bottom; ++y) paint_span(dc, y, r.left, r.right, src, rop);
 }
 
