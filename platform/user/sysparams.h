@@ -1,0 +1,12 @@
+// System parameters beyond the metrics: the work area, the part of the screen
+// that top-level windows are placed in.
+#pragma once
+
+#include "platform/base/types.h"
+
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr int SM_DEBUG = 22;  // GetSystemMetrics: the system is a debugging build (never here)
+
+// SPI_GETWORKAREA fills a RECT with the work area: the whole screen, as no
+// task bar of this layer takes part of it. Other actions are refused.
+BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
