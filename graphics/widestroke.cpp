@@ -112,7 +112,9 @@ void GFXDVC::stroke_outline(double dx, double dy)
 void GFXDVC::track(const SEGMENT& segment, int32_t width, int32_t height, int32_t colour)
 {
   set_stroke(segment.a.x, segment.a.y, segment.b.x, segment.b.y, width, height);
-  fill_track(masked(colour));
+  // The caps are drawing colour too: a monochrome run must not leave them coloured.
+  colour = masked(colour);
+  fill_track(colour);
   end_cap(segment.a, width, height, colour);
   end_cap(segment.b, width, height, colour);
 }
@@ -164,12 +166,12 @@ void GFXDVC::fill_track_sloped(int32_t colour)
   if (lo > hi) return;
   const size_t rows = size_t(hi - lo + 1);
   std::vector<int32_t> least(rows, INT32_MAX), most(rows, INT32_MIN);
-  const IBOX band = IBOX::raw(INT32_MIN, int32_t(lo), INT32_MAX, int32_t(hi));
   const SEGMENT sides[4] = {{s.q1, s.q2}, {s.q3, s.q4}, {s.q1, s.q3}, {s.q2, s.q4}};
   for (SEGMENT side : sides) {
     // An edge that leaves the kept rows is cut to them first, so a stroke
     // far off the page costs no more than its visible part.
     if (std::min(side.a.y, side.b.y) < lo || std::max(side.a.y, side.b.y) > hi) {
+      const IBOX band = IBOX::raw(std::min(side.a.x, side.b.x), int32_t(lo), std::max(side.a.x, side.b.x), int32_t(hi));
       if (!clip_segment(side, band)) continue;
     }
     LINESTEP walk;
