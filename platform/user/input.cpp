@@ -427,15 +427,18 @@ void apply_due_input()
   DWORD now = GetTickCount();
   for (auto it = raw.begin(); it != raw.end();) {
     if (!tick_reached(now, it->e.time)) break;
-    if (!it->applied) apply(*it);
     if (journal_active()) {
-      // The journal plays instead of the devices; only the user's way out works.
-      const RAW_EVENT& e = it->e;
+      // The journal plays instead of the devices: the pointer stays where the
+      // journal puts it, keys still reach the device state (Ctrl+Break is read
+      // from there), and Ctrl+Esc is the user's way out.
+      const RAW_EVENT e = it->e;
+      if (e.kind == RAW_KIND::key && !it->applied) apply(*it);
       bool escape = e.kind == RAW_KIND::key && e.down && e.vk == VK_ESCAPE && (async_state[VK_CONTROL] & 0x80);
       it = raw.erase(it);
       if (escape) cancel_journal();
       continue;
     }
+    if (!it->applied) apply(*it);
     ++it;
   }
 }

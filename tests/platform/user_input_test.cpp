@@ -437,9 +437,15 @@ TEST_F(JOURNAL_TEST, DeviceInputIsIgnoredButControlEscapeEndsPlayback)
 {
   script = {{1000, EVENTMSG{WM_KEYDOWN, 'A', 1, 0, nullptr}}};
   journal = SetWindowsHookEx(WH_JOURNALPLAYBACK, play, nullptr, 0);
+  POINT before;
+  GetCursorPos(&before);
   tap('Z');
+  headless_move(POINT{before.x + 40, before.y + 40});
   MSG m;
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  POINT after;
+  GetCursorPos(&after);
+  EXPECT_EQ(after.x, before.x);
   key(VK_CONTROL);
   key(VK_ESCAPE);
   ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
