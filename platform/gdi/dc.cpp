@@ -51,17 +51,6 @@ void release_dc(DC* dc)
   delete dc;
 }
 
-// Round half away from zero, as MulDiv does.
-LONG muldiv(std::int64_t a, std::int64_t b, std::int64_t c)
-{
-  if (c == 0) return 0;
-  std::int64_t n = a * b;
-  bool neg = (n < 0) != (c < 0);
-  std::int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
-  std::int64_t q = (an + ac / 2) / ac;
-  return static_cast<LONG>(neg ? -q : q);
-}
-
 // Extents as they apply: MM_TEXT is one to one; the metric modes are fixed scales.
 void extents(const DCSTATE& s, SIZE& we, SIZE& ve)
 {
@@ -131,15 +120,39 @@ void select_bitmap_surface(DC& dc, BITMAPOBJ* bitmap)
   dc.area = RECT{0, 0, bitmap->surface.width, bitmap->surface.height};
 }
 
+namespace {
+
+// Device coordinates stay within +-2^29, so that sizes and sums of them never overflow.
+LONG device_clamp(std::int64_t v)
+{
+  constexpr std::int64_t LIMIT = std::int64_t{1} << 29;
+  return static_cast<LONG>(std::clamp(v, -LIMIT, LIMIT));
+}
+
+std::int64_t muldiv64(std::int64_t a, std::int64_t b, std::int64_t c)
+{
+  if (c == 0) return 0;
+  // Extents are 32-bit and coordinates are clamped first, so the product fits.
+  a = std::clamp<std::int64_t>(a, -(std::int64_t{1} << 31), std::int64_t{1} << 31);
+  std::int64_t n = a * b;
+  bool neg = (n < 0) != (c < 0);
+  std::int64_t an = n < 0 ? -n : n, ac = c < 0 ? -c : c;
+  std::int64_t q = (an + ac / 2) / ac;
+  return neg ? -q : q;
+}
+
+}  // namespace
+
 POINT to_device(const DC& dc, int x, int y)
 {
   const DCSTATE& s = dc.state;
   if (s.map_mode == MM_TEXT)
-    return POINT{x - s.window_org.x + s.viewport_org.x, y - s.window_org.y + s.viewport_org.y};
+    return POINT{device_clamp(std::int64_t{x} - s.window_org.x + s.viewport_org.x),
+                 device_clamp(std::int64_t{y} - s.window_org.y + s.viewport_org.y)};
   SIZE we, ve;
   extents(s, we, ve);
-  return POINT{muldiv(static_cast<std::int64_t>(x) - s.window_org.x, ve.cx, we.cx) + s.viewport_org.x,
-               muldiv(static_cast<std::int64_t>(y) - s.window_org.y, ve.cy, we.cy) + s.viewport_org.y};
+  return POINT{device_clamp(muldiv64(std::int64_t{x} - s.window_org.x, ve.cx, we.cx) + s.viewport_org.x),
+               device_clamp(muldiv64(std::int64_t{y} - s.window_org.y, ve.cy, we.cy) + s.viewport_org.y)};
 }
 
 POINT to_logical(const DC& dc, int x, int y)
@@ -149,8 +162,11 @@ POINT to_logical(const DC& dc, int x, int y)
   extents(s, we, ve);
   if (ve.cx == 0) ve.cx = 1;
   if (ve.cy == 0) ve.cy = 1;
-  return POINT{muldiv(static_cast<std::int64_t>(x) - s.viewport_org.x, we.cx, ve.cx) + s.window_org.x,
-               muldiv(static_cast<std::int64_t>(y) - s.viewport_org.y, we.cy, ve.cy) + s.window_org.y};
+  auto logical = [](std::int64_t v) {
+    return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+  };
+  return POINT{logical(muldiv64(std::int64_t{x} - s.viewport_org.x, we.cx, ve.cx) + s.window_org.x),
+               logical(muldiv64(std::int64_t{y} - s.viewport_org.y, we.cy, ve.cy) + s.window_org.y)};
 }
 
 double scale_x(const DC& dc)

@@ -237,6 +237,8 @@ FONTINST* realise_font(const DC& dc, const FONT* font)
 
   double h = lf.lfHeight * scale_y(dc);
   if (lf.lfHeight == 0) h = 16;
+  // Glyphs past this size would cost more memory than any screen shows.
+  h = std::clamp(h, -2048.0, 2048.0);
   double upem = 2048, win_a = 1854, win_d = 434, line_gap = 67, hhea_a = 1854, hhea_d = 434;  // sans defaults
   double avg_units = 1176;
   TT_OS2* os2 = nullptr;
@@ -259,11 +261,11 @@ FONTINST* realise_font(const DC& dc, const FONT* font)
   }
   // A positive height is the cell (ascent + descent), a negative one the em.
   double em = h > 0 ? h * upem / (win_a + win_d) : -h;
-  if (em < 1) em = 1;
+  em = std::clamp(em, 1.0, 2048.0);
   double em_x = em;
   if (lf.lfWidth > 0) {
     double natural = avg_units * em / upem;
-    if (natural > 0) em_x = em * (lf.lfWidth * scale_x(dc)) / natural;
+    if (natural > 0) em_x = std::clamp(em * (lf.lfWidth * scale_x(dc)) / natural, 1.0, 4096.0);
   }
   long key_y = std::lround(em * 64), key_x = std::lround(em_x * 64);
   auto key = std::make_tuple(m.file, m.index, key_x, key_y, std::lround(h), m.synth_bold, m.synth_italic);

@@ -138,6 +138,14 @@ bool can_draw(const DC& dc);
 bool is_mono(const DC& dc);
 COLORREF device_colour(const DC& dc, COLORREF colour);
 
+// Doubles to pixel coordinates without overflow; far-away values stay far away.
+inline int pixel_int(double v)
+{
+  if (!(v > -1e9)) return -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int>(v);
+}
+
 // ---- rectangles
 inline bool rect_empty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 RECT rect_intersect(const RECT& a, const RECT& b);

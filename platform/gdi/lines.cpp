@@ -29,7 +29,7 @@ bool style_on(int style, int phase)
 
 POINT surface_point(const DC& dc, int x, int y)
 {
-  POINT p = to_device(dc, x, y);
+  POINT p = to_device(dc, x, y);  // within +-2^29, as are surface origins
   return POINT{p.x + dc.origin.x, p.y + dc.origin.y};
 }
 
@@ -88,8 +88,8 @@ void add_capsule(SPANS& spans, DPOINT a, DPOINT b, double r, const RECT& clip)
 void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(void*, int, int, int), void* data)
 {
   double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
-  int y0 = std::max<int>(clip.top, static_cast<int>(std::floor(top - 0.5)));
-  int y1 = std::min<int>(clip.bottom - 1, static_cast<int>(std::ceil(bottom)));
+  int y0 = std::max<int>(clip.top, pixel_int(std::floor(top - 0.5)));
+  int y1 = std::min<int>(clip.bottom - 1, pixel_int(std::ceil(bottom)));
   double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy, l = std::sqrt(l2);
   double r2 = r * r;
   for (int y = y0; y <= y1; ++y) {
@@ -113,8 +113,8 @@ void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(v
       }
     }
     if (lo > hi) continue;
-    int xs = static_cast<int>(std::ceil(lo - 0.5));
-    int xe = static_cast<int>(std::floor(hi - 0.5));
+    int xs = pixel_int(std::ceil(lo - 0.5));
+    int xe = pixel_int(std::floor(hi - 0.5));
     xs = std::max<int>(xs, clip.left);
     xe = std::min<int>(xe, clip.right - 1);
     if (xs <= xe) emit(data, y, xs, xe + 1);

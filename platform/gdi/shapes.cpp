@@ -31,8 +31,8 @@ void polygon_spans(SPANS& spans, const std::vector<std::vector<DPOINT>>& figures
   }
   if (edges.empty() || rect_empty(clip)) return;
   std::sort(edges.begin(), edges.end(), [](const EDGE& a, const EDGE& b) { return a.top < b.top; });
-  int y0 = std::max<int>(clip.top, static_cast<int>(std::floor(min_y - 0.5)));
-  int y1 = std::min<int>(clip.bottom - 1, static_cast<int>(std::ceil(max_y)));
+  int y0 = std::max<int>(clip.top, pixel_int(std::floor(min_y - 0.5)));
+  int y1 = std::min<int>(clip.bottom - 1, pixel_int(std::ceil(max_y)));
   std::vector<const EDGE*> active;
   std::vector<std::pair<double, int>> xs;
   std::size_t next = 0;
@@ -51,8 +51,8 @@ void polygon_spans(SPANS& spans, const std::vector<std::vector<DPOINT>>& figures
       wind += fill_mode == WINDING ? xs[i].second : 1;
       bool inside = fill_mode == WINDING ? wind != 0 : (wind & 1) != 0;
       if (!inside) continue;
-      int xa = static_cast<int>(std::ceil(xs[i].first - 0.5));
-      int xb = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
+      int xa = pixel_int(std::ceil(xs[i].first - 0.5));
+      int xb = pixel_int(std::ceil(xs[i + 1].first - 0.5));
       xa = std::max<int>(xa, clip.left);
       xb = std::min<int>(xb, clip.right);
       if (xa < xb) spans.add(y, xa, xb);
@@ -68,6 +68,7 @@ using namespace gdi;
 namespace {
 
 constexpr double PI = 3.14159265358979323846;
+constexpr int STYLE_MARGIN = 4096;
 
 RECT device_box(const DC& dc, int left, int top, int right, int bottom)
 {
@@ -93,8 +94,8 @@ void rounded_box_spans(SPANS& spans, const RECT& box, double rx, double ry, cons
       left += inset;
       right -= inset;
     }
-    int xs = std::max<int>(static_cast<int>(std::ceil(left - 0.5)), clip.left);
-    int xe = std::min<int>(static_cast<int>(std::floor(right - 0.5)) + 1, clip.right);
+    int xs = std::max<int>(pixel_int(std::ceil(left - 0.5)), clip.left);
+    int xe = std::min<int>(pixel_int(std::floor(right - 0.5)) + 1, clip.right);
     if (xs < xe) spans.add(y, xs, xe);
   }
   spans.finish();
@@ -140,6 +141,27 @@ double wrap_angle(double a)
   return a < 0 ? a + 2 * PI : a;
 }
 
+// A styled pen on a round outline: the pixels in counter-clockwise order from
+// the angle `from`, taking the pen's pattern one pixel at a time.
+void style_ring(const SPANS& ring, double cx, double cy, double from, const STROKE& stroke, SPANS& on, SPANS& gaps)
+{
+  std::vector<std::pair<double, POINT>> order;
+  for (std::size_t i = 0; i < ring.rows.size(); ++i) {
+    int y = ring.y0 + static_cast<int>(i);
+    for (auto run : ring.rows[i])
+      for (int x = run.first; x < run.second; ++x)
+        order.emplace_back(wrap_angle(angle_of(x + 0.5, y + 0.5, cx, cy) - from), POINT{x, y});
+  }
+  std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    POINT p = order[k].second;
+    if (style_on(stroke.style, static_cast<int>(k))) on.add(p.y, p.x, p.x + 1);
+    else if (stroke.paint_gaps) gaps.add(p.y, p.x, p.x + 1);
+  }
+  on.finish();
+  gaps.finish();
+}
+
 BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double rx_log, double ry_log, bool ellipse)
 {
   DC* dc = dc_from(handle);
@@ -155,16 +177,24 @@ BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double
   if (!can_draw(*dc) || w <= 0 || h <= 0) return TRUE;
   RECT clip = clip_rect(*dc);
   SPANS fill, on, gaps;
-  // One pixel more than the clip, so that the clip's edge is not taken for the outline.
-  RECT grown{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
-  rounded_box_spans(fill, box, std::max(rx, 1e-9), std::max(ry, 1e-9), grown);
+  // One pixel more than the clip, so that the clip's edge is not taken for the outline;
+  // a styled pen counts its pattern from further round, so that clipping does not move it.
   STROKE stroke = stroke_of(*dc);
+  int margin = stroke.visible && !stroke.wide && stroke.style != PS_SOLID ? STYLE_MARGIN : 1;
+  RECT grown{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
+  rounded_box_spans(fill, box, std::max(rx, 1e-9), std::max(ry, 1e-9), grown);
   if (stroke.visible) {
     if (stroke.wide) {
       add_wide_polyline(on, rounded_outline(box, rx, ry, 0.5), true, stroke.width, clip);
       on.finish();
     } else {
       on = boundary_of(fill);
+      if (stroke.style != PS_SOLID) {
+        SPANS ring = std::move(on);
+        on = SPANS{};
+        style_ring(ring, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, 0, stroke, on, gaps);
+        gaps.clip(clip);
+      }
       on.clip(clip);
     }
   }
@@ -245,26 +275,34 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int 
   STROKE stroke = stroke_of(*dc);
   if (!stroke.visible) return TRUE;
   RECT clip = clip_rect(*dc);
-  SPANS on;
+  SPANS on, gaps;
   if (stroke.wide) {
     add_wide_polyline(on, rounded_outline(box, w / 2, h / 2, 0.5, from, sweep, true), false, stroke.width, clip);
     on.finish();
   } else {
     // The ellipse's outline pixels, kept where they lie counter-clockwise from the start radial.
     SPANS fill;
-    RECT all{clip.left - 1, clip.top - 1, clip.right + 1, clip.bottom + 1};
+    int margin = stroke.style != PS_SOLID ? STYLE_MARGIN : 1;
+    RECT all{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
     rounded_box_spans(fill, box, w / 2, h / 2, all);
     SPANS ring = boundary_of(fill);
     for (std::size_t i = 0; i < ring.rows.size(); ++i) {
       int y = ring.y0 + static_cast<int>(i);
-      if (y < clip.top || y >= clip.bottom) continue;
       for (auto run : ring.rows[i])
-        for (int x = std::max<int>(run.first, clip.left); x < std::min<int>(run.second, clip.right); ++x)
+        for (int x = run.first; x < run.second; ++x)
           if (wrap_angle(angle_of(x + 0.5, y + 0.5, cx, cy) - from) <= sweep) on.add(y, x, x + 1);
     }
     on.finish();
+    if (stroke.style != PS_SOLID) {
+      SPANS arc = std::move(on);
+      on = SPANS{};
+      style_ring(arc, cx, cy, from, stroke, on, gaps);
+      gaps.clip(clip);
+    }
+    on.clip(clip);
   }
   paint_spans(*dc, on, solid_source(stroke.colour), dc->state.rop2);
+  if (stroke.paint_gaps) paint_spans(*dc, gaps, solid_source(stroke.gap_colour), dc->state.rop2);
   return TRUE;
 }
 

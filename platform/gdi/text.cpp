@@ -86,8 +86,8 @@ void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx,
         auto c = static_cast<unsigned char>(text[i]);
         GLYPH rotated;
         const GLYPH& g = angle == 0 ? fi->glyph(c) : (rotated = fi->render(c, angle));
-        int px = static_cast<int>(std::lround(base.x + pen * along.x));
-        int py = static_cast<int>(std::lround(base.y + pen * along.y));
+        int px = pixel_int(std::round(base.x + pen * along.x));
+        int py = pixel_int(std::round(base.y + pen * along.y));
         for (int by = 0; by < g.rows; ++by) {
           int yy = py - g.top + by;
           if (yy < clip.top || yy >= clip.bottom) continue;

@@ -451,6 +451,51 @@ TEST(GdiShapes, StockObjectsAndGetObject)
   EXPECT_EQ(GetStockObject(99), nullptr);
 }
 
+TEST(GdiShapes, StyledPensDashRoundOutlinesToo)
+{
+  CANVAS cv(40, 40);
+  SetBkColor(cv.dc, RED);
+  TOOLS t(cv.dc, CreatePen(PS_DOT, 0, BLACK));
+  Ellipse(cv.dc, 2, 2, 38, 38);
+  int dots = cv.count(BLACK), gaps = cv.count(RED);
+  EXPECT_GT(dots, 40);
+  EXPECT_GT(gaps, 40);
+  EXPECT_LE(std::abs(dots - gaps), 6);  // three on, three off all the way round
+  CANVAS arc(40, 40);
+  SetBkMode(arc.dc, TRANSPARENT);
+  TOOLS u(arc.dc, CreatePen(PS_DASH, 0, BLACK));
+  Arc(arc.dc, 2, 2, 38, 38, 38, 20, 20, 2);
+  EXPECT_GT(arc.count(BLACK), 15);
+  EXPECT_EQ(arc.count(RED), 0);
+}
+
+TEST(GdiShapes, FarAwayCoordinatesDrawWithoutFaults)
+{
+  CANVAS cv(30, 30);
+  const int BIG = 2000000000;
+  TOOLS t(cv.dc, CreatePen(PS_SOLID, 3, BLACK), CreateSolidBrush(RED));
+  MoveToEx(cv.dc, -BIG, -BIG, nullptr);
+  LineTo(cv.dc, BIG, BIG);
+  Rectangle(cv.dc, -BIG, 10, BIG, 12);
+  Ellipse(cv.dc, -BIG, -BIG, BIG, BIG);
+  EXPECT_EQ(cv.count(RED), 30 * 30);  // the canvas lies deep inside the ellipse
+  RoundRect(cv.dc, -BIG, -BIG, BIG, BIG, BIG, BIG);
+  Arc(cv.dc, -BIG, -BIG, BIG, BIG, BIG, 0, 0, -BIG);
+  POINT p[] = {{-BIG, 5}, {BIG, 6}, {3, BIG}};
+  Polygon(cv.dc, p, 3);
+  POINT curve[] = {{-BIG, 0}, {BIG, BIG}, {-BIG, -BIG}, {BIG, 0}};
+  PolyBezier(cv.dc, curve, 4);
+  SetMapMode(cv.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(cv.dc, 1, 1, nullptr);
+  SetViewportExtEx(cv.dc, BIG, BIG, nullptr);
+  Rectangle(cv.dc, -BIG, -BIG, BIG, BIG);
+  HFONT f = CreateFont(-BIG, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ old = SelectObject(cv.dc, f);
+  TextOut(cv.dc, 0, 0, "W", 1);
+  SelectObject(cv.dc, old);
+  DeleteObject(f);
+}
+
 TEST(GdiShapes, FillRectTakesASystemColourIndex)
 {
   CANVAS cv(10, 10, RED);
