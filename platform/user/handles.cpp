@@ -88,10 +88,17 @@ unsigned long long local_handle_value(HWND hwnd) { return value_of(hwnd); }
 
 void wnd_reset_table()
 {
-  for (SLOT& s : slots)
-    if (s.wnd) s.wnd->dead = true;
-  slots.assign(1, SLOT{});
+  // Generations go on counting, so a handle kept from before stays invalid.
   free_slots.clear();
+  for (unsigned i = static_cast<unsigned>(slots.size()) - 1; i >= 1; --i) {
+    SLOT& s = slots[i];
+    if (s.wnd) {
+      s.wnd->dead = true;
+      s.wnd.reset();
+      s.generation = s.generation % 0x7FFF + 1;
+    }
+    free_slots.push_back(i);
+  }
   tops.clear();
 }
 
