@@ -220,6 +220,7 @@ const GLYPH& FONTINST::glyph(unsigned char c)
 FONTINST* realise_font(const DC& dc, const FONT* font)
 {
   static std::map<std::tuple<std::string, int, long, long, long, bool, bool>, std::unique_ptr<FONTINST>> cache;
+  static std::uint64_t clock = 0;
   LOGFONT lf = font ? font->log : LOGFONT{};
   bool bold = lf.lfWeight >= FW_SEMIBOLD;
   bool italic = lf.lfItalic != 0;
@@ -270,7 +271,18 @@ FONTINST* realise_font(const DC& dc, const FONT* font)
   long key_y = std::lround(em * 64), key_x = std::lround(em_x * 64);
   auto key = std::make_tuple(m.file, m.index, key_x, key_y, std::lround(h), m.synth_bold, m.synth_italic);
   auto it = cache.find(key);
-  if (it != cache.end()) return it->second.get();
+  if (it != cache.end()) {
+    it->second->last_use = ++clock;
+    return it->second.get();
+  }
+  if (cache.size() >= 96) {
+    // Zooming makes a new size at every step: the size used longest ago goes.
+    auto oldest = cache.begin();
+    for (auto i = cache.begin(); i != cache.end(); ++i)
+      if (i->second->last_use < oldest->second->last_use) oldest = i;
+    if (oldest->second->size) FT_Done_Size(static_cast<FT_Size>(oldest->second->size));
+    cache.erase(oldest);
+  }
 
   auto fi = std::make_unique<FONTINST>();
   std::fill(std::begin(fi->advances), std::end(fi->advances), -1);
@@ -315,6 +327,7 @@ FONTINST* realise_font(const DC& dc, const FONT* font)
     fi->avg_width += 1;
     fi->max_width += 1;
   }
+  fi->last_use = ++clock;
   FONTINST* raw = fi.get();
   cache.emplace(key, std::move(fi));
   return raw;

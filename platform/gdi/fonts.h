@@ -2,6 +2,7 @@
 // and scaled for a device height, with its metrics, advances and glyphs.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,13 +34,15 @@ struct FONTINST {
   int advances[256];
   std::vector<GLYPH> glyphs;  // unrotated, by character
   std::vector<bool> have_glyph;
+  std::uint64_t last_use = 0;
 
   int advance(unsigned char c);
   const GLYPH& glyph(unsigned char c);
   GLYPH render(unsigned char c, double angle) const;  // angle in radians, counter-clockwise
 };
 
-// The font as the DC would draw it: its height turned to device pixels.
+// The font as the DC would draw it: its height turned to device pixels. The
+// result stays valid until the next call.
 FONTINST* realise_font(const DC& dc, const FONT* font);
 unsigned unicode_of(unsigned char c);  // Windows-1252
 

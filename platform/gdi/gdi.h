@@ -448,6 +448,7 @@ int DrawText(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, SIZE* size);
 BOOL GetTextExtentPoint(HDC dc, LPCSTR text, int length, SIZE* size);
 BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metric);
+BOOL GetCharWidth32(HDC dc, UINT first, UINT last, int* widths);
 int GetTextFace(HDC dc, int size, LPSTR face);
 // Scalable families only; with a family name, only that family.
 int EnumFontFamilies(HDC dc, LPCSTR family, FONTENUMPROC proc, LPARAM data);

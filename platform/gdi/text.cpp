@@ -140,6 +140,16 @@ BOOL GetTextExtentPoint32(HDC handle, LPCSTR text, int length, SIZE* size)
   return TRUE;
 }
 
+BOOL GetCharWidth32(HDC handle, UINT first, UINT last, int* widths)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !widths || first > last || last > 255) return FALSE;
+  FONTINST* fi = realise_font(*dc, dc->state.font);
+  for (UINT c = first; c <= last; ++c)
+    widths[c - first] = static_cast<int>(std::lround(fi->advance(static_cast<unsigned char>(c)) / scale_x(*dc)));
+  return TRUE;
+}
+
 BOOL GetTextExtentPoint(HDC handle, LPCSTR text, int length, SIZE* size)
 {
   return GetTextExtentPoint32(handle, text, length, size);

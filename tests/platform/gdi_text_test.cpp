@@ -113,6 +113,15 @@ TEST(GdiText, PositiveHeightIsTheCellAndNegativeTheCharacter)
       EXPECT_GT(tm.tmAveCharWidth, 5);
     }
   }
+  // per-character widths add up to the extent
+  {
+    FONTSCOPE f(ic, make_font("Arial", -17));
+    int widths[3];
+    ASSERT_TRUE(GetCharWidth32(ic, 'a', 'c', widths));
+    SIZE s;
+    GetTextExtentPoint32(ic, "abc", 3, &s);
+    EXPECT_EQ(widths[0] + widths[1] + widths[2], s.cx);
+  }
   // the Courier stand-in is fixed pitch (the bit is clear), Arial's is not
   TEXTMETRIC tm;
   {
@@ -203,9 +212,10 @@ TEST(GdiText, RotatedTextTurnsCounterClockwiseAboutTheReferencePoint)
 
 TEST(GdiText, BoldItalicAndUnderlineChangeTheInk)
 {
-  auto ink_of = [](const char* face, int weight, bool italic, bool underline) {
+  auto ink_of = [](const char* face, int weight, bool italic, bool underline, bool strike = false) {
     CANVAS cv(220, 50);
-    FONTSCOPE f(cv.dc, make_font(face, -24, weight, 0, italic, underline));
+    HFONT font = CreateFont(-24, 0, 0, 0, weight, italic, underline, strike, DEFAULT_CHARSET, 0, 0, 0, 0, face);
+    FONTSCOPE f(cv.dc, font);
     SetBkMode(cv.dc, TRANSPARENT);
     TextOut(cv.dc, 4, 4, "Impedance", 9);
     return cv.count(BLACK);
@@ -216,6 +226,7 @@ TEST(GdiText, BoldItalicAndUnderlineChangeTheInk)
     EXPECT_GT(plain, 100);
     EXPECT_GT(ink_of(face, FW_BOLD, false, false), plain + 20);
     EXPECT_GT(ink_of(face, FW_NORMAL, false, true), plain + 50);
+    EXPECT_GT(ink_of(face, FW_NORMAL, false, false, true), plain + 50);
   }
   int upright = ink_of("Arial", FW_NORMAL, false, false);
   EXPECT_NE(ink_of("Arial", FW_NORMAL, true, false), upright);
