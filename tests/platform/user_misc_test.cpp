@@ -81,3 +81,43 @@ TEST_F(WM_TEST, FindWindowFindsOwnWindowsFirstThenOtherProcesses)
   DestroyWindow(mine);
 }
 }  // namespace
+
+namespace {
+bool null_cursor_loader(HINSTANCE, LPCSTR name, CURSOR_SHAPE* shape)
+{
+  if (IS_INTRESOURCE(name) || std::strcmp(name, "NULLCURSOR") != 0) return false;
+  shape->width = shape->height = 32;
+  shape->and_plane.assign(128, 0xFF);  // all transparent
+  shape->xor_plane.assign(128, 0x00);
+  return true;
+}
+
+TEST_F(WM_TEST, ResourceCursorsComeFromTheLoaderAndAreShared)
+{
+  HINSTANCE inst = reinterpret_cast<HINSTANCE>(1);
+  EXPECT_EQ(LoadCursor(inst, "NULLCURSOR"), nullptr);  // no resources yet
+  set_cursor_resource_loader(null_cursor_loader);
+  HCURSOR c = LoadCursor(inst, "NULLCURSOR");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(LoadCursor(inst, "nullcursor"), c);
+  EXPECT_EQ(LoadCursor(inst, "OTHER"), nullptr);
+  HWND h = top();
+  headless_move(POINT{150, 150});
+  pump();
+  SetCursor(c);
+  ASSERT_TRUE(headless_cursor());
+  EXPECT_EQ(headless_cursor()->system_id, 0);
+  EXPECT_EQ(headless_cursor()->and_plane.size(), 128u);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(headless_cursor(), nullptr);  // hidden while the count is negative
+  EXPECT_EQ(ShowCursor(TRUE), 0);
+  EXPECT_TRUE(headless_cursor());
+  BYTE planes[2 * 16] = {};
+  HCURSOR made = CreateCursor(inst, 1, 2, 16, 16, planes, planes);
+  ASSERT_TRUE(made);
+  EXPECT_TRUE(DestroyCursor(made));
+  EXPECT_FALSE(DestroyCursor(made));
+  set_cursor_resource_loader(nullptr);
+  DestroyWindow(h);
+}
+}  // namespace
