@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "winframe/messages.h"
+#include "winframe/sysutil_win.h"
 #include "winframe/winclass.h"
 #include "winframe/winlist.h"
 
@@ -20,26 +21,6 @@ void append_bounded(char* buffer, std::size_t& length, const char* text, bool da
   for (; *text && length + 1 < NAME_BUFFER; text++)
     buffer[length++] = (dash_spaces && *text == ' ') ? '-' : *text;
   buffer[length] = 0;
-}
-
-// The top-left corner that centres `window` over `reference` (the screen when
-// null), kept on the screen; sizes are taken inclusively.
-POINT centred_position(HWND window, HWND reference)
-{
-  RECT w{};
-  GetWindowRect(window, &w);
-  int width = w.right - w.left + 1;
-  int height = w.bottom - w.top + 1;
-  int screen_w = GetSystemMetrics(SM_CXSCREEN);
-  int screen_h = GetSystemMetrics(SM_CYSCREEN);
-  RECT r{0, 0, screen_w, screen_h};
-  if (reference) GetWindowRect(reference, &r);
-  POINT p{r.left + ((r.right - r.left + 1) - width) / 2, r.top + ((r.bottom - r.top + 1) - height) / 2};
-  if (p.x + width >= screen_w) p.x = screen_w - width - 1;
-  if (p.x < 0) p.x = 0;
-  if (p.y + height >= screen_h) p.y = screen_h - height - 1;
-  if (p.y < 0) p.y = 0;
-  return p;
 }
 
 // Parents name themselves first; a chain that loops back is cut here.
@@ -165,8 +146,9 @@ void BASEWIN::resize(int width, int height, UINT flags)
 
 void BASEWIN::centre_over(BASEWIN* other)
 {
-  POINT p = centred_position(hwnd, other ? other->hwnd : nullptr);
-  set_position(p.x, p.y, 0);
+  int x = 0, y = 0;
+  centre_window_pos(hwnd, other ? other->hwnd : nullptr, &x, &y);
+  set_position(x, y, 0);
 }
 
 void BASEWIN::client_box(IBOX& box)
