@@ -131,6 +131,52 @@ TEST(GdiBitmaps, MonochromeToColourTakesTextAndBackgroundColours)
   DeleteDC(mdc);
 }
 
+// A monochrome stencil (shape black on white) stamped in a colour: clear the
+// shape with SRCAND, then paint it with the colour through SRCPAINT, or SRCINVERT
+// alone when drawing in XOR.
+void stamp(HDC dest, HDC stencil, int x, int y, int w, int h, COLORREF colour, bool xor_mode)
+{
+  if (!xor_mode) {
+    SetTextColor(dest, BLACK);
+    SetBkColor(dest, WHITE);
+    BitBlt(dest, x, y, w, h, stencil, 0, 0, SRCAND);
+  }
+  SetTextColor(dest, colour);
+  SetBkColor(dest, BLACK);
+  BitBlt(dest, x, y, w, h, stencil, 0, 0, xor_mode ? SRCINVERT : SRCPAINT);
+}
+
+TEST(GdiBitmaps, MonochromeStencilStampsAShapeInAColour)
+{
+  HBITMAP bits = CreateBitmap(16, 9, 1, 1, nullptr);
+  HDC mdc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mdc, bits);
+  PatBlt(mdc, 0, 0, 16, 9, WHITENESS);
+  HGDIOBJ old_pen = SelectObject(mdc, GetStockObject(BLACK_PEN));
+  HGDIOBJ old_brush = SelectObject(mdc, GetStockObject(BLACK_BRUSH));
+  Ellipse(mdc, 0, 0, 9, 9);
+  SelectObject(mdc, GetStockObject(WHITE_PEN));
+  MoveToEx(mdc, 3, 4, nullptr);
+  LineTo(mdc, 6, 4);  // a hole across the middle
+  CANVAS cv(20, 12, RGB(10, 200, 90));
+  stamp(cv.dc, mdc, 2, 1, 9, 9, RGB(200, 0, 100), false);
+  EXPECT_EQ(cv.at(2 + 4, 1 + 1), RGB(200, 0, 100));  // inside the shape
+  EXPECT_EQ(cv.at(2 + 4, 1 + 4), RGB(10, 200, 90));  // the hole keeps what was there
+  EXPECT_EQ(cv.at(2, 1), RGB(10, 200, 90));          // the corner is outside the disc
+  EXPECT_EQ(cv.count(RGB(200, 0, 100)) + cv.count(RGB(10, 200, 90)), 20 * 12);
+  // in XOR the same stamp twice leaves the picture as it was
+  CANVAS x(20, 12, RGB(10, 200, 90));
+  stamp(x.dc, mdc, 2, 1, 9, 9, RGB(255, 255, 255), true);
+  EXPECT_EQ(x.at(2 + 4, 1 + 1), RGB(245, 55, 165));
+  stamp(x.dc, mdc, 2, 1, 9, 9, RGB(255, 255, 255), true);
+  EXPECT_EQ(x.count(RGB(10, 200, 90)), 20 * 12);
+  SelectObject(mdc, old_pen);
+  SelectObject(mdc, old_brush);
+  SelectObject(mdc, old);
+  DeleteObject(bits);
+  DeleteDC(mdc);
+}
+
 TEST(GdiBitmaps, BitBltIsClippedByTheDestinationAndTheSource)
 {
   CANVAS src(10, 10, RED);
