@@ -66,9 +66,7 @@ void activate_window(HWND hwnd, WPARAM how)
   tw = wnd_from(top);
   if (!tw) return;
   active = top;
-  auto& list = top_windows();
-  list.erase(std::remove(list.begin(), list.end(), top), list.end());
-  list.insert(list.begin(), top);
+  raise_top(top);
   if (tw->in_backend && backend_if_started()) backend_if_started()->activate_window(top);
   send_to(top, WM_NCACTIVATE, TRUE, 0);
   tw = wnd_from(top);

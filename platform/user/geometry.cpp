@@ -307,6 +307,32 @@ void invalidate_parent_area(WND* w, const RECT& rect_in_parent)
   invalidate_client(p, &r, true, true);
 }
 
+// Owned windows stay above their owner, as their owner rises.
+bool owned_by(HWND h, HWND owner)
+{
+  for (int guard = 0; guard < 64; ++guard) {
+    WND* w = wnd_from(h);
+    if (!w || !w->owner) return false;
+    if (w->owner == owner) return true;
+    h = w->owner;
+  }
+  return false;
+}
+}  // namespace
+
+void raise_top(HWND hwnd)
+{
+  auto& list = top_windows();
+  list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
+  std::vector<HWND> owned;
+  for (HWND h : list)
+    if (owned_by(h, hwnd)) owned.push_back(h);
+  for (HWND h : owned) list.erase(std::remove(list.begin(), list.end(), h), list.end());
+  list.insert(list.begin(), hwnd);
+  list.insert(list.begin(), owned.begin(), owned.end());
+}
+
+namespace {
 void place_in_z(WND* w, HWND after)
 {
   std::vector<HWND>* list = nullptr;
@@ -318,6 +344,10 @@ void place_in_z(WND* w, HWND after)
   if (!list) return;
   list->erase(std::remove(list->begin(), list->end(), w->hwnd), list->end());
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
+    if (is_top(w)) {
+      raise_top(w->hwnd);
+      return;
+    }
     list->insert(list->begin(), w->hwnd);
   } else if (after == HWND_BOTTOM) {
     list->push_back(w->hwnd);

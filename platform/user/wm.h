@@ -158,3 +158,4 @@ bool take_paint(HWND filter, MSG* out);
 void remove_journal_hooks();
 void journal_hooks_changed();
 void present_windows_now(bool force_diff);
+void raise_top(HWND hwnd);

@@ -320,3 +320,16 @@ TEST_F(WM_TEST, NestedSendMessageReturnsInnerResultsOutward)
   EXPECT_EQ(seen[1], b);
 }
 }  // namespace
+
+namespace {
+TEST_F(WM_TEST, OwnedWindowsStayAboveTheirRisingOwner)
+{
+  HWND owner = top("PLAIN", 0, 0, 300, 300);
+  HWND popup = CreateWindowEx(0, "PLAIN", "", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, nullptr, nullptr, nullptr);
+  HWND other = top("PLAIN", 0, 0, 300, 300);
+  EXPECT_EQ(WindowFromPoint(POINT{60, 60}), other);
+  SetActiveWindow(owner);
+  EXPECT_EQ(WindowFromPoint(POINT{60, 60}), popup);
+  EXPECT_EQ(WindowFromPoint(POINT{10, 10}), owner);
+}
+}  // namespace
