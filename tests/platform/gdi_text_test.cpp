@@ -232,6 +232,35 @@ TEST(GdiText, BoldItalicAndUnderlineChangeTheInk)
   EXPECT_NE(ink_of("Arial", FW_NORMAL, true, false), upright);
 }
 
+TEST(GdiText, MappedDcScalesFontsAndExtents)
+{
+  SIZE device, logical;
+  TEXTMETRIC dtm, ltm;
+  {
+    CANVAS cv(10, 10);
+    FONTSCOPE f(cv.dc, make_font("Arial", -20));
+    GetTextExtentPoint32(cv.dc, "Scale", 5, &device);
+    GetTextMetrics(cv.dc, &dtm);
+  }
+  CANVAS cv(200, 60);
+  SetMapMode(cv.dc, MM_ANISOTROPIC);
+  SetWindowExtEx(cv.dc, 600, 600, nullptr);
+  SetViewportExtEx(cv.dc, 100, 100, nullptr);  // six logical units to a pixel
+  FONTSCOPE f(cv.dc, make_font("Arial", -120));
+  GetTextExtentPoint32(cv.dc, "Scale", 5, &logical);
+  GetTextMetrics(cv.dc, &ltm);
+  EXPECT_EQ(logical.cx, device.cx * 6);
+  EXPECT_EQ(logical.cy, device.cy * 6);
+  EXPECT_EQ(ltm.tmAscent, dtm.tmAscent * 6);
+  SetBkMode(cv.dc, TRANSPARENT);
+  TextOut(cv.dc, 60, 60, "Scale", 5);  // pixel (10, 10)
+  RECT ink = ink_bounds(cv);
+  EXPECT_GE(ink.left, 10);
+  EXPECT_LE(ink.right, 10 + device.cx + 1);
+  EXPECT_GE(ink.top, 10);
+  EXPECT_LE(ink.bottom, 10 + device.cy);
+}
+
 TEST(GdiText, UnknownFaceStillGivesAFont)
 {
   HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
