@@ -437,6 +437,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     }
   }
   if (moved || sized || visible != was_visible) update_dc_areas(w);
+  if (sized && is_top(w) && !(w->style & WS_THICKFRAME)) send_size_hints(w);
   if (!visible && was_visible) focus_forget(hwnd);
 
   if (is_top(w) && visible && !(wp.flags & SWP_NOACTIVATE) && !(w->ex_style & WS_EX_NOACTIVATE) &&
@@ -471,7 +472,15 @@ void get_min_max(WND* w, MINMAXINFO* mmi)
 
 void send_size_hints(WND* w)
 {
-  if (!w->in_backend || !backend_if_started() || !(w->style & WS_THICKFRAME)) return;
+  if (!w->in_backend || !backend_if_started() || !is_top(w)) return;
+  if (!(w->style & WS_THICKFRAME)) {
+    // A window without a sizing frame keeps its size under the window manager too.
+    if (!decorated(w->style)) return;
+    RECT a = shown_area(w);
+    SIZE s{std::max(1, static_cast<int>(a.right - a.left)), std::max(1, static_cast<int>(a.bottom - a.top))};
+    backend_if_started()->set_size_hints(w->hwnd, s, s);
+    return;
+  }
   MINMAXINFO mmi{};
   get_min_max(w, &mmi);
   if (!wnd_from(w->hwnd)) return;

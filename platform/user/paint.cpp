@@ -216,7 +216,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
   }
   ps->hdc = dc;
   ps->rcPaint = rc;
-  ps->fErase = TRUE;
+  // fErase: the background still needs erasing (asked for, and WM_ERASEBKGND did not).
+  ps->fErase = FALSE;
   if (erase) ps->fErase = send_to(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
   return dc;
 }

@@ -62,6 +62,7 @@ TEST_F(PAINT_TEST, ShowingPaintsOnceWithErase)
   ASSERT_EQ(paints().size(), 1u);
   EXPECT_TRUE(same(paints()[0].rc, RECT{0, 0, 100, 80}));
   EXPECT_EQ(logged(WM_ERASEBKGND).size(), 1u);
+  EXPECT_TRUE(paints()[0].erase);  // the class has no brush: the window must erase
   pump();
   EXPECT_EQ(paints().size(), 1u);
   EXPECT_EQ(pixel_of(h, 50, 40), RGB(255, 0, 0));
@@ -72,13 +73,15 @@ TEST_F(PAINT_TEST, InvalidRectanglesMergeAndValidationRemovesThem)
   HWND h = top("PLAIN", 0, 0, 200, 200);
   pump();
   paints().clear();
+  message_log().clear();
   RECT a{10, 10, 20, 20}, b{50, 60, 70, 80};
   InvalidateRect(h, &a, FALSE);
   InvalidateRect(h, &b, FALSE);
   pump();
   ASSERT_EQ(paints().size(), 1u);
   EXPECT_TRUE(same(paints()[0].rc, RECT{10, 10, 70, 80}));
-  EXPECT_TRUE(paints()[0].erase == FALSE || logged(WM_ERASEBKGND).size() == 1u);
+  EXPECT_FALSE(paints()[0].erase);  // no erase was asked for
+  EXPECT_TRUE(logged(WM_ERASEBKGND).empty());
   paints().clear();
   RECT all{0, 0, 100, 100}, upper{0, 0, 100, 50};
   InvalidateRect(h, &all, TRUE);
