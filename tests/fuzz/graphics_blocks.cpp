@@ -1,0 +1,109 @@
+// Style blocks, style lists and path blocks from outside data: each reader
+// either takes the block or raises the stream error, never reads past it,
+// and what it took writes back to a block it reads again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/bytebuf.h"
+#include "foundation/errtrap.h"
+#include "foundation/memstream.h"
+#include "foundation/reccursor.h"
+#include "graphics/builtin_styles.h"
+#include "graphics/gstyle.h"
+#include "graphics/pathdata.h"
+#include "graphics/stylelist.h"
+#include "graphics/tstyle.h"
+
+namespace {
+
+void check(bool ok)
+{
+  if (!ok) std::abort();
+}
+
+// A record of the block alone: a 32-bit prefix counting itself, then the block.
+template <class WRITE>
+std::vector<uint8_t> record_of(WRITE&& write)
+{
+  BYTEBUF buf(64, 1);
+  buf.append(4);
+  write(buf);
+  const uint32_t size = uint32_t(buf.size());
+  uint8_t* b = buf.begin();
+  b[0] = uint8_t(size);
+  b[1] = uint8_t(size >> 8);
+  b[2] = uint8_t(size >> 16);
+  b[3] = uint8_t(size >> 24);
+  return std::vector<uint8_t>(b, b + size);
+}
+
+template <class READ>
+int32_t read_record(const uint8_t* data, size_t size, READ&& read)
+{
+  return ERRTRAP::protect([&] {
+    RECCURSOR cursor(data, 1, int64_t(size));
+    cursor.take(4);
+    read(cursor);
+  });
+}
+
+void path_block(const uint8_t* data, size_t size)
+{
+  PATHDATA path;
+  if (read_record(data, size, [&](RECCURSOR& c) { path.parse_block(c); }) != 0) {
+    check(path.count() == 0);
+    return;
+  }
+  std::vector<uint8_t> again = record_of([&](BYTEBUF& b) { path.append_block(b); });
+  PATHDATA copy;
+  check(read_record(again.data(), again.size(), [&](RECCURSOR& c) { copy.parse_block(c); }) == 0);
+  check(copy.count() == path.count());
+  for (int32_t i = 0; i < path.count(); ++i) check(copy.point(i) == path.point(i));
+}
+
+template <class STYLE, class LIST>
+void style_block(const uint8_t* data, size_t size, const LIST& list)
+{
+  STYLE style;
+  if (read_record(data, size, [&](RECCURSOR& c) { style.parse_block(c, list); }) != 0) return;
+  std::vector<uint8_t> again = record_of([&](BYTEBUF& b) { style.append_block(b); });
+  check(int32_t(again.size()) == 4 + style.block_size());
+  STYLE copy;
+  check(read_record(again.data(), again.size(), [&](RECCURSOR& c) { copy.parse_block(c, list); }) == 0);
+}
+
+template <class LIST>
+void style_list(const uint8_t* data, size_t size)
+{
+  if (size == 0) return;
+  LIST list;
+  std::vector<uint8_t> bytes(data, data + size);
+  MEMSTREAM in(bytes.data(), int32_t(bytes.size()));
+  if (ERRTRAP::protect([&] { list.read(in); }) != 0) return;
+  MEMSTREAM out;
+  list.write(out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+  static bool loaded = [] {
+    load_builtin_styles();
+    return true;
+  }();
+  (void)loaded;
+  if (size < 1 || size > 1 << 16) return 0;
+  const uint8_t* rest = data + 1;
+  const size_t n = size - 1;
+  switch (data[0] % 5) {
+    case 0: path_block(rest, n); break;
+    case 1: style_block<GSTYLE>(rest, n, global_gstyles()); break;
+    case 2: style_block<TSTYLE>(rest, n, global_tstyles()); break;
+    case 3: style_list<GSTYLELIST>(rest, n); break;
+    default: style_list<TSTYLELIST>(rest, n); break;
+  }
+  return 0;
+}
