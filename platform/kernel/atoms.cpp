@@ -203,7 +203,8 @@ UINT GlobalGetAtomName(ATOM atom, LPSTR buffer, int size)
   if (!buffer || size <= 0 || atom == 0) return 0;
   std::string name;
   if (atom < first_string_atom) {
-    name = "#" + std::to_string(atom);
+    name = std::to_string(atom);
+    name.insert(name.begin(), '#');
   } else {
     TABLE t(false);
     if (!t.ok()) return 0;

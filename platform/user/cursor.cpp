@@ -55,7 +55,13 @@ HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
     }
     return reinterpret_cast<HCURSOR>(slot.get());
   }
-  std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<std::uintptr_t>(name)) : name;
+  std::string key;
+  if (IS_INTRESOURCE(name)) {
+    key = std::to_string(reinterpret_cast<std::uintptr_t>(name));
+    key.insert(key.begin(), '#');
+  } else {
+    key = name;
+  }
   for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   auto it = resource_cursors.find(key);
   if (it != resource_cursors.end()) return reinterpret_cast<HCURSOR>(it->second.get());

@@ -93,7 +93,10 @@ std::string prop_key(LPCSTR name)
     if (GlobalGetAtomName(a, buf, sizeof buf) > 0)
       key = buf;
     else
-      key = "#" + std::to_string(a);
+    {
+      key = std::to_string(a);
+      key.insert(key.begin(), '#');
+    }
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     atom_names[a] = key;
     return key;
