@@ -84,8 +84,10 @@ void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx,
       SURFACE& s = *dc.surface;
       for (int i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
+        // Large glyphs are not kept: a zoomed-in view would fill memory with them.
         GLYPH rotated;
-        const GLYPH& g = angle == 0 ? fi->glyph(c) : (rotated = fi->render(c, angle));
+        bool cached = angle == 0 && fi->em_y <= 128;
+        const GLYPH& g = cached ? fi->glyph(c) : (rotated = fi->render(c, angle));
         int px = pixel_int(std::round(base.x + pen * along.x));
         int py = pixel_int(std::round(base.y + pen * along.y));
         for (int by = 0; by < g.rows; ++by) {
