@@ -90,10 +90,9 @@ std::string prop_key(LPCSTR name)
     auto it = atom_names.find(a);
     if (it != atom_names.end()) return it->second;
     char buf[256];
-    if (GlobalGetAtomName(a, buf, sizeof buf) > 0)
+    if (GlobalGetAtomName(a, buf, sizeof buf) > 0) {
       key = buf;
-    else
-    {
+    } else {
       key = std::to_string(a);
       key.insert(key.begin(), '#');
     }
