@@ -271,6 +271,26 @@ HWND descend(WND* w, POINT screen)
 }
 }  // namespace
 
+// A window that answered HTTRANSPARENT lets the point through to what lies
+// beneath it: a later sibling under the point, or else its parent.
+HWND window_beneath(HWND hwnd, POINT screen)
+{
+  WND* w = wnd_from(hwnd);
+  if (!w || is_top(w)) return nullptr;
+  WND* p = wnd_from(w->parent);
+  if (!p) return nullptr;
+  POINT c = client_origin_screen(p);
+  POINT local{screen.x - c.x, screen.y - c.y};
+  auto it = std::find(p->children.begin(), p->children.end(), hwnd);
+  if (it != p->children.end()) {
+    for (++it; it != p->children.end(); ++it) {
+      WND* k = wnd_from(*it);
+      if (k && (k->style & WS_VISIBLE) && !(k->style & WS_DISABLED) && point_in(k->rect, local)) return descend(k, screen);
+    }
+  }
+  return p->hwnd;
+}
+
 HWND WindowFromPoint(POINT screen)
 {
   for (HWND h : top_windows()) {

@@ -195,12 +195,12 @@ bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD t
       }
       hit = static_cast<int>(send_to(target, WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)));
       if (hit != HTTRANSPARENT) break;
-      w = wnd_from(target);
-      if (!w || is_top(w)) {
+      HWND beneath = window_beneath(target, pt);
+      if (!beneath) {
         hit = HTNOWHERE;
         break;
       }
-      target = w->parent;
+      target = beneath;
     }
   }
   if (!target || !wnd_from(target)) return false;

@@ -159,3 +159,4 @@ void remove_journal_hooks();
 void journal_hooks_changed();
 void present_windows_now(bool force_diff);
 void raise_top(HWND hwnd);
+HWND window_beneath(HWND hwnd, POINT screen);

@@ -68,6 +68,28 @@ TEST_F(INPUT_TEST, DisabledChildIsTransparent)
   EXPECT_TRUE(messages_of(c).empty());
 }
 
+TEST_F(INPUT_TEST, TransparentWindowLetsClicksThroughToTheSiblingBeneath)
+{
+  HWND group = child(frame, 1, 10, 10, 200, 150);  // first child: on top
+  HWND radio = child(frame, 2, 20, 30, 80, 20);
+  static HWND transparent;
+  transparent = group;
+  message_override() = [](HWND h, UINT m, WPARAM, LPARAM, LRESULT* r) {
+    if (h != transparent || m != WM_NCHITTEST) return false;
+    *r = HTTRANSPARENT;
+    return true;
+  };
+  pump();
+  message_log().clear();
+  click(POINT{100 + 25, 100 + 35});    // over the radio button
+  click(POINT{100 + 150, 100 + 100});  // over the group box only
+  pump();
+  auto downs = logged(WM_LBUTTONDOWN);
+  ASSERT_EQ(downs.size(), 2u);
+  EXPECT_EQ(downs[0].hwnd, radio);
+  EXPECT_EQ(downs[1].hwnd, frame);
+}
+
 TEST_F(INPUT_TEST, DisabledTopLevelWindowAnswersHtError)
 {
   EnableWindow(frame, FALSE);
