@@ -296,14 +296,18 @@ void hairline(POINT a, POINT b, const RECT& clip, HAIRLINE_STYLE& style, PLOT&& 
     int s = x_major ? sx : sy;
     std::int64_t cmin = x_major ? clip.left : clip.top;
     std::int64_t cmax = (x_major ? clip.right : clip.bottom) - 1;
-    if (cmax < cmin) { style.phase += static_cast<int>(n); return; }
+    if (cmax < cmin) {
+      style.phase = static_cast<int>((style.phase + n) % 24);
+      return;
+    }
     std::int64_t i0 = s > 0 ? cmin - m0 : m0 - cmax;
     std::int64_t i1 = s > 0 ? cmax - m0 : m0 - cmin;
     if (i0 > lo) lo = i0;
     if (i1 < hi) hi = i1;
   }
+  // Every pen pattern repeats within 24 pixels.
   int phase0 = style.phase;
-  style.phase += static_cast<int>(n);
+  style.phase = static_cast<int>((style.phase + n) % 24);
   if (lo > hi) return;
   // The minor offset of step i is i * minor / major rounded; kept as a quotient and remainder.
   std::int64_t den = 2 * major;
@@ -314,7 +318,7 @@ void hairline(POINT a, POINT b, const RECT& clip, HAIRLINE_STYLE& style, PLOT&& 
     std::int64_t x = x_major ? a.x + sx * i : a.x + sx * off;
     std::int64_t y = x_major ? a.y + sy * off : a.y + sy * i;
     if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
-      plot(static_cast<int>(x), static_cast<int>(y), solid || style_on(style.style, phase0 + static_cast<int>(i)));
+      plot(static_cast<int>(x), static_cast<int>(y), solid || style_on(style.style, static_cast<int>((phase0 + i) % 24)));
     rem += 2 * minor;
     if (rem >= den) {
       rem -= den;

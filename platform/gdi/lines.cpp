@@ -139,6 +139,16 @@ void stroke_mask(const DC& dc, const STROKE& stroke, const std::vector<POINT>& p
 {
   if (!stroke.visible || points.empty()) return;
   RECT clip = clip_rect(dc);
+  // Room for every row first: rows added above the first would each shift the rest.
+  int top = points[0].y, bottom = points[0].y;
+  for (POINT p : points) {
+    top = std::min<int>(top, p.y);
+    bottom = std::max<int>(bottom, p.y);
+  }
+  int pad = stroke.wide ? static_cast<int>(stroke.width) + 1 : 1;
+  int row0 = std::max<int>(clip.top, top - pad), row1 = std::min<int>(clip.bottom, bottom + pad + 1);
+  on.cover(row0, row1);
+  if (stroke.paint_gaps) gaps.cover(row0, row1);
   if (stroke.wide) {
     std::vector<DPOINT> dp;
     dp.reserve(points.size());

@@ -54,6 +54,8 @@ BOOL render_path(HDC handle, bool fill, bool stroke)
         pts.push_back(POINT{static_cast<LONG>(std::lround(p.x)), static_cast<LONG>(std::lround(p.y))});
       SPANS o, g;
       stroke_mask(*dc, st, pts, path.closed[i], o, g);
+      on.cover(o.y0, o.y0 + static_cast<int>(o.rows.size()));
+      gaps.cover(g.y0, g.y0 + static_cast<int>(g.rows.size()));
       for (std::size_t r = 0; r < o.rows.size(); ++r)
         for (auto run : o.rows[r]) on.add(o.y0 + static_cast<int>(r), run.first, run.second);
       for (std::size_t r = 0; r < g.rows.size(); ++r)

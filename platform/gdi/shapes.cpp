@@ -341,6 +341,8 @@ BOOL PolyPolygon(HDC handle, const POINT* points, const int* counts, int polygon
   for (const auto& f : figs) {
     SPANS o, g;
     stroke_mask(*dc, stroke, f, true, o, g);
+    on.cover(o.y0, o.y0 + static_cast<int>(o.rows.size()));
+    gaps.cover(g.y0, g.y0 + static_cast<int>(g.rows.size()));
     for (std::size_t i = 0; i < o.rows.size(); ++i)
       for (auto r : o.rows[i]) on.add(o.y0 + static_cast<int>(i), r.first, r.second);
     for (std::size_t i = 0; i < g.rows.size(); ++i)
