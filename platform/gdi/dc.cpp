@@ -608,16 +608,8 @@ int IntersectClipRect(HDC handle, int left, int top, int right, int bottom)
   DC_OR(ERROR);
   POINT a = to_device(*dc, left, top), b = to_device(*dc, right, bottom);
   RECT r = rect_normalised(RECT{a.x, a.y, b.x, b.y});
-  if (dc->state.has_clip) {
-    r = rect_intersect(r, dc->state.clip);
-  } else {
-    RECT vis = dc->area;
-    vis.left -= dc->origin.x;
-    vis.right -= dc->origin.x;
-    vis.top -= dc->origin.y;
-    vis.bottom -= dc->origin.y;
-    if (dc->surface) r = rect_intersect(r, vis);
-  }
+  // Without a clip region the rectangle becomes one; the visible area stays separate.
+  if (dc->state.has_clip) r = rect_intersect(r, dc->state.clip);
   dc->state.has_clip = true;
   dc->state.clip = r;
   return rect_empty(clip_rect(*dc)) ? NULLREGION : SIMPLEREGION;
