@@ -549,3 +549,29 @@ TEST(WorldDrawing, RotatedBoxFillsByRowsOrAsAPolygon)
   EXPECT_EQ(mid.segment.a.x, -mid.segment.b.x);
   EXPECT_GE(mid.segment.b.x, 13);
 }
+
+TEST(Transform, OrientationComposesWithTheView)
+{
+  struct CASE {
+    int16_t view_rotation, view_mirror, y_up;
+    int16_t rotation;
+    uint16_t mirror;
+    int16_t out_rotation;
+    uint16_t out_mirror;
+  };
+  const CASE cases[] = {
+      {0, 0, 1, 900, 0, 900, 0},    // upright view: unchanged
+      {0, 0, 0, 900, 0, -900, 2},   // y-down view: mirrored in y, turned the other way
+      {900, 0, 1, 900, 0, 1800, 0}, // turned view adds its turn
+  };
+  for (const CASE& c : cases) {
+    RECDVC d;
+    d.set_resolution(1, 1, 0, c.y_up, 0);
+    d.set_scale(1, 1, 1, c.view_rotation, c.view_mirror);
+    int16_t rot = c.rotation;
+    uint16_t mirror = c.mirror;
+    d.orientation_to_device(&rot, &mirror);
+    EXPECT_EQ(rot, c.out_rotation);
+    EXPECT_EQ(mirror, c.out_mirror);
+  }
+}

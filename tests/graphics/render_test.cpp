@@ -403,3 +403,29 @@ TEST(ScanFill, ConvexPolygonOneSpanPerRow)
   EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(0, 0, 8, 0), seg(0, 1, 6, 1), seg(0, 2, 4, 2),
                                                       seg(0, 3, 2, 3), seg(0, 4, 0, 4)}));
 }
+
+TEST(BaseShapes, RadiusSignsPickTheQuadrant)
+{
+  struct CASE {
+    int32_t rx, ry;
+    int quadrant;
+  };
+  const CASE cases[] = {{5, 5, 0}, {1, 1, 0}, {5, 0, 3}, {5, -5, 3}, {0, 5, 1}, {-5, 5, 1}, {-5, -5, 2}, {0, 0, 2}};
+  for (const CASE& c : cases) {
+    ARCRECORD r;
+    r.radius_x = c.rx;
+    r.radius_y = c.ry;
+    EXPECT_EQ(r.quadrant(), c.quadrant) << c.rx << "," << c.ry;
+  }
+}
+
+TEST(StrokeFont, EraseTakesTheBackgroundBeforeTheColourBit)
+{
+  // -2 has every flag bit set, the pen-colour bit among them.
+  RECDVC d;
+  d.background_colour = 0xD0E0E0;
+  d.colour_mask = 0;
+  d.text({0, 0}, 0, 0, "i", nullptr, cell(), 0, DRAW_ERASE);
+  ASSERT_FALSE(d.calls.empty());
+  for (const PRIMCALL& c : d.calls) EXPECT_EQ(c.colour, 0xD0E0E0);
+}
