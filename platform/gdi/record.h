@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
@@ -42,6 +43,10 @@ struct PLAYERSTATE {
 class METAREC {
 public:
   METAREC(HDC dc, METAFORMAT format);
+
+  bool disk = false;              // a Windows metafile headed for a file
+  SIZE device_size{1280, 1024};   // the reference device, pixels and millimetres
+  SIZE mm_size{338, 270};
 
   HDC handle() const { return dc_handle; }
   METAFORMAT format() const { return kind; }
@@ -88,8 +93,8 @@ private:
   bool fits(long long v) const;
   bool fit_points(const POINT* points, std::size_t count) const;
   // Writes what the player must change to match the DC's state.
-  void sync();
-  void sync_position();
+  bool sync();
+  bool sync_position();
   int select_slot(UINT kind, const std::vector<BYTE>& body, int stock_index);
   void evict(UINT kind);
   std::vector<BYTE> object_body(UINT kind, const OBJECT* object) const;
@@ -111,7 +116,7 @@ private:
   RECT text_box(int x, int y, const char* text, int length) const;
   void add_bounds(const RECT& box);
   void emf_poly(DWORD type, const POINT* points, std::size_t count, bool pen);
-  void record_text(int x, int y, UINT options, const RECT* rect, const char* text, int length, const int* dx, bool ext);
+  bool record_text(int x, int y, UINT options, const RECT* rect, const char* text, int length, const int* dx, bool ext);
 
   HDC dc_handle;
   METAFORMAT kind;
@@ -127,6 +132,8 @@ private:
   RECT bounds{0, 0, -1, -1};
   bool drawn = false;
   bool in_path = false;
+  bool path_done = false;
+  RECT path_box{0, 0, -1, -1};
 };
 
 // A recorder is looked up only while one exists, so that ordinary DCs pay
