@@ -2,7 +2,9 @@
 // device context and its state, and the span masks that the rasteriser paints.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -152,9 +154,63 @@ RECT rect_intersect(const RECT& a, const RECT& b);
 RECT rect_normalised(const RECT& r);
 
 // ---- span masks: per row, sorted disjoint half-open runs [x0, x1)
+
+// The runs of one row. Most rows of a figure hold one or two runs, which are
+// kept inline so that a mask of a thousand rows is not a thousand allocations.
+class RUNS {
+ public:
+  using RUN = std::pair<int, int>;
+  RUNS() = default;
+  RUNS(std::initializer_list<RUN> runs)
+  {
+    for (RUN r : runs) push_back(r);
+  }
+  RUN* begin() { return n <= INLINE ? small : big.data(); }
+  RUN* end() { return begin() + n; }
+  const RUN* begin() const { return n <= INLINE ? small : big.data(); }
+  const RUN* end() const { return begin() + n; }
+  std::size_t size() const { return n; }
+  bool empty() const { return n == 0; }
+  RUN& operator[](std::size_t i) { return begin()[i]; }
+  const RUN& operator[](std::size_t i) const { return begin()[i]; }
+  RUN& back() { return begin()[n - 1]; }
+  void clear()
+  {
+    n = 0;
+    big.clear();
+  }
+  void push_back(RUN r)
+  {
+    if (n < INLINE) {
+      small[n++] = r;
+      return;
+    }
+    if (n == INLINE) big.assign(small, small + INLINE);
+    big.push_back(r);
+    ++n;
+  }
+  void emplace_back(int x0, int x1) { push_back(RUN{x0, x1}); }
+  void shrink_to(std::size_t k)  // k <= size()
+  {
+    if (n > INLINE && k <= INLINE) {
+      std::copy(big.begin(), big.begin() + static_cast<std::ptrdiff_t>(k), small);
+      big.clear();
+    } else if (n > INLINE) {
+      big.resize(k);
+    }
+    n = k;
+  }
+
+ private:
+  static constexpr std::size_t INLINE = 2;
+  RUN small[INLINE]{};
+  std::vector<RUN> big;
+  std::size_t n = 0;
+};
+
 struct SPANS {
   int y0 = 0;
-  std::vector<std::vector<std::pair<int, int>>> rows;
+  std::vector<RUNS> rows;
 
   void cover(int top, int bottom);  // make room for rows top..bottom-1
   void add(int y, int x0, int x1);  // unordered; call finish() before reading

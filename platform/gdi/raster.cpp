@@ -193,13 +193,11 @@ void SPANS::finish()
         row[++out] = row[i];
       }
     }
-    row.resize(out + 1);
+    row.shrink_to(out + 1);
   }
 }
 
 namespace {
-
-using RUNS = std::vector<std::pair<int, int>>;
 
 RUNS runs_subtract(const RUNS& a, const RUNS& b)
 {
