@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/record.h"
 
 namespace gdi {
 
@@ -269,6 +270,7 @@ HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init)
 
 BOOL DeleteDC(HDC handle)
 {
+  gdi::drop_recorder(handle);
   DC* dc = dc_from(handle);
   if (!dc || dc->kind == DCKIND::surface) return FALSE;  // window DCs go back through ReleaseDC
   release_dc(dc);
@@ -277,6 +279,7 @@ BOOL DeleteDC(HDC handle)
 
 int SaveDC(HDC handle)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle); r && !r->save_dc()) return 0;
   DC* dc = dc_from(handle);
   if (!dc) return 0;
   use_state(dc->state);
@@ -286,6 +289,7 @@ int SaveDC(HDC handle)
 
 BOOL RestoreDC(HDC handle, int saved)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle); r && !r->restore_dc(saved)) return FALSE;
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   int n = static_cast<int>(dc->saved.size());
@@ -591,6 +595,7 @@ BOOL DPtoLP(HDC handle, POINT* points, int count)
 // ---- clipping
 int SelectClipRgn(HDC handle, HRGN region)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle); r && !r->select_clip(region)) return ERROR;
   DC_OR(ERROR);
   if (!region) {
     dc->state.has_clip = false;
@@ -605,6 +610,7 @@ int SelectClipRgn(HDC handle, HRGN region)
 
 int IntersectClipRect(HDC handle, int left, int top, int right, int bottom)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle); r && !r->intersect_clip(left, top, right, bottom)) return ERROR;
   DC_OR(ERROR);
   POINT a = to_device(*dc, left, top), b = to_device(*dc, right, bottom);
   RECT r = rect_normalised(RECT{a.x, a.y, b.x, b.y});

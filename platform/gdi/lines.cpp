@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/record.h"
 
 namespace gdi {
 
@@ -281,6 +282,7 @@ BOOL GetCurrentPositionEx(HDC handle, POINT* position)
 
 BOOL LineTo(HDC handle, int x, int y)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->line_to(x, y);
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   POINT a = surface_point(*dc, dc->state.position.x, dc->state.position.y);
@@ -296,6 +298,7 @@ BOOL LineTo(HDC handle, int x, int y)
 
 BOOL Polyline(HDC handle, const POINT* points, int count)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->polyline(points, count);
   DC* dc = dc_from(handle);
   if (!dc || !points || count < 2) return FALSE;
   std::vector<POINT> pts;
@@ -312,6 +315,7 @@ BOOL Polyline(HDC handle, const POINT* points, int count)
 
 BOOL PolylineTo(HDC handle, const POINT* points, DWORD count)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->polyline_to(points, count);
   DC* dc = dc_from(handle);
   if (!dc || !points || count == 0) return FALSE;
   std::vector<POINT> pts;
@@ -328,6 +332,7 @@ BOOL PolylineTo(HDC handle, const POINT* points, DWORD count)
 
 BOOL PolyBezier(HDC handle, const POINT* points, DWORD count)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->poly_bezier(points, count);
   DC* dc = dc_from(handle);
   if (!dc || !points || count < 4 || (count - 1) % 3 != 0) return FALSE;
   DPOINT start = dpoint(surface_point(*dc, points[0].x, points[0].y));
@@ -345,6 +350,7 @@ BOOL PolyBezier(HDC handle, const POINT* points, DWORD count)
 
 BOOL PolyBezierTo(HDC handle, const POINT* points, DWORD count)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->poly_bezier_to(points, count);
   DC* dc = dc_from(handle);
   if (!dc || !points || count < 3 || count % 3 != 0) return FALSE;
   DPOINT start = dpoint(surface_point(*dc, dc->state.position.x, dc->state.position.y));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/record.h"
 
 namespace gdi {
 
@@ -72,6 +73,7 @@ BOOL render_path(HDC handle, bool fill, bool stroke)
 
 BOOL BeginPath(HDC handle)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::begin);
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   dc->path = PATH{};
@@ -81,6 +83,7 @@ BOOL BeginPath(HDC handle)
 
 BOOL EndPath(HDC handle)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::end);
   DC* dc = dc_from(handle);
   if (!dc || !dc->path.recording) return FALSE;
   dc->path.recording = false;
@@ -90,6 +93,7 @@ BOOL EndPath(HDC handle)
 
 BOOL AbortPath(HDC handle)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::abort);
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   dc->path = PATH{};
@@ -98,12 +102,25 @@ BOOL AbortPath(HDC handle)
 
 BOOL CloseFigure(HDC handle)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::close_figure);
   DC* dc = dc_from(handle);
   if (!dc || !dc->path.recording || dc->path.figures.empty()) return FALSE;
   dc->path.closed.back() = true;
   return TRUE;
 }
 
-BOOL StrokePath(HDC handle) { return render_path(handle, false, true); }
-BOOL FillPath(HDC handle) { return render_path(handle, true, false); }
-BOOL StrokeAndFillPath(HDC handle) { return render_path(handle, true, true); }
+BOOL StrokePath(HDC handle)
+{
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::stroke);
+  return render_path(handle, false, true);
+}
+BOOL FillPath(HDC handle)
+{
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::fill);
+  return render_path(handle, true, false);
+}
+BOOL StrokeAndFillPath(HDC handle)
+{
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->path(gdi::PATHOP::stroke_and_fill);
+  return render_path(handle, true, true);
+}

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gdi/internal.h"
+#include "platform/gdi/record.h"
 
 namespace gdi {
 
@@ -207,6 +208,7 @@ BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double
 
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->rectangle(left, top, right, bottom);
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   RECT box = device_box(*dc, left, top, right, bottom);
@@ -246,16 +248,19 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
 
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->ellipse(left, top, right, bottom);
   return rounded_figure(handle, left, top, right, bottom, 0, 0, true);
 }
 
 BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int width, int height)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->round_rect(left, top, right, bottom, width, height);
   return rounded_figure(handle, left, top, right, bottom, std::abs(width), std::abs(height), false);
 }
 
 BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int y_start, int x_end, int y_end)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->arc(left, top, right, bottom, x_start, y_start, x_end, y_end);
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   RECT box = device_box(*dc, left, top, right, bottom);
@@ -308,11 +313,13 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int 
 
 BOOL Polygon(HDC handle, const POINT* points, int count)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->polygon(points, count);
   return PolyPolygon(handle, points, &count, 1);
 }
 
 BOOL PolyPolygon(HDC handle, const POINT* points, const int* counts, int polygons)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->poly_polygon(points, counts, polygons);
   DC* dc = dc_from(handle);
   if (!dc || !points || !counts || polygons <= 0) return FALSE;
   std::vector<std::vector<POINT>> figs;
@@ -356,6 +363,7 @@ BOOL PolyPolygon(HDC handle, const POINT* points, const int* counts, int polygon
 
 COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->set_pixel(x, y, colour);
   DC* dc = dc_from(handle);
   if (!dc || !can_draw(*dc)) return 0xFFFFFFFF;
   POINT p = surface_point(*dc, x, y);

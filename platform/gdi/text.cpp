@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/gdi/fonts.h"
+#include "platform/gdi/record.h"
 
 namespace gdi {
 
@@ -118,6 +119,7 @@ using namespace gdi;
 
 BOOL TextOut(HDC handle, int x, int y, LPCSTR text, int length)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->text_out(x, y, text, length);
   DC* dc = dc_from(handle);
   if (!dc || (!text && length > 0) || length < 0) return FALSE;
   text_out(*dc, x, y, text, length, nullptr, 0, nullptr);
@@ -126,6 +128,7 @@ BOOL TextOut(HDC handle, int x, int y, LPCSTR text, int length)
 
 BOOL ExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->ext_text_out(x, y, options, rect, text, length, dx);
   DC* dc = dc_from(handle);
   if (!dc || (!text && length > 0)) return FALSE;
   text_out(*dc, x, y, text ? text : "", static_cast<int>(length), dx, options, rect);
