@@ -90,30 +90,30 @@ void GSTYLE::append_block(BYTEBUF& buffer) const
   int32_t n = int32_t(std::strlen(name));
   int32_t size = block_size();
   uint8_t* p = buffer.append(size);
-  put32(p, uint32_t(size));
+  put_le32(p, uint32_t(size));
   p[4] = pen_style;
-  put32(p + 5, uint32_t(pen_width));
-  put32(p + 9, pen_colour);
+  put_le32(p + 5, uint32_t(pen_width));
+  put_le32(p + 9, pen_colour);
   p[13] = brush_style;
-  put32(p + 14, brush_fg);
-  put32(p + 18, brush_bg);
-  put16(p + 22, flags);
+  put_le32(p + 14, brush_fg);
+  put_le32(p + 18, brush_bg);
+  put_le16(p + 22, flags);
   std::memcpy(p + 24, name, size_t(n) + 1);
 }
 
 void GSTYLE::parse_block(RECCURSOR& cursor, const GSTYLELIST& list)
 {
   const uint8_t* b = cursor.take(-1);
-  int32_t size = int32_t(get32(b));
+  int32_t size = int32_t(get_le32(b));
   if (size < GSTYLE_BLOCK_FIXED + 1) ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %d bytes", size);
   int32_t n = text_at(b, GSTYLE_BLOCK_FIXED, size, "parent name");
   pen_style = b[4];
-  pen_width = int32_t(get32(b + 5));
-  pen_colour = get32(b + 9);
+  pen_width = int32_t(get_le32(b + 5));
+  pen_colour = get_le32(b + 9);
   brush_style = b[13];
-  brush_fg = get32(b + 14);
-  brush_bg = get32(b + 18);
-  flags = uint16_t(get16(b + 22));
+  brush_fg = get_le32(b + 14);
+  brush_bg = get_le32(b + 18);
+  flags = uint16_t(get_le16(b + 22));
   char name[STYLEDEF_NAME_SIZE];
   copy_bounded(name, sizeof name, reinterpret_cast<const char*>(b + GSTYLE_BLOCK_FIXED), n);
   parent = name[0] ? list.find(name) : nullptr;

@@ -9,6 +9,7 @@
 #include "foundation/segment.h"
 #include "foundation/snapquery.h"
 #include "foundation/stream.h"
+#include "platform/base/lebytes.h"
 
 namespace {
 
@@ -16,21 +17,6 @@ namespace {
 constexpr int32_t MAX_POINTS = 32767;
 // The run byte holds at most this many points; longer runs are split.
 constexpr int MAX_RUN = 255;
-
-void put16(uint8_t* p, uint32_t v)
-{
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-
-void put32(uint8_t* p, uint32_t v)
-{
-  put16(p, v & 0xFFFF);
-  put16(p + 2, v >> 16);
-}
-
-uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
 
 IPOINT third(const IPOINT& x, const IPOINT& y, int n)
 {
@@ -412,17 +398,17 @@ void PATHDATA::append_block(BYTEBUF& buffer) const
   }
   int32_t n = points.count;
   uint8_t* p = buffer.append(PATH_BLOCK_HEADER + 10 * n);
-  put16(p, uint32_t(n));
-  put16(p + 2, 0);
-  put32(p + 4, uint32_t(box.x1));
-  put32(p + 8, uint32_t(box.y1));
-  put32(p + 12, uint32_t(box.x2));
-  put32(p + 16, uint32_t(box.y2));
-  put16(p + 20, state);
+  put_le16(p, uint32_t(n));
+  put_le16(p + 2, 0);
+  put_le32(p + 4, uint32_t(box.x1));
+  put_le32(p + 8, uint32_t(box.y1));
+  put_le32(p + 12, uint32_t(box.x2));
+  put_le32(p + 16, uint32_t(box.y2));
+  put_le16(p + 20, state);
   uint8_t* q = p + PATH_BLOCK_HEADER;
   for (int32_t i = 0; i < n; ++i, q += 8) {
-    put32(q, uint32_t(points[i].x));
-    put32(q + 4, uint32_t(points[i].y));
+    put_le32(q, uint32_t(points[i].x));
+    put_le32(q + 4, uint32_t(points[i].y));
   }
   for (int32_t i = 0; i < n; ++i, q += 2) {
     q[0] = entries[i].kind;
@@ -436,10 +422,10 @@ void PATHDATA::parse_block(RECCURSOR& cursor)
   box = IBOX_EMPTY;
   state = 0;
   const uint8_t* h = cursor.take(PATH_BLOCK_HEADER);
-  int32_t n = int16_t(get16(h));
+  int32_t n = int16_t(get_le16(h));
   if (n < 0) corrupt("negative point count");
-  IBOX stored = IBOX::raw(int32_t(get32(h + 4)), int32_t(get32(h + 8)), int32_t(get32(h + 12)), int32_t(get32(h + 16)));
-  uint16_t stored_state = uint16_t(get16(h + 20));
+  IBOX stored = IBOX::raw(int32_t(get_le32(h + 4)), int32_t(get_le32(h + 8)), int32_t(get_le32(h + 12)), int32_t(get_le32(h + 16)));
+  uint16_t stored_state = uint16_t(get_le16(h + 20));
   if (cursor.remaining() < int64_t(10) * n) corrupt("fewer points than its count");
   const uint8_t* pts = cursor.take(int64_t(8) * n);
   const uint8_t* ent = cursor.take(int64_t(2) * n);
@@ -464,7 +450,7 @@ void PATHDATA::parse_block(RECCURSOR& cursor)
   read_points.grow_step = std::max(n, 1);
   read_entries.grow_step = std::max(n, 1);
   for (int32_t i = 0; i < n; ++i) {
-    read_points.insert(IPOINT{int32_t(get32(pts + 8 * i)), int32_t(get32(pts + 8 * i + 4))});
+    read_points.insert(IPOINT{int32_t(get_le32(pts + 8 * i)), int32_t(get_le32(pts + 8 * i + 4))});
     read_entries.insert(PATHENTRY{ent[2 * i], ent[2 * i + 1]});
   }
   points = read_points;

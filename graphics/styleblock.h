@@ -7,21 +7,9 @@
 #include "foundation/errtrap.h"
 #include "foundation/reccursor.h"
 #include "foundation/stream.h"
+#include "platform/base/lebytes.h"
 
 namespace styleblock {
-
-inline void put16(uint8_t* p, uint32_t v)
-{
-  p[0] = uint8_t(v);
-  p[1] = uint8_t(v >> 8);
-}
-inline void put32(uint8_t* p, uint32_t v)
-{
-  put16(p, v & 0xFFFF);
-  put16(p + 2, v >> 16);
-}
-inline uint32_t get16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-inline uint32_t get32(const uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
 
 // The length of the NUL-terminated text at offset, which must end inside the
 // block; a missing terminator is a corrupt block.

@@ -152,11 +152,11 @@ void TSTYLE::append_block(BYTEBUF& buffer) const
   int32_t n = int32_t(std::strlen(name));
   int32_t size = block_size();
   uint8_t* p = buffer.append(size);
-  put32(p, uint32_t(size));
-  put32(p + 4, uint32_t(height));
-  put32(p + 8, uint32_t(width));
-  put32(p + 12, colour);
-  put32(p + 16, flags);
+  put_le32(p, uint32_t(size));
+  put_le32(p + 4, uint32_t(height));
+  put_le32(p + 8, uint32_t(width));
+  put_le32(p + 12, colour);
+  put_le32(p + 16, flags);
   std::memcpy(p + 20, face, size_t(f));
   p[20 + f] = 0;
   std::memcpy(p + 21 + f, name, size_t(n) + 1);
@@ -166,14 +166,14 @@ void TSTYLE::append_block(BYTEBUF& buffer) const
 void TSTYLE::parse_block(RECCURSOR& cursor, const TSTYLELIST& list)
 {
   const uint8_t* b = cursor.take(-1);
-  int32_t size = int32_t(get32(b));
+  int32_t size = int32_t(get_le32(b));
   if (size < TSTYLE_BLOCK_FIXED + 2 + 4) ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %d bytes", size);
   int32_t f = text_at(b, TSTYLE_BLOCK_FIXED, size - 4, "face");
   int32_t n = text_at(b, TSTYLE_BLOCK_FIXED + f + 1, size - 4, "parent name");
-  height = int32_t(get32(b + 4));
-  width = int32_t(get32(b + 8));
-  colour = get32(b + 12);
-  flags = get32(b + 16);
+  height = int32_t(get_le32(b + 4));
+  width = int32_t(get_le32(b + 8));
+  colour = get_le32(b + 12);
+  flags = get_le32(b + 16);
   copy_bounded(face, sizeof face, reinterpret_cast<const char*>(b + TSTYLE_BLOCK_FIXED), f);
   classify_font();
   char name[STYLEDEF_NAME_SIZE];
