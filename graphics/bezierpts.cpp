@@ -134,34 +134,49 @@ bool BEZIERPTS::is_flat(int32_t tolerance) const
   return point_line_distance(chord, p1) <= tolerance && point_line_distance(chord, p2) <= tolerance;
 }
 
-void BEZIERPTS::flatten(SLIST<IPOINT>& list, int32_t tolerance) const
+namespace {
+
+// Both forms split the same way; each keeps its own depth counter.
+template <class SINK>
+void flatten_curve(const BEZIERPTS& b, SINK& sink, int32_t tolerance, int& nesting)
 {
-  if (list.empty()) list.push_back(p0);
-  if (is_flat(tolerance) || list_nesting > MAX_NESTING) {
-    list.push_back(p3);
+  if (sink.empty()) sink.add(b.p0);
+  if (b.is_flat(tolerance) || nesting > MAX_NESTING) {
+    sink.add(b.p3);
     return;
   }
   BEZIERPTS left, right;
-  split_half(left, right);
-  ++list_nesting;
-  left.flatten(list, tolerance);
-  right.flatten(list, tolerance);
-  --list_nesting;
+  b.split_half(left, right);
+  ++nesting;
+  flatten_curve(left, sink, tolerance, nesting);
+  flatten_curve(right, sink, tolerance, nesting);
+  --nesting;
+}
+
+struct LISTSINK {
+  SLIST<IPOINT>& list;
+  bool empty() const { return list.empty(); }
+  void add(const IPOINT& p) { list.push_back(p); }
+};
+
+struct ARRAYSINK {
+  VALARRAY<IPOINT>& array;
+  bool empty() const { return array.count == 0; }
+  void add(const IPOINT& p) { array.insert(p); }
+};
+
+}  // namespace
+
+void BEZIERPTS::flatten(SLIST<IPOINT>& list, int32_t tolerance) const
+{
+  LISTSINK sink{list};
+  flatten_curve(*this, sink, tolerance, list_nesting);
 }
 
 void BEZIERPTS::flatten_into(VALARRAY<IPOINT>& array, int32_t tolerance) const
 {
-  if (array.count == 0) array.insert(p0);
-  if (is_flat(tolerance) || array_nesting > MAX_NESTING) {
-    array.insert(p3);
-    return;
-  }
-  BEZIERPTS left, right;
-  split_half(left, right);
-  ++array_nesting;
-  left.flatten_into(array, tolerance);
-  right.flatten_into(array, tolerance);
-  --array_nesting;
+  ARRAYSINK sink{array};
+  flatten_curve(*this, sink, tolerance, array_nesting);
 }
 
 int32_t BEZIERPTS::distance(const IPOINT& point) const
