@@ -15,6 +15,7 @@ struct PENDING {
   RAW_EVENT e;
   bool applied = false;  // device state updated
   bool cooked = false;   // message made (with its side effects)
+  bool cooking = false;  // being made: the window procedures it calls may pump
   bool has_msg = false;
   MSG msg{};
 };
@@ -289,18 +290,31 @@ bool cook_key(UINT vk_in, UINT scan, bool extended, bool down, DWORD time, POINT
   return true;
 }
 
+// The event stays at the head of the queue while its message is made, marked,
+// so that a nested queue call waits for it instead of taking it (the deque keeps
+// references to its other elements valid while events are added behind it).
 bool cook(PENDING& p)
 {
-  p.cooked = true;
-  RAW_EVENT& e = p.e;
+  // Always the head of the queue.
+  p.cooking = true;
+  RAW_EVENT e = p.e;
+  MSG m{};
+  bool made;
   if (e.kind == RAW_KIND::key) {
     bool ext = e.extended || (e.scan == 0 && extended_by_default(e.vk));
     p.e.extended = ext;
-    p.has_msg = cook_key(e.vk, e.scan, ext, e.down, e.time, pointer, &p.msg);
+    made = cook_key(e.vk, e.scan, ext, e.down, e.time, pointer, &m);
   } else {
-    p.has_msg = cook_mouse(e.kind, e.button, e.down, e.pt, e.time, &p.msg);
+    made = cook_mouse(e.kind, e.button, e.down, e.pt, e.time, &m);
   }
-  return p.has_msg;
+  // Window procedures ran: find the event again rather than trust `p`.
+  if (raw.empty() || !raw.front().cooking) return false;
+  PENDING& q = raw.front();
+  q.cooking = false;
+  q.cooked = true;
+  q.has_msg = made;
+  q.msg = m;
+  return made;
 }
 
 // What taking a message does to the key state GetKeyState reports.
@@ -427,6 +441,7 @@ void apply_due_input()
   DWORD now = GetTickCount();
   for (auto it = raw.begin(); it != raw.end();) {
     if (!tick_reached(now, it->e.time)) break;
+    if (it->cooking) break;
     if (journal_active()) {
       // The journal plays instead of the devices: the pointer stays where the
       // journal puts it, keys still reach the device state (Ctrl+Break is read
@@ -449,12 +464,12 @@ bool take_input(HWND filter, UINT min, UINT max, bool remove, MSG* out)
   DWORD now = GetTickCount();
   while (!raw.empty()) {
     PENDING& p = raw.front();
-    if (!tick_reached(now, p.e.time)) return false;
+    if (!tick_reached(now, p.e.time) || p.cooking) return false;
     if (!p.applied) apply(p);
     if (!p.cooked) {
       cook(p);
       if (journal_active()) return false;
-      if (raw.empty()) return false;
+      if (raw.empty() || raw.front().cooking) return false;
     }
     PENDING& q = raw.front();
     if (!q.has_msg) {
@@ -503,7 +518,7 @@ void journal_hooks_changed()
 void input_forget(HWND hwnd)
 {
   for (auto it = raw.begin(); it != raw.end();) {
-    if (it->cooked && it->has_msg && it->msg.hwnd == hwnd)
+    if (!it->cooking && it->cooked && it->has_msg && it->msg.hwnd == hwnd)
       it = raw.erase(it);
     else
       ++it;

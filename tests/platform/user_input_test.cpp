@@ -179,6 +179,35 @@ TEST_F(INPUT_TEST, ClickActivatesAnInactiveWindow)
   EXPECT_EQ(logged(WM_LBUTTONDOWN).size(), 1u);
 }
 
+TEST_F(INPUT_TEST, WindowThatPumpsWhileAClickIsRoutedKeepsTheOrder)
+{
+  HWND other = top("PLAIN", 600, 100, 200, 200);
+  pump();
+  ASSERT_EQ(GetActiveWindow(), other);
+  static int nested_downs;
+  nested_downs = 0;
+  message_override() = [](HWND, UINT m, WPARAM, LPARAM, LRESULT*) {
+    if (m == WM_MOUSEACTIVATE) {
+      // A modal loop inside the activation: it must not take the click being routed.
+      MSG inner;
+      while (PeekMessage(&inner, nullptr, 0, 0, PM_REMOVE)) {
+        if (inner.message == WM_LBUTTONDOWN) ++nested_downs;
+        DispatchMessage(&inner);
+      }
+    }
+    return false;
+  };
+  message_log().clear();
+  click(POINT{150, 150});
+  headless_key('K', true);
+  pump();
+  EXPECT_EQ(nested_downs, 0);
+  std::vector<UINT> order;
+  for (const LOGGED& l : message_log())
+    if (l.message == WM_LBUTTONDOWN || l.message == WM_LBUTTONUP || l.message == WM_KEYDOWN) order.push_back(l.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN}));
+}
+
 TEST_F(INPUT_TEST, FocusMovesWithKillBeforeSet)
 {
   HWND a = child(frame, 1, 0, 0, 50, 50), b = child(frame, 2, 60, 0, 50, 50);
