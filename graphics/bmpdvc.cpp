@@ -7,6 +7,7 @@
 #include "graphics/gdidvc.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/user.h"
+#include "winframe/sysutil_win.h"
 
 // ---- printer ----
 

@@ -20,7 +20,7 @@
 #include "graphics/tstyle.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
-#include "winframe/hooks.h"
+#include "winframe/applnwin.h"
 
 int32_t paper_colour = 0xD0E0E0;
 int32_t drag_colour = 0xFF00FF;
@@ -29,10 +29,7 @@ int32_t xor_highlight_colour() { return (paper_colour ^ drag_colour) & 0xFFFFFF;
 
 namespace {
 
-void default_device_error(const char* text)
-{
-  if (alert_error_hook) alert_error_hook(text);
-}
+void default_device_error(const char* text) { show_error("%s", text); }
 
 GDIDVC* gdi(GFXDVC* device) { return static_cast<GDIDVC*>(device); }
 
@@ -101,14 +98,6 @@ void device_error(const char* format, ...)
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
   if (device_error_hook) device_error_hook(text);
-}
-
-int put_clipboard_data(UINT format, HANDLE data)
-{
-  if (!OpenClipboard(appln_data.frame_window)) return 0;
-  int ok = EmptyClipboard() && SetClipboardData(format, data) != nullptr;
-  CloseClipboard();
-  return ok;
 }
 
 // ---- construction ----

@@ -15,15 +15,11 @@ extern int32_t drag_colour;
 // paper they appear in the drag colour).
 int32_t xor_highlight_colour();
 
-// Export failures are told to the user here; the default hands the text to
-// alert_error_hook. Tests catch the messages.
+// Export failures are told to the user here; the default is the frame's
+// error message (show_error). Tests catch the messages.
 using DEVICE_ERROR_HOOK = void (*)(const char* text);
 extern DEVICE_ERROR_HOOK device_error_hook;
 void device_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// Puts one handle on the clipboard (opened with the frame as owner, emptied
-// first); 0 when a step failed, and the handle is then still the caller's.
-int put_clipboard_data(UINT format, HANDLE data);
 
 class GDIDVC : public GFXDVC {
  public:
