@@ -321,6 +321,25 @@ TEST_F(INPUT_TEST, AsyncStateIsTheDeviceKeyStateFollowsTheMessages)
   EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('Q'));
 }
 
+TEST_F(INPUT_TEST, DeviceCharacterAndEventTimeCarryIntoTheMessages)
+{
+  RAW_EVENT e;
+  e.kind = RAW_KIND::key;
+  e.vk = VK_OEM_7;
+  e.down = true;
+  e.ch = 0xE9;  // a layout's own character for the key
+  DWORD start = GetTickCount();
+  headless_queue_input(e, 40);
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, WM_KEYDOWN);
+  EXPECT_EQ(m.time, start + 40);
+  TranslateMessage(&m);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_CHAR);
+  EXPECT_EQ(m.wParam, 0xE9u);
+}
+
 TEST_F(INPUT_TEST, KeysWithoutFocusGoToTheActiveWindowAsSystemKeys)
 {
   SetFocus(nullptr);
