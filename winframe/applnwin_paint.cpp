@@ -9,24 +9,27 @@ namespace {
 
 COLORREF face_colour() { return GetSysColor(COLOR_BTNFACE); }
 
-// The sunken bevel: shadow on the top and left, highlight on the right and
-// bottom, on the rectangle's own edge pixels; filled inside with brush when given.
+// The sunken bevel on the box's edge lines, right and bottom included (the
+// layout gives the lines' coordinates): shadow on the top and left, highlight
+// on the right and bottom; filled inside with brush when given.
+RECT inside_of(const RECT& box) { return RECT{box.left + 1, box.top + 1, box.right, box.bottom}; }
+
 void sunken_box(HDC dc, const RECT& r, HBRUSH brush)
 {
-  if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+  if (r.right <= r.left || r.bottom <= r.top) return;
   if (brush) {
-    RECT inside{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    RECT inside = inside_of(r);
     FillRect(dc, &inside, brush);
   }
   HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HPEN highlight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
   HGDIOBJ old = SelectObject(dc, shadow);
-  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
+  MoveToEx(dc, r.left, r.bottom, nullptr);
   LineTo(dc, r.left, r.top);
-  LineTo(dc, r.right - 1, r.top);
+  LineTo(dc, r.right, r.top);
   SelectObject(dc, highlight);
-  LineTo(dc, r.right - 1, r.bottom - 1);
-  LineTo(dc, r.left, r.bottom - 1);
+  LineTo(dc, r.right, r.bottom);
+  LineTo(dc, r.left - 1, r.bottom);
   SelectObject(dc, old);
   DeleteObject(shadow);
   DeleteObject(highlight);
@@ -63,7 +66,7 @@ void draw_text_in_box(HDC dc, const RECT& box, WORD alignment, const char* text,
     x = box.right - 1 - size.cx;
     if (x < box.left + 1) x = box.left + 1;
   }
-  RECT inside{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1};
+  RECT inside = inside_of(box);
   if (brush && x > inside.left) {
     RECT gap{inside.left, inside.top, x, inside.bottom};
     FillRect(dc, &gap, brush);

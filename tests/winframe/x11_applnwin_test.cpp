@@ -1,0 +1,153 @@
+// The frame window on a real X server, as a user sees it: its class, title
+// and minimum size, and the status bar with a prompt and an error prompt.
+// With TALO_SCREENSHOT_DIR set the screenshots are kept there as PNG files.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/display/x11.h"
+#include "platform/gdi/gdi.h"
+#include "tests/support/pngfile.h"
+#include "tests/support/xvfb.h"
+#include "tests/winframe/winframe_fixture.h"
+#include "winframe/applnwin.h"
+
+namespace {
+
+// The editor's layout of the status bar.
+LRESULT editor_frame(APPLNWIN* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_WINDOWPOSCHANGED) {
+    RECT c{};
+    GetClientRect(window, &c);
+    frame->status_box = RECT{c.right - 125, c.bottom - 19, c.right - 4, c.bottom - 4};
+    frame->prompt_area = RECT{4, c.bottom - 19, frame->status_box.left - 4, c.bottom - 4};
+    frame->set_pane_layout("MLC", (frame->prompt_area.right - frame->prompt_area.left) - 100, 100);
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  return frame->default_proc(window, message, wParam, lParam);
+}
+
+class X11_APPLNWIN_TEST : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    TALO_START_XVFB(server);
+    char dir[] = "/tmp/talo-x11-frame-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtime = dir;
+    set_runtime_dir_for_tests(runtime + "/");
+    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
+    setenv("DISPLAY", server.display().c_str(), 1);
+    reset_window_manager();
+    stop_display();
+    std::string why;
+    ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
+    use_real_clock();
+    ASSERT_NE(register_window_classes("TALO"), 0);
+    frame_handler = editor_frame;
+    app = std::make_unique<APPLNWIN>("TALO for Windows", FRAME_THIRD_PANE, DT_RIGHT, 1000);
+    ASSERT_NE(app->hwnd, nullptr);
+    ShowWindow(app->hwnd, SW_SHOW);
+    UpdateWindow(app->hwnd);
+    id = x11_window_id(app->hwnd);
+    ASSERT_NE(id, 0u);
+    pump_for(300);
+  }
+
+  void TearDown() override
+  {
+    app.reset();
+    frame_handler = nullptr;
+    unregister_window_classes();
+    reset_window_manager();
+    stop_display();
+    unsetenv("DISPLAY");
+    unsetenv("XDG_CONFIG_HOME");
+    if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+  }
+
+  void pump_for(DWORD ms)
+  {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
+  }
+
+  std::string xprop(const char* property)
+  {
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "0x%lx", id);
+    return run_x_tool({"xprop", "-id", hex, property}, server.display()).out;
+  }
+
+  bool shot(RGB_IMAGE& image, const char* name)
+  {
+    if (!screenshot_window(server.display(), id, image)) return false;
+    if (const char* dir = std::getenv("TALO_SCREENSHOT_DIR")) {
+      std::vector<uint32_t> pixels(static_cast<size_t>(image.width) * image.height);
+      for (int y = 0; y < image.height; y++)
+        for (int x = 0; x < image.width; x++) {
+          unsigned p = image.pixel(x, y);
+          pixels[static_cast<size_t>(y) * image.width + x] = RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+        }
+      write_png_rgb(std::string(dir) + "/" + name, image.width, image.height, pixels.data());
+    }
+    return true;
+  }
+
+  // A client point of the frame in the screenshot.
+  unsigned at(const RGB_IMAGE& image, int x, int y)
+  {
+    POINT o = window_surface_origin(app->hwnd);
+    return image.pixel(o.x + x, o.y + y);
+  }
+
+  XVFB server;
+  std::string runtime;
+  std::unique_ptr<APPLNWIN> app;
+  unsigned long id = 0;
+};
+
+TEST_F(X11_APPLNWIN_TEST, TheFrameOpensWithItsClassTitleAndMinimumSize)
+{
+  EXPECT_NE(xprop("WM_CLASS").find("\"QX_TALO_DClkNoDC\""), std::string::npos) << xprop("WM_CLASS");
+  EXPECT_NE(xprop("WM_NAME").find("\"TALO for Windows\""), std::string::npos) << xprop("WM_NAME");
+  // The hint is for the X window, which lacks the caption and frame the window manager draws.
+  std::string geometry = run_x_tool({"xwininfo", "-id", std::to_string(id)}, server.display()).out;
+  auto width_at = geometry.find("Width:"), height_at = geometry.find("Height:");
+  ASSERT_NE(width_at, std::string::npos) << geometry;
+  ASSERT_NE(height_at, std::string::npos) << geometry;
+  int x_width = std::atoi(geometry.c_str() + width_at + 6), x_height = std::atoi(geometry.c_str() + height_at + 7);
+  RECT r{};
+  GetWindowRect(app->hwnd, &r);
+  std::string expected = "minimum size: " + std::to_string(512 - ((r.right - r.left) - x_width)) + " by " +
+                         std::to_string(384 - ((r.bottom - r.top) - x_height));
+  std::string hints = xprop("WM_NORMAL_HINTS");
+  EXPECT_NE(hints.find(expected), std::string::npos) << expected << "\n" << hints;
+}
+
+TEST_F(X11_APPLNWIN_TEST, TheStatusBarShowsPromptsAndErrorsOnScreen)
+{
+  app->set_status_texts("Sheet 1", "100%", "(th)", RGB(0, 0, 0), RGB(0, 0, 0));
+  show_status("Place a wire: click where it starts");
+  pump_for(300);
+  RGB_IMAGE image;
+  ASSERT_TRUE(shot(image, "applnwin_prompt.png"));
+  const RECT& a = app->prompt_area;
+  int dark = 0;
+  for (int y = a.top + 1; y < a.bottom - 1; y++)
+    for (int x = a.left + 1; x < a.left + 200; x++) dark += at(image, x, y) == 0x000000u;
+  EXPECT_GT(dark, 30);  // the prompt's text
+  EXPECT_EQ(at(image, a.right - 3, a.top + 3), 0xC0C0C0u);
+
+  show_error("Cannot open design file");
+  pump_for(300);
+  ASSERT_TRUE(shot(image, "applnwin_error.png"));
+  EXPECT_EQ(at(image, a.left + 3, a.top + 3), 0xC00000u);
+  EXPECT_EQ(at(image, a.right - 1, a.bottom - 1), 0xC00000u);
+  EXPECT_EQ(at(image, a.right, a.bottom), 0xFFFFFFu);  // the sunken bevel's corner
+  EXPECT_EQ(at(image, (a.left + a.right) / 2, a.top - 3), 0xC0C0C0u);  // the frame's face above it
+}
+
+}  // namespace
