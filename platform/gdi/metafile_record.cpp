@@ -163,7 +163,12 @@ METAREC::METAREC(HDC dc, METAFORMAT format) : dc_handle(dc), kind(format) { out.
 
 DC& METAREC::dc() const { return *dc_from(dc_handle); }
 
-bool METAREC::fits(long long v) const { return kind == METAFORMAT::emf || (v >= -32768 && v <= 32767); }
+// A value a Windows metafile cannot hold is refused, never wrapped.
+bool METAREC::fits(long long v) const
+{
+  if (kind == METAFORMAT::emf || (v >= -32768 && v <= 32767)) return true;
+  return refuse_overflow();
+}
 
 bool METAREC::fit_points(const POINT* points, std::size_t count) const
 {
