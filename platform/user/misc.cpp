@@ -1,4 +1,4 @@
-// Message boxes, the bell, the clipboard, what the display reports about its
+// The clipboard, what the display reports about its
 // windows, and resetting the window manager between tests.
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,6 @@
 #include "platform/user/wm.h"
 
 namespace {
-MESSAGE_BOX_ANSWER box_answer = nullptr;
-
 bool clipboard_open = false;
 HWND clipboard_owner = nullptr;
 std::map<UINT, HANDLE> clipboard;
@@ -20,18 +18,6 @@ void free_clipboard_data()
   clipboard.clear();
 }
 
-// The buttons of a box type, in order.
-std::vector<int> buttons_of(UINT type)
-{
-  switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-  }
-}
 }  // namespace
 
 DISPLAY_BACKEND* backend_if_started() { return display_started() ? &display() : nullptr; }
@@ -49,26 +35,6 @@ void display_close_requested(HWND hwnd)
 {
   if (wnd_from(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
-
-// The simplest box: the text goes to the error stream and the default button
-// answers, unless an answerer has been installed. The program's own alert
-// boxes are forms; this one only serves the rare call outside them.
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
-{
-  if (box_answer) return box_answer(owner, text, caption, type);
-  std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-  std::vector<int> buttons = buttons_of(type);
-  std::size_t def = (type & MB_DEFMASK) >> 8;
-  return buttons[def < buttons.size() ? def : 0];
-}
-
-BOOL MessageBeep(UINT)
-{
-  if (DISPLAY_BACKEND* b = backend_if_started()) b->beep();
-  return TRUE;
-}
-
-void set_message_box_answer(MESSAGE_BOX_ANSWER answer) { box_answer = answer; }
 
 BOOL OpenClipboard(HWND owner)
 {
@@ -166,5 +132,5 @@ void reset_window_manager()
   reset_clipboard();
   wnd_reset_table();
   reset_classes();
-  box_answer = nullptr;
+  reset_message_box();
 }

@@ -282,6 +282,9 @@ BOOL MessageBeep(UINT type);
 // answer is the button id. Null restores the ordinary box.
 using MESSAGE_BOX_ANSWER = int (*)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 void set_message_box_answer(MESSAGE_BOX_ANSWER answer);
+// On the headless display a box writes its text to the error stream and takes
+// its default button; tests of the box itself ask for the real one here.
+void set_message_box_modal_when_headless(bool modal);
 
 // ---- clipboard (text; other formats are kept as handed in)
 BOOL OpenClipboard(HWND owner);

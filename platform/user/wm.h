@@ -160,3 +160,4 @@ void journal_hooks_changed();
 void present_windows_now(bool force_diff);
 void raise_top(HWND hwnd);
 HWND window_beneath(HWND hwnd, POINT screen);
+void reset_message_box();

@@ -121,3 +121,71 @@ TEST_F(WM_TEST, ResourceCursorsComeFromTheLoaderAndAreShared)
   DestroyWindow(h);
 }
 }  // namespace
+
+namespace {
+class BOX_TEST : public WM_TEST {
+protected:
+  void SetUp() override
+  {
+    WM_TEST::SetUp();
+    set_message_box_modal_when_headless(true);
+    owner = top("PLAIN", 100, 100, 400, 300);
+    pump();
+  }
+  HWND owner = nullptr;
+};
+
+TEST_F(BOX_TEST, KeysChooseTheButtonAndTheOwnerIsBlockedMeanwhile)
+{
+  struct CASE {
+    const char* name;
+    UINT type;
+    std::vector<UINT> keys;
+    int expected;
+  } cases[] = {
+      {"enter takes the default", MB_YESNOCANCEL, {VK_RETURN}, IDYES},
+      {"arrow moves the default", MB_YESNOCANCEL, {VK_RIGHT, VK_RETURN}, IDNO},
+      {"escape takes cancel", MB_YESNOCANCEL | MB_DEFBUTTON2, {VK_ESCAPE}, IDCANCEL},
+      {"no cancel button: escape does nothing", MB_YESNO, {VK_ESCAPE, VK_LEFT, VK_RETURN}, IDNO},
+      {"a lone OK answers escape", MB_OK, {VK_ESCAPE}, IDOK},
+  };
+  for (const CASE& c : cases) {
+    DWORD delay = 30;  // after the timer below (timers are at least 10 ms)
+    for (UINT k : c.keys) {
+      headless_key(k, true, delay);
+      headless_key(k, false, 1);
+      delay = 1;
+    }
+    static bool owner_blocked;
+    owner_blocked = false;
+    static HWND the_owner;
+    the_owner = owner;
+    SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR id, DWORD) {
+      owner_blocked = !IsWindowEnabled(the_owner);
+      KillTimer(nullptr, id);
+    });
+    EXPECT_EQ(MessageBox(owner, "Save changes to the design?", "TALO", c.type), c.expected) << c.name;
+    EXPECT_TRUE(owner_blocked) << c.name;
+    EXPECT_TRUE(IsWindowEnabled(owner)) << c.name;
+    EXPECT_EQ(GetActiveWindow(), owner) << c.name;
+    EXPECT_EQ(FindWindow("TALO_MessageBox", nullptr), nullptr) << c.name;
+    pump();
+  }
+}
+
+TEST_F(BOX_TEST, ClickOnAButtonAnswers)
+{
+  // The second of two buttons, centred under the text: find it from the box's own window.
+  SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    HWND box = FindWindow("TALO_MessageBox", nullptr);
+    RECT r;
+    GetClientRect(box, &r);
+    POINT p{r.right / 2 + 4 + 30, r.bottom - 12 - 10};  // right of centre, inside the second button
+    ClientToScreen(box, &p);
+    headless_button(MOUSE_BUTTON::left, true, p);
+    headless_button(MOUSE_BUTTON::left, false, p);
+  });
+  EXPECT_EQ(MessageBox(owner, "Continue?", "TALO", MB_OKCANCEL), IDCANCEL);
+}
+}  // namespace
