@@ -526,4 +526,50 @@ TEST_F(APPLNWIN_TEST, ProgressStepsReportOnlyWithATitle)
   EXPECT_EQ(progress_step(), 0);
 }
 
+TEST_F(APPLNWIN_TEST, ThePointerOnTheFrameForgetsTheControlPromptAndClicksReachTheForm)
+{
+  PROMPTENTRY table[] = {{0x234, PROMPT_ANY_SUB, 0, "Menu prompt", nullptr}};
+  open_app();
+  app->set_prompt_table(table, 1);
+  app->set_info_text(ALIGN_LEFT, RGB(0, 0, 255), "Info");
+  SendMessage(app->hwnd, WM_MENUSELECT, MAKEWPARAM(0x234, 0), 0);
+  ASSERT_NE(app->control_prompt, nullptr);
+  auto blue = [&]() {
+    int n = 0;
+    for (POINT p : ink(prompt_inside(), FACE)) n += pixel(app->hwnd, p.x, p.y) == RGB(0, 0, 255);
+    return n;
+  };
+  EXPECT_EQ(blue(), 0);  // the control prompt is black
+  SendMessage(app->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(app->hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+  EXPECT_EQ(app->control_prompt, nullptr);
+  EXPECT_EQ(app->last_prompt_id, -1);
+  EXPECT_GT(blue(), 0);  // the info text again
+
+  // While a form is up and the frame is disabled, a click on the frame goes to the form.
+  TESTWIN form;
+  ASSERT_NE(form.create(class_name_nodc(), "Form", WS_POPUP | WS_VISIBLE, {200, 200, 400, 300}, app->hwnd), nullptr);
+  appln_data.active_form = form.hwnd;
+  TESTWIN other;
+  ASSERT_NE(other.create(class_name_nodc(), "Other", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}), nullptr);
+  SetActiveWindow(other.hwnd);
+  EnableWindow(app->hwnd, FALSE);
+  EXPECT_EQ(SendMessage(app->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(app->hwnd),
+                        MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+            0);
+  EXPECT_EQ(GetActiveWindow(), form.hwnd);
+  EnableWindow(app->hwnd, TRUE);
+  appln_data.active_form = nullptr;
+}
+
+TEST_F(APPLNWIN_TEST, InternalErrorsGoToTheirViewer)
+{
+  static std::string logged;
+  logged.clear();
+  INTERNAL_ERROR_VIEW old = internal_error_view;
+  internal_error_view = [](const char* line) { logged += line; };
+  log_internal_error("Bad object %d on sheet %s\n", 12, "2");
+  internal_error_view = old;
+  EXPECT_EQ(logged, "Bad object 12 on sheet 2\n");
+}
+
 }  // namespace
