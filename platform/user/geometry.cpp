@@ -450,7 +450,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
   }
   if (!is_top(w) && !(wp.flags & SWP_NOREDRAW)) {
     if (was_visible && (!visible || moved || sized)) {
-      REGION uncovered;
+      UPDATE_REGION uncovered;
       uncovered.add(old_rect);
       if (visible) uncovered.subtract(w->rect);
       for (const RECT& r : uncovered.rects()) invalidate_parent_area(w, r);

@@ -445,7 +445,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     mark_present(top, s);
   }
   // Pending updates move with the pixels; what was uncovered is painted again.
-  REGION moved;
+  UPDATE_REGION moved;
   for (const RECT& r : w->update.rects()) {
     RECT in = rect_intersect(r, area);
     if (rect_empty(in)) continue;
@@ -454,7 +454,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
   }
   w->update.subtract(area);
   for (const RECT& r : moved.rects()) w->update.add(r);
-  REGION uncovered;
+  UPDATE_REGION uncovered;
   uncovered.add(area);
   RECT shifted = area;
   OffsetRect(&shifted, dx, dy);

@@ -35,14 +35,14 @@ void cut(const RECT& a, const RECT& b, std::vector<RECT>& out)
 }
 }  // namespace
 
-RECT REGION::bounds() const
+RECT UPDATE_REGION::bounds() const
 {
   RECT b{0, 0, 0, 0};
   for (const RECT& r : rects_) b = rect_union(b, r);
   return b;
 }
 
-void REGION::add(const RECT& r)
+void UPDATE_REGION::add(const RECT& r)
 {
   if (rect_empty(r)) return;
   std::vector<RECT> pieces{r};
@@ -61,7 +61,7 @@ void REGION::add(const RECT& r)
   }
 }
 
-void REGION::subtract(const RECT& r)
+void UPDATE_REGION::subtract(const RECT& r)
 {
   if (rect_empty(r) || rects_.empty()) return;
   std::vector<RECT> next;
@@ -69,7 +69,7 @@ void REGION::subtract(const RECT& r)
   rects_.swap(next);
 }
 
-void REGION::intersect(const RECT& r)
+void UPDATE_REGION::intersect(const RECT& r)
 {
   std::vector<RECT> next;
   for (const RECT& have : rects_) {
@@ -79,7 +79,7 @@ void REGION::intersect(const RECT& r)
   rects_.swap(next);
 }
 
-void REGION::offset(int dx, int dy)
+void UPDATE_REGION::offset(int dx, int dy)
 {
   for (RECT& r : rects_) {
     r.left += dx;
@@ -89,7 +89,7 @@ void REGION::offset(int dx, int dy)
   }
 }
 
-bool REGION::contains(POINT p) const
+bool UPDATE_REGION::contains(POINT p) const
 {
   for (const RECT& r : rects_)
     if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom) return true;

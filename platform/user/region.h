@@ -6,7 +6,7 @@
 
 #include "platform/base/types.h"
 
-class REGION {
+class UPDATE_REGION {
 public:
   bool empty() const { return rects_.empty(); }
   const std::vector<RECT>& rects() const { return rects_; }

@@ -42,7 +42,7 @@ struct WND {
   RECT client{};  // client rectangle relative to the window's top-left corner
   RECT normal_rect{};  // top-level rectangle before maximising or minimising
 
-  REGION update;               // client coordinates
+  UPDATE_REGION update;               // client coordinates
   bool erase_pending = false;
   bool frame_pending = false;  // WM_NCPAINT owed
   bool internal_paint = false;
