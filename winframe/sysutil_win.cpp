@@ -58,7 +58,8 @@ int fit_rect_to_screen(RECT* rect)
   OSVERSION v{};
   int platform = get_os_version(&v);
   RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN) + 1, GetSystemMetrics(SM_CYSCREEN) + 1};
-  if (platform == OS_WIN95 || (platform == OS_WINNT && v.major >= 4)) SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+  if (platform == OS_WIN95 || (platform == OS_WINNT && v.major >= 4))
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
   RECT before = *rect;
   auto fit = [](LONG& low, LONG& high, LONG area_low, LONG area_high) {
     if (high - low > area_high - area_low) {

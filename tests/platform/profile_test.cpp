@@ -72,7 +72,8 @@ TEST_F(ProfileTest, WritesReplaceAndRemoveKeysAndSections)
 TEST_F(ProfileTest, ReadsFilesWrittenElsewhere)
 {
   std::string file = dir + "/dos.ini";
-  std::ofstream(file, std::ios::binary) << "; comment\r\n[Sec]\r\n  key = \"quoted value\" \r\nn=-12x\r\n\x1A[Late]\r\nk=v\r\n";
+  std::ofstream(file, std::ios::binary)
+      << "; comment\r\n[Sec]\r\n  key = \"quoted value\" \r\nn=-12x\r\n\x1A[Late]\r\nk=v\r\n";
   EXPECT_EQ(get("sec", "KEY", file.c_str()), "quoted value");
   EXPECT_EQ(static_cast<int>(GetPrivateProfileInt("sec", "n", 0, file.c_str())), -12);
   EXPECT_EQ(get("Late", "k", file.c_str()), "<none>");  // after the end-of-file mark

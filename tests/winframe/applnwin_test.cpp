@@ -416,19 +416,20 @@ TEST_F(APPLNWIN_TEST, ToolTipsShowAfterTheDelayAndGoAfterTheShowTime)
 TEST_F(APPLNWIN_TEST, AClickActivatesAnInactiveFrameUnlessItOnlyLeavesAModelessForm)
 {
   open_app();
-  EXPECT_EQ(SendMessage(app->hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(app->hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-            MA_ACTIVATE);
+  auto click_activation = [&]() {
+    return SendMessage(app->hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(app->hwnd),
+                       MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+  };
+  EXPECT_EQ(click_activation(), MA_ACTIVATE);
   TESTWIN form;
   ASSERT_NE(form.create(class_name_nodc(), "Modeless form", WS_POPUP | WS_VISIBLE, {200, 200, 400, 300}, app->hwnd),
             nullptr);
   SetActiveWindow(form.hwnd);
-  EXPECT_EQ(SendMessage(app->hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(app->hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-            MA_NOACTIVATE);
+  EXPECT_EQ(click_activation(), MA_NOACTIVATE);
   TESTWIN other;
   ASSERT_NE(other.create(class_name_nodc(), "Another program", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}), nullptr);
   SetActiveWindow(other.hwnd);
-  EXPECT_EQ(SendMessage(app->hwnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(app->hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-            MA_ACTIVATE);
+  EXPECT_EQ(click_activation(), MA_ACTIVATE);
 }
 
 TEST_F(APPLNWIN_TEST, StatusTextsAreDrawnInTheirPlaces)
