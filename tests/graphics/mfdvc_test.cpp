@@ -1,0 +1,187 @@
+// Metafile export: the scene as a placeable Windows metafile (header and
+// checksum, converted by wmf2svg), as a plain one, as an enhanced metafile
+// (its record stream walked), to the clipboard, and the refusals.
+#include <unistd.h>
+
+#include <map>
+#include <string>
+
+#include "graphics/mfdvc.h"
+#include "platform/gdi/metafile.h"
+#include "tests/graphics/device_scene.h"
+#include "tests/graphics/gdi_fixture.h"
+
+namespace {
+
+class MF_TEST : public GDI_TEST {
+ protected:
+  void export_scene(const char* file, int16_t placeable, int16_t enhanced, IBOX page = SCENE_PAGE)
+  {
+    MFDVC d(file, placeable, enhanced, 1, 0xFFFFFF, SCENE_INCH);
+    d.set_scale(1, 1, 1, 0, 0);
+    d.begin_page(page, {0, 0});
+    draw_scene(d);
+    d.end_page();
+  }
+
+  static size_t count(const std::string& text, const std::string& what)
+  {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(MF_TEST, PlaceableHeaderHasTheAreaTheInchAndAChecksum)
+{
+  std::string file = path("scene.wmf");
+  export_scene(file.c_str(), 1, 0);
+  ASSERT_TRUE(device_errors.empty()) << device_errors[0];
+  std::vector<uint8_t> b = read_all(file);
+  ASSERT_GT(b.size(), 22u + 18u);
+  EXPECT_EQ(le32(b, 0), 0x9AC6CDD7u);
+  EXPECT_EQ(le16(b, 4), 0u);
+  EXPECT_EQ(le16(b, 6), 0u);
+  EXPECT_EQ(le16(b, 8), 0u);
+  // 2 by 1.5 inches at 600 units per inch: the device area is 1200 by 900.
+  EXPECT_EQ(le16(b, 10), 1201u);
+  EXPECT_EQ(le16(b, 12), 901u);
+  EXPECT_EQ(le16(b, 14), 600u);
+  EXPECT_EQ(le32(b, 16), 0u);
+  uint32_t x = 0;
+  for (size_t at = 0; at < 22; at += 2) x ^= le16(b, at);
+  EXPECT_EQ(x, 0u);
+  // The metafile itself follows: a disk metafile header of 9 words.
+  EXPECT_EQ(le16(b, 22), 1u);
+  EXPECT_EQ(le16(b, 24), 9u);
+  EXPECT_EQ(le32(b, 28) * 2, b.size() - 22);
+}
+
+TEST_F(MF_TEST, Wmf2svgConvertsTheSceneAndKeepsItsShapes)
+{
+  if (access("/usr/bin/wmf2svg", X_OK) != 0) GTEST_SKIP() << "wmf2svg is not installed";
+  std::string file = path("scene.wmf"), svg = path("scene.svg");
+  export_scene(file.c_str(), 1, 0);
+  TOOL_RESULT r = run_x_tool({"/usr/bin/wmf2svg", "-o", svg, file}, "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<uint8_t> bytes = read_all(svg);
+  std::string text(bytes.begin(), bytes.end());
+  ASSERT_NE(text.find("<svg"), std::string::npos);
+  // Two circles; the box; lines; the flattened Bezier path, the polygon and
+  // its hole as scan lines or polygons; the TrueType text.
+  EXPECT_GE(count(text, "<ellipse"), 2u) << text.substr(0, 2000);
+  EXPECT_GE(count(text, "<polygon") + count(text, "<rect"), 2u);
+  EXPECT_GE(count(text, "<polyline") + count(text, "<line"), 3u);
+  EXPECT_NE(text.find(">Text<"), std::string::npos);
+  // The closed path is kept as a polygon of its flattened outline.
+  EXPECT_GE(count(text, "<polygon"), 1u);
+}
+
+TEST_F(MF_TEST, PlainWindowsMetafileIsWrittenByTheRecorder)
+{
+  std::string file = path("plain.wmf");
+  export_scene(file.c_str(), 0, 0);
+  ASSERT_TRUE(device_errors.empty());
+  std::vector<uint8_t> b = read_all(file);
+  ASSERT_GT(b.size(), 18u);
+  EXPECT_EQ(le16(b, 0), 2u);  // a disk metafile, no placeable key
+  EXPECT_EQ(le32(b, 6) * 2, b.size());
+}
+
+TEST_F(MF_TEST, AreaBeyondSixteenBitsIsRefusedClearly)
+{
+  std::string file = path("big.wmf");
+  // 60 inches at 600 units per inch is 36,000 units.
+  export_scene(file.c_str(), 1, 0, IBOX::raw(0, 0, 60 * SCENE_INCH, SCENE_INCH));
+  ASSERT_EQ(device_errors.size(), 1u);
+  EXPECT_NE(device_errors[0].find("too large for a Windows metafile"), std::string::npos);
+  EXPECT_NE(access(file.c_str(), F_OK), 0);
+  // The enhanced metafile takes it.
+  device_errors.clear();
+  export_scene(path("big.emf").c_str(), 0, 1, IBOX::raw(0, 0, 60 * SCENE_INCH, SCENE_INCH));
+  EXPECT_TRUE(device_errors.empty());
+}
+
+TEST_F(MF_TEST, UnopenablePlaceableFileIsReported)
+{
+  std::string file = path("no/such/folder/x.wmf");
+  export_scene(file.c_str(), 1, 0);
+  ASSERT_EQ(device_errors.size(), 1u);
+  EXPECT_EQ(device_errors[0], "Unable to open file:\n" + file);
+}
+
+struct EMR {
+  uint32_t type;
+  uint32_t size;
+  size_t at;
+};
+
+TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
+{
+  std::string file = path("scene.emf");
+  export_scene(file.c_str(), 0, 1);
+  ASSERT_TRUE(device_errors.empty());
+  std::vector<uint8_t> b = read_all(file);
+  ASSERT_GT(b.size(), 88u);
+  std::vector<EMR> records;
+  for (size_t at = 0; at + 8 <= b.size();) {
+    EMR r{le32(b, at), le32(b, at + 4), at};
+    ASSERT_GE(r.size, 8u) << at;
+    ASSERT_EQ(r.size % 4, 0u) << at;
+    ASSERT_LE(at + r.size, b.size()) << at;
+    records.push_back(r);
+    at += r.size;
+  }
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.front().type, 1u);  // EMR_HEADER
+  EXPECT_EQ(records.back().type, 14u);  // EMR_EOF
+  EXPECT_EQ(le32(b, 40), 0x464D4520u);  // " EMF"
+  EXPECT_EQ(le32(b, 48), b.size());     // nBytes
+  EXPECT_EQ(le32(b, 52), records.size());
+  // The bounds hold what was drawn.
+  const int32_t left = int32_t(le32(b, 8)), right = int32_t(le32(b, 16));
+  EXPECT_LT(left, right);
+  std::map<uint32_t, int> seen;
+  for (const EMR& r : records) seen[r.type]++;
+  EXPECT_GE(seen[42], 2);                           // EMR_ELLIPSE
+  EXPECT_GE(seen[43], 1);                           // EMR_RECTANGLE
+  EXPECT_GE(seen[59], 1);                           // EMR_BEGINPATH: the Bezier path stays a path
+  EXPECT_GE(seen[83] + seen[84], 1);                // EMR_EXTTEXTOUTA/W
+  EXPECT_GE(seen[45], 1);                           // EMR_ARC
+  EXPECT_GE(seen[3] + seen[86] + seen[4] + seen[87], 1);  // polygons or polylines
+}
+
+TEST_F(MF_TEST, DISABLED_WithoutAFileTheMetafilesGoToTheClipboard)
+{
+  export_scene(nullptr, 0, 0);
+  export_scene(nullptr, 0, 1);
+  ASSERT_TRUE(device_errors.empty());
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EXPECT_NE(GetClipboardData(CF_ENHMETAFILE), nullptr);
+  CloseClipboard();
+  export_scene(nullptr, 0, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  HGLOBAL block = static_cast<HGLOBAL>(GetClipboardData(CF_METAFILEPICT));
+  ASSERT_NE(block, nullptr);
+  const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(block));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->mm, MM_ANISOTROPIC);
+  EXPECT_EQ(picture->xExt, LONG(1201 * 2540.0 / 600));
+  EXPECT_EQ(picture->yExt, LONG(901 * 2540.0 / 600));
+  EXPECT_NE(GetMetaFileBitsEx(picture->hMF, 0, nullptr), 0u);
+  GlobalUnlock(block);
+  CloseClipboard();
+}
+
+TEST_F(MF_TEST, ClipboardFailureIsReported)
+{
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  export_scene(nullptr, 0, 0);
+  export_scene(nullptr, 0, 1);
+  CloseClipboard();
+  ASSERT_EQ(device_errors.size(), 2u);
+  EXPECT_EQ(device_errors[0], "Unable to place metafile on to clipboard!");
+  EXPECT_EQ(device_errors[1], "Unable to place enhanced metafile on clipboard!");
+}
+
+}  // namespace
