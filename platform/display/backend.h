@@ -81,6 +81,9 @@ public:
   // Shape over the given top-level window; null shape hides the pointer.
   virtual void set_cursor(HWND hwnd, const CURSOR_SHAPE* shape) = 0;
   virtual void beep() {}
+  // The clipboard's contents changed: the backend offers them to other
+  // programs (display_clipboard_types/bytes below give them out).
+  virtual void offer_clipboard() {}
 
   // A descriptor that becomes readable when input is waiting, or -1 for none.
   virtual int event_fd() const = 0;
@@ -103,6 +106,10 @@ void display_connection_lost();
 using DISPLAY_LOST_HANDLER = void (*)();
 // The editor installs its Abort path here; without one the program exits with status 1.
 void set_display_lost_handler(DISPLAY_LOST_HANDLER handler);
+
+// The clipboard as other programs see it: MIME types, and the bytes of one.
+std::vector<std::string> display_clipboard_types();
+bool display_clipboard_bytes(const std::string& type, std::vector<BYTE>& bytes);
 
 // ---- choosing the backend
 enum class DISPLAY_KIND { automatic, headless, x11 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/user/clipboard_image.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -14,7 +15,7 @@ std::map<UINT, HANDLE> clipboard;
 void free_clipboard_data()
 {
   for (auto& [format, data] : clipboard)
-    if (data) GlobalFree(reinterpret_cast<HGLOBAL>(data));
+    release_clipboard_data(format, data);
   clipboard.clear();
 }
 
@@ -48,6 +49,7 @@ BOOL CloseClipboard()
 {
   if (!clipboard_open) return FALSE;
   clipboard_open = false;
+  clipboard_closed();
   return TRUE;
 }
 
@@ -58,6 +60,7 @@ BOOL EmptyClipboard()
     return FALSE;
   }
   free_clipboard_data();
+  clipboard_changed();
   return TRUE;
 }
 
@@ -68,8 +71,9 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     return nullptr;
   }
   auto it = clipboard.find(format);
-  if (it != clipboard.end() && it->second && it->second != data) GlobalFree(reinterpret_cast<HGLOBAL>(it->second));
+  if (it != clipboard.end() && it->second != data) release_clipboard_data(format, it->second);
   clipboard[format] = data;
+  clipboard_changed();
   return data;
 }
 
@@ -86,6 +90,7 @@ HANDLE GetClipboardData(UINT format)
     it = clipboard.find(format == CF_TEXT ? CF_OEMTEXT : CF_TEXT);
     if (it != clipboard.end()) return it->second;
   }
+  if (HANDLE made = synthesize_clipboard_data(format)) return clipboard[format] = made;
   return nullptr;
 }
 
@@ -93,7 +98,7 @@ BOOL IsClipboardFormatAvailable(UINT format)
 {
   if (clipboard.count(format)) return TRUE;
   if (format == CF_TEXT || format == CF_OEMTEXT) return clipboard.count(CF_TEXT) || clipboard.count(CF_OEMTEXT);
-  return FALSE;
+  return clipboard_can_synthesize(format);
 }
 
 void reset_clipboard()
