@@ -94,9 +94,24 @@ LRESULT SGDVC::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
       if (cursor_hook) cursor_hook(*this);
       return frame ? SendMessage(frame, WM_SETCURSOR, wParam, lParam) : 1;
     }
-    case WM_ERASEBKGND:
-      clear();
+    case WM_ERASEBKGND: {
+      // The DC that comes with the message is clipped to what is being
+      // painted; clearing the whole window would wipe what a scroll kept.
+      HDC erase_dc = reinterpret_cast<HDC>(wParam);
+      if (!erase_dc || erase_dc == dc) {
+        clear();
+        return 1;
+      }
+      RECT r = ibox_to_rect(client_rect);
+      HBRUSH brush = CreateSolidBrush(COLORREF(background_colour));
+      FillRect(erase_dc, &r, brush);
+      DeleteObject(brush);
+      if (dc) {
+        SelectClipRgn(dc, nullptr);
+        SetROP2(dc, R2_COPYPEN);
+      }
       return 1;
+    }
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       BeginPaint(window, &ps);

@@ -255,6 +255,7 @@ TEST_F(SGDVC_TEST, ScrollMovesPixelsAndRepaintsTheUncoveredStrip)
   EXPECT_NE(pixel(105, 55), RED);
   drain();
   ASSERT_EQ(paint_log.calls, 1);
+  EXPECT_EQ(pixel(85, 55), RED);  // erasing the strip kept the rest
   // The strip uncovered on the right, in world units.
   IBOX strip;
   device->client_to_world_box(strip, IBOX::raw(280, 0, 299, 199));
