@@ -86,6 +86,17 @@ TEST(BezierPts, SplitHalfAndSplitAtAgreeAtTheMiddle)
   EXPECT_EQ(pts(r1), pts(r2));
 }
 
+TEST(BezierPts, SplitAtKeepsTheMiddleControlUnrounded)
+{
+  // At t = 0.3 the middle point B = (8.7, 2.1) enters D and E unrounded;
+  // rounding it first would give E = (11, 3).
+  BEZIERPTS b{{20, 12}, {6, 3}, {15, 0}, {12, 13}};
+  BEZIERPTS l, r;
+  b.split_at(0.3, l, r);
+  EXPECT_EQ(pts(l), (std::vector<IPOINT>{{20, 12}, {16, 9}, {14, 7}, {13, 6}}));
+  EXPECT_EQ(pts(r), (std::vector<IPOINT>{{13, 6}, {10, 3}, {14, 4}, {12, 13}}));
+}
+
 TEST(BezierPts, StraightCurveFlattensToItsEnds)
 {
   BEZIERPTS b{{0, 0}, {100, 100}, {200, 200}, {300, 300}};
@@ -167,19 +178,44 @@ TEST(PathData, AppendRules)
 
 TEST(PathData, LongRunsAreSplitToFitTheRunByte)
 {
+  using RUNS = std::vector<std::pair<int, int>>;
+  // 600 straight points after the start, expanded to runs of 1 and merged again.
   std::vector<IPOINT> line;
   for (int i = 0; i < 600; ++i) line.push_back({i * 10, (i % 2) * 10});
-  PATHDATA p;
-  ASSERT_EQ(p.append_polyline(line.data(), int32_t(line.size())), 1);
-  p.close();
-  ASSERT_EQ(p.normalise(), 1);
-  auto r = runs(p);
-  int total = 0;
-  for (auto [kind, run] : r) {
-    EXPECT_LE(run, 255);
-    total += run;
+  PATHDATA lines;
+  ASSERT_EQ(lines.append_polyline(line.data(), int32_t(line.size())), 1);
+  lines.close();
+  lines.expand_runs();
+  ASSERT_EQ(lines.normalise(), 1);
+  EXPECT_EQ(runs(lines), (RUNS{{0, 1}, {1, 255}, {1, 255}, {1, 90}}));
+
+  // 100 curves: merged curve runs stay whole curves (255 is 85 of them).
+  PATHDATA curves;
+  curves.append_point({0, 0});
+  for (int i = 0; i < 100; ++i) {
+    const int32_t x = i * 30;
+    ASSERT_EQ(curves.append_bezier(BEZIERPTS{{x, 0}, {x + 10, 10}, {x + 20, 10}, {x + 30, 0}}), 1);
   }
-  EXPECT_EQ(total, p.count());
+  ASSERT_EQ(curves.normalise(), 1);
+  EXPECT_EQ(runs(curves), (RUNS{{0, 1}, {2, 255}, {2, 45}}));
+
+  // The split runs store and read back as a valid block.
+  BYTEBUF buf(64, 1);
+  buf.append(4);
+  curves.append_block(buf);
+  uint8_t* b = buf.begin();
+  const int32_t size = buf.size();
+  b[0] = uint8_t(size);
+  b[1] = uint8_t(size >> 8);
+  b[2] = uint8_t(size >> 16);
+  PATHDATA back;
+  EXPECT_EQ(ERRTRAP::protect([&] {
+              RECCURSOR c(b, 1, size);
+              c.take(4);
+              back.parse_block(c);
+            }),
+            0);
+  EXPECT_EQ(runs(back), runs(curves));
 }
 
 TEST(PathData, DeleteCornerOfSquareLeavesClosedTriangle)
@@ -225,6 +261,77 @@ TEST(PathData, InsertHandleWithCurveMakesTwoCurvesAtThirds)
   EXPECT_EQ(p.entry(1).kind, PATH_CURVE);
   EXPECT_EQ(p.entry(1).run, 6);
   EXPECT_EQ(p.state & PATH_HAS_CURVE, PATH_HAS_CURVE);
+}
+
+namespace {
+
+// A closed path whose first side is a straight-lying curve:
+// (0,0) curve to (900,0), line to (900,900), line back to (0,0).
+PATHDATA curve_then_lines()
+{
+  PATHDATA p;
+  p.append_point({0, 0});
+  p.append_bezier(BEZIERPTS{{0, 0}, {300, 0}, {600, 0}, {900, 0}});
+  p.append_point({900, 900});
+  p.append_point({0, 0});
+  p.normalise();
+  return p;
+}
+
+}  // namespace
+
+TEST(PathData, InsertHandleOnACurve)
+{
+  using RUNS = std::vector<std::pair<int, int>>;
+  struct CASE {
+    const char* name;
+    int32_t segment;
+    IPOINT at;
+    int curve;
+    int result;
+    std::vector<IPOINT> points;
+    RUNS runs;
+  };
+  const std::vector<IPOINT> unchanged = {{0, 0}, {300, 0}, {600, 0}, {900, 0}, {900, 900}, {0, 0}};
+  const CASE cases[] = {
+      {"without curve: two straight segments through the point", 1, {450, 10}, 0, 1,
+       {{0, 0}, {450, 10}, {900, 0}, {900, 900}, {0, 0}}, {{0, 1}, {1, 4}}},
+      {"with curve: split at the nearest parameter", 1, {450, 0}, 1, 1,
+       {{0, 0}, {150, 0}, {300, 0}, {450, 0}, {600, 0}, {750, 0}, {900, 0}, {900, 900}, {0, 0}},
+       {{0, 1}, {2, 6}, {1, 2}}},
+      {"with curve, point off the curve: nothing changes", 1, {450, 500}, 1, 1, unchanged,
+       {{0, 1}, {2, 3}, {1, 2}}},
+      {"second control point is not a segment", 2, {450, 0}, 0, 0, unchanged, {{0, 1}, {2, 3}, {1, 2}}},
+  };
+  for (const CASE& c : cases) {
+    PATHDATA p = curve_then_lines();
+    EXPECT_EQ(p.insert_handle(c.segment, c.at, c.curve), c.result) << c.name;
+    std::vector<IPOINT> got;
+    for (int32_t i = 0; i < p.count(); ++i) got.push_back(p.point(i));
+    EXPECT_EQ(got, c.points) << c.name;
+    EXPECT_EQ(runs(p), c.runs) << c.name;
+    EXPECT_TRUE(p.is_closed()) << c.name;
+  }
+}
+
+TEST(PathData, DeleteBeforeACurveStraightensIt)
+{
+  // (0,0) line (900,0) curve to (900,900) line (0,900) line (0,0): deleting
+  // (900,0) removes the curve's control points too, and the piece after the
+  // deleted point becomes a straight segment.
+  PATHDATA p;
+  p.append_point({0, 0});
+  p.append_point({900, 0});
+  p.append_bezier(BEZIERPTS{{900, 0}, {1200, 300}, {1200, 600}, {900, 900}});
+  p.append_point({0, 900});
+  p.append_point({0, 0});
+  ASSERT_EQ(p.normalise(), 1);
+  ASSERT_EQ(p.delete_handle(1), 1);
+  std::vector<IPOINT> got;
+  for (int32_t i = 0; i < p.count(); ++i) got.push_back(p.point(i));
+  EXPECT_EQ(got, (std::vector<IPOINT>{{0, 0}, {900, 900}, {0, 900}, {0, 0}}));
+  EXPECT_EQ(runs(p), (std::vector<std::pair<int, int>>{{0, 1}, {1, 3}}));
+  EXPECT_EQ(p.state & PATH_HAS_CURVE, 0);
 }
 
 TEST(PathData, InsertHandleWithoutCurveSplitsTheSegment)
