@@ -18,6 +18,7 @@
 
 #include "platform/base/clock.h"
 #include "platform/base/constants.h"
+#include "platform/display/x11_clipboard.h"
 #include "platform/display/x11_cursor.h"
 #include "platform/display/x11_keys.h"
 
@@ -154,6 +155,12 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   }
 
   const char* name() const override { return "x11"; }
+
+  void offer_clipboard() override
+  {
+    if (!clipboard) clipboard = std::make_unique<X11_CLIPBOARD>(dpy);
+    clipboard->offer();
+  }
 
   SIZE screen_size() const override { return {DisplayWidth(dpy, screen), DisplayHeight(dpy, screen)}; }
 
@@ -476,6 +483,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
 
   void handle(XEvent& e)
   {
+    if (clipboard && clipboard->handle(e)) return;
     switch (e.type) {
       case KeyPress:
       case KeyRelease: key(e.xkey); break;
@@ -609,6 +617,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   Display* dpy;
   int screen = 0;
   Window root = 0;
+  std::unique_ptr<X11_CLIPBOARD> clipboard;  // made when the clipboard first has something to offer
   Visual* visual = nullptr;
   int depth = 24;
   int bits_per_pixel = 32;

@@ -1,0 +1,191 @@
+// The clipboard's pictures as another X client sees them under Xvfb: the
+// CLIPBOARD selection's TARGETS, a small BMP in one answer and a large one in
+// increments, byte for byte what the clipboard gives out.
+#include <gtest/gtest.h>
+// after gtest: Xlib defines None
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/display/backend.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/runtime_dir.h"
+#include "platform/user/user.h"
+#include "tests/support/xvfb.h"
+
+namespace {
+
+class X11_CLIPBOARD_TEST : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    TALO_START_XVFB(server);
+    char dir[] = "/tmp/talo-x11c-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtime = dir;
+    set_runtime_dir_for_tests(runtime + "/");
+    setenv("DISPLAY", server.display().c_str(), 1);
+    reset_window_manager();
+    stop_display();
+    std::string why;
+    ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
+    other = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(other, nullptr);
+    window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(other, window, PropertyChangeMask);
+  }
+
+  void TearDown() override
+  {
+    if (other) XCloseDisplay(other);
+    reset_window_manager();
+    stop_display();
+    unsetenv("DISPLAY");
+    if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+  }
+
+  // Lets the program answer what the other client asked.
+  static void pump()
+  {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+
+  bool wait_for(int type, XEvent& e)
+  {
+    for (int i = 0; i < 500; ++i) {
+      pump();
+      if (XCheckTypedWindowEvent(other, window, type, &e)) return true;
+      usleep(5000);
+    }
+    return false;
+  }
+
+  Atom atom(const char* name) { return XInternAtom(other, name, False); }
+
+  // Reads and deletes the property; its type comes back in `type`.
+  std::vector<unsigned char> take(Atom property, Atom& type)
+  {
+    std::vector<unsigned char> out;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(other, window, property, 0, 1 << 28, True, AnyPropertyType, &type, &format, &items, &after,
+                       &data);
+    std::size_t unit = format == 32 ? sizeof(long) : static_cast<std::size_t>(format / 8);
+    if (data) out.assign(data, data + items * unit);
+    if (data) XFree(data);
+    return out;
+  }
+
+  // Asks for the clipboard as `target`, following increments; false when refused.
+  bool request(const char* target, std::vector<unsigned char>& bytes, Atom& type, bool* incremental = nullptr)
+  {
+    Atom property = atom("TALO_TEST_CLIP");
+    XConvertSelection(other, atom("CLIPBOARD"), atom(target), property, window, CurrentTime);
+    XFlush(other);
+    XEvent e;
+    if (!wait_for(SelectionNotify, e) || e.xselection.property == None) return false;
+    bytes = take(property, type);
+    if (incremental) *incremental = type == atom("INCR");
+    if (type != atom("INCR")) return true;
+    XFlush(other);
+    bytes.clear();
+    for (;;) {
+      XEvent p;
+      if (!wait_for(PropertyNotify, p)) return false;
+      if (p.xproperty.atom != property || p.xproperty.state != PropertyNewValue) continue;
+      std::vector<unsigned char> piece = take(property, type);
+      XFlush(other);
+      if (piece.empty()) return true;
+      bytes.insert(bytes.end(), piece.begin(), piece.end());
+    }
+  }
+
+  static HBITMAP bitmap(int w, int h)
+  {
+    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, w, h);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, bm);
+    PatBlt(dc, 0, 0, w, h, WHITENESS);
+    for (int i = 0; i < std::min(w, h); ++i) SetPixel(dc, i, i, RGB(i & 255, 0, 255 - (i & 255)));
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteDC(screen);
+    return bm;
+  }
+
+  static void put_bitmap(HBITMAP bm)
+  {
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, bm);
+    CloseClipboard();
+  }
+
+  XVFB server;
+  std::string runtime;
+  Display* other = nullptr;
+  Window window = 0;
+};
+
+TEST_F(X11_CLIPBOARD_TEST, TargetsAndASmallBitmap)
+{
+  put_bitmap(bitmap(20, 10));
+  std::vector<unsigned char> bytes;
+  Atom type = 0;
+  ASSERT_TRUE(request("TARGETS", bytes, type));
+  EXPECT_EQ(type, XA_ATOM);
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+    Atom a = static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i));
+    char* n = XGetAtomName(other, a);
+    names.push_back(n);
+    XFree(n);
+  }
+  EXPECT_NE(std::find(names.begin(), names.end(), "TARGETS"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "image/bmp"), names.end());
+  EXPECT_EQ(std::find(names.begin(), names.end(), "image/x-emf"), names.end());
+
+  bool incremental = true;
+  ASSERT_TRUE(request("image/bmp", bytes, type, &incremental));
+  EXPECT_FALSE(incremental);
+  std::vector<BYTE> expected;
+  ASSERT_TRUE(display_clipboard_bytes("image/bmp", expected));
+  EXPECT_EQ(std::vector<unsigned char>(expected.begin(), expected.end()), bytes);
+  EXPECT_FALSE(request("image/x-wmf", bytes, type)) << "not on the clipboard: refused";
+}
+
+TEST_F(X11_CLIPBOARD_TEST, LargeBitmapComesInIncrements)
+{
+  put_bitmap(bitmap(800, 600));
+  std::vector<unsigned char> bytes;
+  Atom type = 0;
+  bool incremental = false;
+  ASSERT_TRUE(request("image/bmp", bytes, type, &incremental));
+  EXPECT_TRUE(incremental);
+  std::vector<BYTE> expected;
+  ASSERT_TRUE(display_clipboard_bytes("image/bmp", expected));
+  ASSERT_EQ(bytes.size(), expected.size());
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), expected.begin()));
+}
+
+TEST_F(X11_CLIPBOARD_TEST, EmptyClipboardGivesTheSelectionUp)
+{
+  put_bitmap(bitmap(4, 4));
+  pump();
+  EXPECT_NE(XGetSelectionOwner(other, atom("CLIPBOARD")), static_cast<Window>(None));
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  CloseClipboard();
+  pump();
+  EXPECT_EQ(XGetSelectionOwner(other, atom("CLIPBOARD")), static_cast<Window>(None));
+}
+
+}  // namespace
