@@ -1,0 +1,177 @@
+// A scene of 10,000 mixed world drawing calls (lines, boxes, circles, arcs,
+// texts) drawn through the window device into a 1920 by 1080 window image,
+// and through the bitmap export device at 300 dots per inch.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "graphics/gdidvc.h"
+#include "graphics/gstyle.h"
+#include "graphics/sgdvc.h"
+#include "graphics/tstyle.h"
+#include "platform/display/backend.h"
+#include "platform/user/user.h"
+#include "winframe/appldata.h"
+#include "winframe/basewin.h"
+#include "winframe/winclass.h"
+
+namespace {
+
+constexpr int32_t INCH = 2540000;
+// 6.4 by 3.6 inches: 1920 by 1080 pixels at 300 dots per inch.
+const IBOX PAGE = IBOX::raw(0, 0, 64 * INCH / 10, 36 * INCH / 10);
+constexpr int CALLS = 10000;
+
+struct CALL {
+  int kind;  // 0 line, 1 box, 2 circle, 3 arc, 4 stroke text, 5 TrueType text
+  int32_t a, b, c, d;
+};
+
+std::vector<CALL> make_scene()
+{
+  std::vector<CALL> calls;
+  uint32_t seed = 12345;
+  auto next = [&](int32_t limit) {
+    seed = seed * 1103515245u + 12345u;
+    return int32_t((seed >> 8) % uint32_t(limit));
+  };
+  for (int i = 0; i < CALLS; ++i) {
+    int kind = next(100);
+    kind = kind < 35 ? 0 : kind < 55 ? 1 : kind < 70 ? 2 : kind < 85 ? 3 : kind < 97 ? 4 : 5;
+    const int32_t x = next(PAGE.x2), y = next(PAGE.y2);
+    calls.push_back({kind, x, y, next(INCH / 2) + 1, next(INCH / 2) + 1});
+  }
+  return calls;
+}
+
+void draw_scene(GFXDVC& d, const std::vector<CALL>& calls)
+{
+  static GSTYLE thin, wide, filled;
+  static TSTYLE stroke, truetype;
+  static bool ready = false;
+  if (!ready) {
+    thin.init_fill(0, 0x000080, -1);
+    wide.init_fill(INCH / 60, 0x004000, -1);
+    filled.init_fill(INCH / 100, 0x800000, 0xAAC8C8);
+    stroke.init(VECTOR_FONT, INCH / 10, INCH / 12, 0, TS_VISIBLE | TS_STROKE_FONT);
+    truetype.init("DejaVu Sans", INCH / 10, INCH / 12, 0x400000, TS_VISIBLE);
+    ready = true;
+  }
+  PLACEMENT at = PLACEMENT_IDENTITY;
+  for (const CALL& c : calls) {
+    switch (c.kind) {
+      case 0: d.draw_line(c.a, c.b, c.a + c.c, c.b + c.d, (c.c & 1) ? wide : thin, 0); break;
+      case 1: d.draw_box(c.a, c.b, c.a + c.c, c.b + c.d, filled, 0); break;
+      case 2: d.draw_circle(c.a, c.b, c.c / 2, (c.d & 1) ? filled : thin, 0); break;
+      case 3: d.draw_arc(c.a, c.b, c.a + c.c, c.b, c.a, c.b + c.c, c.c, c.c, wide, 0); break;
+      case 4:
+        at.origin = {c.a, c.b};
+        d.draw_text(at, 0, "R12 10k", stroke, -1, 0);
+        break;
+      default:
+        at.origin = {c.a, c.b};
+        d.draw_text(at, 0, "VCC", truetype, -1, 0);
+        break;
+    }
+  }
+}
+
+class FRAMEWIN : public BASEWIN {
+ public:
+  LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    return default_proc(window, message, wParam, lParam);
+  }
+};
+
+// A headless window manager, a frame and a 1920 by 1080 window device.
+struct WINDOWS {
+  WINDOWS()
+  {
+    reset_window_manager();
+    start_display(DISPLAY_KIND::headless, nullptr);
+    register_window_classes("TALO");
+    frame.hwnd = CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr,
+                                nullptr, nullptr);
+    SetWindowLongPtr(frame.hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(&frame)));
+    appln_data.frame_window = frame.hwnd;
+    ShowWindow(frame.hwnd, SW_SHOW);
+    device = SGDVC::create_window(frame.hwnd, 0x501, IBOX::raw(0, 0, 1919, 1079), 0, INCH);
+    ShowWindow(device->hwnd, SW_SHOW);
+    device->zoom_limit = 1;
+    device->fit_to_box(PAGE, PAGE.centre().x, PAGE.centre().y);
+  }
+  ~WINDOWS()
+  {
+    delete device;
+    SetWindowLongPtr(frame.hwnd, 0, 0);
+    DestroyWindow(frame.hwnd);
+    appln_data.frame_window = nullptr;
+    unregister_window_classes();
+    reset_window_manager();
+    stop_display();
+  }
+  FRAMEWIN frame;
+  SGDVC* device = nullptr;
+};
+
+void BM_WindowDeviceScene(benchmark::State& state)
+{
+  WINDOWS w;
+  const std::vector<CALL> calls = make_scene();
+  for (auto _ : state) {
+    w.device->clear();
+    draw_scene(*w.device, calls);
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["calls/s"] = benchmark::Counter(double(state.iterations()) * CALLS, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WindowDeviceScene)->Unit(benchmark::kMillisecond);
+
+// Drawing only, into the export bitmap at 300 dots per inch.
+void BM_BitmapDeviceScene(benchmark::State& state)
+{
+  WINDOWS w;
+  const std::vector<CALL> calls = make_scene();
+  BMPDVC d(nullptr, 24, 0xFFFFFF, INCH, 300);
+  d.set_scale(1, 1, 1, 0, 0);
+  d.begin_page(PAGE, {0, 0});
+  for (auto _ : state) {
+    d.erase_box(IBOX_EMPTY);
+    draw_scene(d, calls);
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // Leave nothing on the clipboard behind: finish into a file.
+  std::free(d.file_name);
+  std::string file = "/tmp/talo-bench-devices-" + std::to_string(getpid()) + ".bmp";
+  d.file_name = static_cast<char*>(std::malloc(file.size() + 1));
+  std::snprintf(d.file_name, file.size() + 1, "%s", file.c_str());
+  d.end_page();
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_BitmapDeviceScene)->Unit(benchmark::kMillisecond);
+
+// The whole export: page, scene and a 24-bit BMP file.
+void BM_BitmapExport(benchmark::State& state)
+{
+  WINDOWS w;
+  const std::vector<CALL> calls = make_scene();
+  const std::string file = "/tmp/talo-bench-export-" + std::to_string(getpid()) + ".bmp";
+  for (auto _ : state) {
+    BMPDVC d(file.c_str(), 24, 0xFFFFFF, INCH, 300);
+    d.set_scale(1, 1, 1, 0, 0);
+    d.begin_page(PAGE, {0, 0});
+    draw_scene(d, calls);
+    d.end_page();
+  }
+  std::remove(file.c_str());
+}
+BENCHMARK(BM_BitmapExport)->Unit(benchmark::kMillisecond);
+
+}  // namespace
