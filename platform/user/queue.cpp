@@ -98,7 +98,9 @@ bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
 }
 
 // Sleeps until something may have arrived, or `timeout_ms` passed (INFINITE).
-void wait_for_queue(DWORD timeout_ms)
+// A caller whose filter passed over input that is already due does not wake
+// for that input again (it would spin).
+void wait_for_queue(DWORD timeout_ms, bool filtered = false)
 {
   present_windows_now(true);
   DWORD now = GetTickCount();
@@ -109,7 +111,8 @@ void wait_for_queue(DWORD timeout_ms)
     deadline = due;
     have_deadline = true;
   }
-  if (next_input_due(&due) && (!have_deadline || ticks_until(now, due) < ticks_until(now, deadline))) {
+  if (next_input_due(&due) && !(filtered && ticks_until(now, due) == 0) &&
+      (!have_deadline || ticks_until(now, due) < ticks_until(now, deadline))) {
     deadline = due;
     have_deadline = true;
   }
@@ -205,7 +208,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT filter_min, UINT filter_max)
   if (!msg) return -1;
   for (;;) {
     if (take(msg, hwnd, filter_min, filter_max, PM_REMOVE, true)) return msg->message != WM_QUIT;
-    wait_for_queue(INFINITE);
+    wait_for_queue(INFINITE, hwnd || filter_min || filter_max);
   }
 }
 

@@ -59,6 +59,20 @@ TEST_F(WM_TEST, FiltersSelectByWindowAndRange)
   EXPECT_EQ(m.hwnd, a);
 }
 
+TEST_F(WM_TEST, FilteredWaitSleepsPastInputItDoesNotWant)
+{
+  HWND h = top();
+  drain_ids();
+  headless_key('A', true);  // due now, but not what the caller waits for
+  SetTimer(h, 3, 200, nullptr);
+  DWORD start = GetTickCount();
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, WM_TIMER, WM_TIMER));
+  EXPECT_EQ(GetTickCount() - start, 200u);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_KEYDOWN);  // still there for everyone else
+}
+
 TEST_F(WM_TEST, MessagesOfADestroyedWindowAreDropped)
 {
   HWND a = top();
