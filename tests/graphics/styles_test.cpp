@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/bytebuf.h"
 #include "foundation/errtrap.h"
 #include "foundation/memstream.h"
 #include "foundation/reccursor.h"
+#include "foundation/stream.h"
 #include "graphics/builtin_styles.h"
 #include "graphics/stylelist.h"
 
@@ -292,4 +294,347 @@ TEST(StyleList, MarkAndPurge)
   EXPECT_FALSE(list.find("PIN")->flags & STYLEDEF_IN_USE);
   EXPECT_EQ(list.count, 14);
   used.count = 0;
+}
+
+TEST(StyleList, BuiltinTablesInFull)
+{
+  struct GROW {
+    const char* name;
+    int32_t width;
+    uint32_t pen;
+    int32_t fill;  // -1: none
+  };
+  const GROW graphics[] = {
+      {"COMPONENT", 40640, 0x000080, 0xAAC8C8}, {"PIN", 40640, 0x000080, -1},      {"PORT", 40640, 0x004000, -1},
+      {"MARKER", 20320, 0x400000, -1},          {"VPROBE", 20320, 0xC00000, -1},   {"IPROBE", 20320, 0xC00000, -1},
+      {"TAPE", 20320, 0xC00000, -1},            {"GENERATOR", 20320, 0xC00000, -1}, {"TERMINAL", 40640, 0x004000, -1},
+      {"SUBCIRCUIT", 81280, 0x800000, 0xAAC8C8}, {"2D GRAPHIC", 40640, 0x000000, -1},
+      {"WIRE DOT", 40640, 0x004000, 0x004000},  {"WIRE", 40640, 0x004000, -1},     {"BUS WIRE", 152400, 0xC00000, -1},
+  };
+  const GSTYLEDEF* g = builtin_gstyles();
+  int i = 0;
+  for (const GROW& row : graphics) {
+    const GSTYLEDEF& e = g[i++];
+    EXPECT_STREQ(e.name, row.name);
+    EXPECT_EQ(e.flags, STYLEDEF_BUILTIN) << row.name;
+    EXPECT_EQ(e.style.parent, nullptr) << row.name;
+    EXPECT_EQ(e.style.pen_width, row.width) << row.name;
+    EXPECT_EQ(e.style.pen_colour, row.pen) << row.name;
+    EXPECT_EQ(e.style.pen_style, GPEN_SOLID) << row.name;
+    EXPECT_EQ(e.style.brush_style, row.fill == -1 ? GBRUSH_NONE : GBRUSH_SOLID) << row.name;
+    const uint32_t fill = row.fill == -1 ? 0xFFFFFFu : uint32_t(row.fill);
+    EXPECT_EQ(e.style.brush_fg, fill) << row.name;
+    EXPECT_EQ(e.style.brush_bg, fill) << row.name;
+    EXPECT_EQ(e.style.flags, 0x7F02) << row.name;
+  }
+  EXPECT_EQ(g[i].name[0], 0);
+  EXPECT_EQ(g[i].style.flags, 0x7F80);
+  EXPECT_EQ(g[i].style.pen_width, 0);
+  EXPECT_EQ(g[i].style.pen_colour, 0u);
+
+  struct TROW {
+    const char* name;
+    int32_t height;
+    uint32_t colour;
+  };
+  const TROW texts[] = {
+      {"COMPONENT ID", 381000, 0},   {"COMPONENT VALUE", 254000, 0},       {"PROPERTIES", 254000, 0},
+      {"TERMINAL LABEL", 254000, 0}, {"WIRE LABEL", 254000, 0},            {"SUBCKT ID", 381000, 0},
+      {"SUBCKT NAME", 254000, 0},    {"SCRIPT", 254000, 0},                {"PIN NAME", 254000, 0},
+      {"PIN NUMBER", 254000, 0},     {"VPROBE LABEL", 254000, 0xC00000},   {"IPROBE LABEL", 254000, 0xC00000},
+      {"GENERATOR LABEL", 254000, 0xC00000}, {"TAPE LABEL", 254000, 0xC00000},
+  };
+  const TSTYLEDEF* t = builtin_tstyles();
+  i = 0;
+  for (const TROW& row : texts) {
+    const TSTYLEDEF& e = t[i++];
+    EXPECT_STREQ(e.name, row.name);
+    EXPECT_EQ(e.flags, STYLEDEF_BUILTIN) << row.name;
+    EXPECT_STREQ(e.style.face, DEFAULT_FONT) << row.name;
+    EXPECT_EQ(e.style.height, row.height) << row.name;
+    EXPECT_EQ(e.style.width, 203200) << row.name;
+    EXPECT_EQ(e.style.colour, row.colour) << row.name;
+    EXPECT_EQ(e.style.flags & ~(TS_STROKE_FONT | TS_DEFAULT_FACE), TS_FOLLOW_ALL | TS_VISIBLE) << row.name;
+    EXPECT_TRUE(e.style.flags & TS_DEFAULT_FACE) << row.name;
+  }
+  EXPECT_EQ(t[i].name[0], 0);
+  EXPECT_EQ(t[i].style.flags, 0x1FF0020u);
+  EXPECT_EQ(t[i].style.face[0], 0);
+}
+
+TEST(TStyle, CopyFollowedTakesOnlyTheMaskedAttributes)
+{
+  TSTYLE source;
+  source.init("Arial", 500, 400, 0x0000FF, TS_BOLD | TS_UNDERLINE | TS_ITALIC | TS_STRIKEOUT);
+  TSTYLE base;
+  base.init(VECTOR_FONT, 100, 80, 0x00FF00, 0);
+  base.flags &= ~TS_VISIBLE;
+  struct CASE {
+    const char* name;
+    uint32_t mask;
+    void (*check)(const TSTYLE& got, const TSTYLE& base);
+  };
+  const CASE cases[] = {
+      {"face, classified again", TS_FOLLOW_FACE,
+       [](const TSTYLE& g, const TSTYLE&) {
+         EXPECT_STREQ(g.face, "Arial");
+         EXPECT_FALSE(g.flags & TS_STROKE_FONT);
+       }},
+      {"height", TS_FOLLOW_HEIGHT, [](const TSTYLE& g, const TSTYLE&) { EXPECT_EQ(g.height, 500); }},
+      {"width", TS_FOLLOW_WIDTH, [](const TSTYLE& g, const TSTYLE&) { EXPECT_EQ(g.width, 400); }},
+      {"colour", TS_FOLLOW_COLOUR, [](const TSTYLE& g, const TSTYLE&) { EXPECT_EQ(g.colour, 0x0000FFu); }},
+      {"bold", TS_FOLLOW_BOLD, [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_BOLD); }},
+      {"underline", TS_FOLLOW_UNDERLINE,
+       [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_UNDERLINE); }},
+      {"italic", TS_FOLLOW_ITALIC, [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_ITALIC); }},
+      {"strikeout", TS_FOLLOW_STRIKEOUT,
+       [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_STRIKEOUT); }},
+      {"visible", TS_FOLLOW_VISIBLE, [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_VISIBLE); }},
+  };
+  for (const CASE& c : cases) {
+    TSTYLE got = base;
+    got.copy_followed(source, c.mask);
+    c.check(got, base);
+    // Nothing outside the mask moves.
+    if (c.mask != TS_FOLLOW_FACE) {
+      EXPECT_STREQ(got.face, base.face) << c.name;
+    }
+    if (c.mask != TS_FOLLOW_HEIGHT) {
+      EXPECT_EQ(got.height, base.height) << c.name;
+    }
+    if (c.mask != TS_FOLLOW_WIDTH) {
+      EXPECT_EQ(got.width, base.width) << c.name;
+    }
+    if (c.mask != TS_FOLLOW_COLOUR) {
+      EXPECT_EQ(got.colour, base.colour) << c.name;
+    }
+  }
+  // A clear bit in the source is copied as clear.
+  TSTYLE bold = base;
+  bold.flags |= TS_BOLD;
+  TSTYLE plain = base;
+  bold.copy_followed(plain, TS_FOLLOW_BOLD);
+  EXPECT_FALSE(bold.flags & TS_BOLD);
+}
+
+TEST(TStyle, SettersStopFollowingWhenTheyDiffer)
+{
+  TSTYLE parent_style;
+  parent_style.init("Arial", 500, 400, 0, 0);
+  TSTYLEDEF parent("LABEL", parent_style, 0);
+  struct CASE {
+    const char* name;
+    int (*set)(TSTYLE& t, int force);
+    uint32_t follow_bit;
+    int result;  // 1: the bit is cleared and reported
+  };
+  const CASE cases[] = {
+      {"face equal but for case", [](TSTYLE& t, int f) { return t.set_face("ARIAL", f); }, TS_FOLLOW_FACE, 0},
+      {"face differs", [](TSTYLE& t, int f) { return t.set_face(VECTOR_FONT, f); }, TS_FOLLOW_FACE, 1},
+      {"height equal", [](TSTYLE& t, int f) { return t.set_height(500, f); }, TS_FOLLOW_HEIGHT, 0},
+      {"height differs", [](TSTYLE& t, int f) { return t.set_height(501, f); }, TS_FOLLOW_HEIGHT, 1},
+      {"visibility as the parent's", [](TSTYLE& t, int f) { return t.set_visible(0, f); }, TS_FOLLOW_VISIBLE, 0},
+  };
+  for (const CASE& c : cases) {
+    for (int force : {0, 1}) {
+      TSTYLE t;
+      t.from_global(&parent);
+      ASSERT_EQ(t.parent, &parent);
+      const int want = force ? 1 : c.result;
+      EXPECT_EQ(c.set(t, force), want) << c.name << " force " << force;
+      EXPECT_EQ((t.flags & c.follow_bit) == 0, want == 1) << c.name << " force " << force;
+    }
+  }
+  // The width setter reports nothing but stops following all the same.
+  TSTYLE t;
+  t.from_global(&parent);
+  EXPECT_EQ(t.set_width(401, 0), 0);
+  EXPECT_FALSE(t.flags & TS_FOLLOW_WIDTH);
+  EXPECT_EQ(t.width, 401);
+  t.from_global(&parent);
+  EXPECT_EQ(t.set_width(400, 0), 0);
+  EXPECT_TRUE(t.flags & TS_FOLLOW_WIDTH);
+  // The face is stored and classified whatever the outcome.
+  t.set_face(VECTOR_FONT, 0);
+  EXPECT_STREQ(t.face, VECTOR_FONT);
+  EXPECT_TRUE(t.flags & TS_STROKE_FONT);
+  // The visible bit compared is the one before the call.
+  t.from_global(&parent);
+  EXPECT_EQ(t.set_visible(1, 0), 0);
+  EXPECT_EQ(t.set_visible(0, 0), 0);
+  EXPECT_FALSE(t.flags & TS_VISIBLE);
+  EXPECT_EQ(t.set_visible(1, 0), 1);  // the style was invisible, the parent visible
+}
+
+TEST(TStyle, BindTakesTheGivenEntry)
+{
+  TSTYLE first_style, second_style;
+  first_style.init("Arial", 500, 400, 0, 0);
+  second_style.init(VECTOR_FONT, 900, 700, 0x123456, TS_BOLD);
+  TSTYLEDEF first("FIRST", first_style, 0), second("SECOND", second_style, 0);
+  TSTYLE t;
+  t.from_global(&first);
+  t.flags = (t.flags & ~TS_FOLLOW_ALL) | TS_BIND | TS_FOLLOW_HEIGHT;
+  t.inherit(&second);
+  EXPECT_EQ(t.parent, &second);
+  EXPECT_FALSE(t.flags & TS_BIND);
+  EXPECT_EQ(t.height, 900);
+  EXPECT_STREQ(t.face, "Arial");  // not followed
+  // Without the bind bit a living parent stays.
+  t.inherit(&first);
+  EXPECT_EQ(t.parent, &second);
+  // Null clears everything; an entry without a name is no parent.
+  t.from_global(nullptr);
+  EXPECT_EQ(t.parent, nullptr);
+  EXPECT_EQ(t.flags, 0u);
+  TSTYLEDEF unnamed("", second_style, 0);
+  t.from_global(&unnamed);
+  EXPECT_EQ(t.parent, nullptr);
+  EXPECT_EQ(t.height, 900);
+}
+
+TEST(TStyle, BlockWithParentLayout)
+{
+  TSTYLE face;
+  face.init("Arial", 254000, 203200, 0x00C000, TS_ITALIC);
+  TSTYLEDEF parent("WIRE LABEL", face, 0);
+  TSTYLE t;
+  t.from_global(&parent);
+  std::vector<uint8_t> b = block_of(t);
+  // 26 + 5 ("Arial") + 10 ("WIRE LABEL").
+  ASSERT_EQ(b.size(), 41u);
+  EXPECT_EQ(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24, 41);
+  EXPECT_EQ(b[4] | b[5] << 8 | b[6] << 16 | b[7] << 24, 254000);
+  EXPECT_EQ(b[8] | b[9] << 8 | b[10] << 16 | b[11] << 24, 203200);
+  EXPECT_EQ(b[13], 0xC0);
+  EXPECT_EQ(uint32_t(b[16] | b[17] << 8 | b[18] << 16 | b[19] << 24), t.flags);
+  EXPECT_EQ(std::memcmp(b.data() + 20, "Arial", 6), 0);
+  EXPECT_EQ(std::memcmp(b.data() + 26, "WIRE LABEL", 11), 0);
+  for (size_t i = 37; i < 41; ++i) EXPECT_EQ(b[i], 0);
+
+  // Read back against a list holding the parent: the parent is bound again.
+  TSTYLELIST list;
+  list.define("WIRE LABEL", face);
+  MEMSTREAM m;
+  t.write(m);
+  m.rewind();
+  TSTYLE back;
+  back.read(m, list);
+  EXPECT_EQ(back.parent, list.find("wire label"));
+  EXPECT_EQ(back.height, 254000);
+  EXPECT_TRUE(back.flags & TS_ITALIC);
+}
+
+TEST(GStyle, EqualsComparesEverythingButTheParent)
+{
+  GSTYLE a;
+  a.init_fill(100, 0x010203, 0x040506);
+  GSTYLEDEF entry = wire_entry();
+  struct CASE {
+    const char* name;
+    void (*change)(GSTYLE& s);
+    bool equal;
+  };
+  static GSTYLEDEF* parent_of_b = nullptr;
+  parent_of_b = &entry;
+  const CASE cases[] = {
+      {"parent", [](GSTYLE& s) { s.parent = parent_of_b; }, true},
+      {"pen colour", [](GSTYLE& s) { s.pen_colour ^= 1; }, false},
+      {"brush foreground", [](GSTYLE& s) { s.brush_fg ^= 1; }, false},
+      {"brush background", [](GSTYLE& s) { s.brush_bg ^= 1; }, false},
+      {"pen width", [](GSTYLE& s) { s.pen_width += 1; }, false},
+      {"pen style", [](GSTYLE& s) { s.pen_style = GPEN_DASH; }, false},
+      {"brush style", [](GSTYLE& s) { s.brush_style = GBRUSH_HATCHED; }, false},
+      {"flags", [](GSTYLE& s) { s.flags ^= 0x0001; }, false},
+  };
+  for (const CASE& c : cases) {
+    GSTYLE b = a;
+    c.change(b);
+    EXPECT_EQ(a.equals(b), c.equal) << c.name;
+  }
+  // from_global copies the whole style and names the entry as parent.
+  GSTYLE g;
+  g.from_global(&entry);
+  EXPECT_EQ(g.parent, &entry);
+  EXPECT_TRUE(g.equals(entry.style));
+  g.from_global(nullptr);
+  EXPECT_EQ(g.parent, nullptr);
+  EXPECT_EQ(g.flags, 0);
+  EXPECT_EQ(g.pen_width, 0);
+}
+
+TEST(Styles, TextBlocksWithoutTheirEndsAreRefused)
+{
+  TSTYLELIST list;
+  // A block: length, 16 bytes of fields, the face, the parent, four zeros.
+  auto block = [](const std::string& face, const std::string& parent, int zeros, bool nul_after_parent) {
+    std::vector<uint8_t> b(20, 0);
+    b.insert(b.end(), face.begin(), face.end());
+    b.push_back(0);
+    b.insert(b.end(), parent.begin(), parent.end());
+    if (nul_after_parent) b.push_back(0);
+    b.insert(b.end(), size_t(zeros), 0);
+    b[0] = uint8_t(b.size());
+    return b;
+  };
+  struct CASE {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool ok;
+  };
+  const CASE cases[] = {
+      {"whole block", block("Arial", "X", 4, true), true},
+      {"parent without its NUL", block("Arial", "XYZW", 4, false), false},
+      {"no trailing zeros", block("Arial", "X", 0, true), false},
+      {"face longer than its field is cut", block(std::string(40, 'F'), "", 4, true), true},
+  };
+  for (const CASE& c : cases) {
+    TSTYLE t;
+    const int32_t code = ERRTRAP::protect([&] {
+      RECCURSOR cursor(c.bytes.data(), 1, int64_t(c.bytes.size()));
+      t.parse_block(cursor, list);
+    });
+    EXPECT_EQ(code == 0, c.ok) << c.name;
+    EXPECT_LT(std::strlen(t.face), size_t(TSTYLE_FACE_SIZE)) << c.name;
+  }
+  // A block claiming more bytes than the record holds.
+  std::vector<uint8_t> long_claim = block("Arial", "", 4, true);
+  long_claim[0] = 200;
+  TSTYLE t;
+  EXPECT_NE(ERRTRAP::protect([&] {
+              RECCURSOR cursor(long_claim.data(), 1, int64_t(long_claim.size()));
+              t.parse_block(cursor, list);
+            }),
+            0);
+}
+
+TEST(StyleList, StreamNamesAreBoundedAndShortStreamsRefused)
+{
+  // One entry whose name is 30 characters: it is cut to the 20 of the field.
+  MEMSTREAM m;
+  m.putc(1);
+  m.putc(0);
+  const std::string long_name(30, 'N');
+  write_pstring(long_name.c_str(), m);
+  m.putc(STYLEDEF_STATIC | STYLEDEF_IN_USE);
+  GSTYLE s;
+  s.init(0x0000FF, 7);
+  s.write(m);
+  std::vector<uint8_t> whole = bytes_of(m);
+
+  GSTYLELIST list;
+  m.rewind();
+  list.read(m);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(std::strlen(list.at(0)->name), 20u);
+  EXPECT_EQ(list.at(0)->flags, STYLEDEF_IN_USE);  // the static bit never comes in
+  EXPECT_EQ(list.at(0)->style.pen_width, 7);
+
+  // Every cut of the stream is an error, never a read past its end.
+  for (size_t cut : {size_t(1), size_t(2), size_t(10), size_t(33), size_t(34), whole.size() - 1}) {
+    std::vector<uint8_t> part(whole.begin(), whole.begin() + long(cut));
+    MEMSTREAM in(part.data(), int32_t(part.size()));
+    GSTYLELIST l;
+    EXPECT_NE(ERRTRAP::protect([&] { l.read(in); }), 0) << cut;
+  }
 }
