@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include "foundation/bytebuf.h"
@@ -61,6 +62,14 @@ void path_block(const uint8_t* data, size_t size)
   check(read_record(again.data(), again.size(), [&](RECCURSOR& c) { copy.parse_block(c); }) == 0);
   check(copy.count() == path.count());
   for (int32_t i = 0; i < path.count(); ++i) check(copy.point(i) == path.point(i));
+  // A path taken in must survive the operations the editor runs on it.
+  copy.update_box();
+  int32_t limit = -1;
+  copy.hit_test(IPOINT{0, 0}, limit);
+  if (copy.normalise()) {
+    copy.delete_handle(copy.count() - 1);
+    if (copy.count() > 1) copy.insert_handle(1, copy.point(0), 1);
+  }
 }
 
 template <class STYLE, class LIST>
@@ -78,7 +87,12 @@ template <class LIST>
 void style_list(const uint8_t* data, size_t size)
 {
   if (size == 0) return;
+  // Over the built-in entries, so names that match them replace their styles.
   LIST list;
+  if constexpr (std::is_same_v<LIST, GSTYLELIST>)
+    list.load_table(builtin_gstyles(), -1);
+  else
+    list.load_table(builtin_tstyles(), -1);
   std::vector<uint8_t> bytes(data, data + size);
   MEMSTREAM in(bytes.data(), int32_t(bytes.size()));
   if (ERRTRAP::protect([&] { list.read(in); }) != 0) return;
