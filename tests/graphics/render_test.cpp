@@ -162,16 +162,52 @@ TEST(StrokeFont, EveryGlyphEndsWithinItsEntryAndCell)
       if (g[i] & STROKE_LAST) last = i;
     EXPECT_GE(last, 0) << std::hex << code;
   }
-  RECDVC d;
-  std::string all;
-  for (int code = 0x21; code < 0x80; ++code) all += char(code);
-  d.text({0, 0}, 0, 0, all.c_str(), nullptr, cell(1000, 800), 0, 0);
-  // Every point of character k lies in columns 0..7 of its cell, rows 0.1H..0.8H.
-  for (const PRIMCALL& c : d.calls) {
-    for (const IPOINT& p : {c.segment.a, c.segment.b}) {
-      EXPECT_GE(p.y, 100);
-      EXPECT_LE(p.y, 800);
+  // Every point of each glyph lies in columns 0..7 of its cell (some glyphs
+  // do reach column 7), rows 0.1H..0.8H, and each glyph draws something.
+  for (int code = 0x21; code < 0x80; ++code) {
+    RECDVC d;
+    const char text[] = {char(code), 0};
+    d.text({0, 0}, 0, 0, text, nullptr, cell(1000, 800), 0, 0);
+    EXPECT_FALSE(d.calls.empty()) << std::hex << code;
+    for (const PRIMCALL& c : d.calls) {
+      for (const IPOINT& p : {c.segment.a, c.segment.b}) {
+        EXPECT_GE(p.x, 0) << std::hex << code;
+        EXPECT_LE(p.x, 700) << std::hex << code;
+        EXPECT_GE(p.y, 100) << std::hex << code;
+        EXPECT_LE(p.y, 800) << std::hex << code;
+      }
     }
+  }
+}
+
+TEST(StrokeFont, GlyphsFromTheTable)
+{
+  struct CASE {
+    const char* name;
+    char code;
+    std::vector<SEGMENT> strokes;
+  };
+  const CASE cases[] = {
+      // 70 FE: the descender row 7 lies at 0.1 H.
+      {"underscore", '_', {seg(0, 100, 600, 100)}},
+      // 03 4B EB: a stroke, then a single pen-up point drawn as a dot.
+      {"exclamation", '!', {seg(300, 800, 300, 400), seg(300, 200, 300, 200)}},
+      // 01 29 05 AD: two strokes, each ended by its pen-up byte.
+      {"double quote", '"', {seg(100, 800, 100, 600), seg(500, 800, 500, 600)}},
+      // 53 54 64 63 DB: a closed square dot.
+      {"full stop", '.',
+       {seg(300, 300, 400, 300), seg(400, 300, 400, 200), seg(400, 200, 300, 200), seg(300, 200, 300, 300)}},
+      // 67 12 03 05 16 41 51 62 64 BF: starts and ends in column 7.
+      {"ampersand", '&',
+       {seg(700, 200, 200, 700), seg(200, 700, 300, 800), seg(300, 800, 500, 800), seg(500, 800, 600, 700),
+        seg(600, 700, 100, 400), seg(100, 400, 100, 300), seg(100, 300, 200, 200), seg(200, 200, 400, 200),
+        seg(400, 200, 700, 500)}},
+  };
+  for (const CASE& c : cases) {
+    RECDVC d;
+    const char text[] = {c.code, 0};
+    d.text({0, 0}, 0, 0, text, nullptr, cell(), 0, 0);
+    EXPECT_EQ(segments(d.calls), c.strokes) << c.name;
   }
 }
 
