@@ -623,6 +623,7 @@ int IntersectClipRect(HDC handle, int left, int top, int right, int bottom)
 
 int GetClipBox(HDC handle, RECT* rect)
 {
+  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->clip_box(rect);
   DC_OR(ERROR);
   if (!rect) return ERROR;
   RECT c;

@@ -9,6 +9,11 @@
 // -32768..32767 records nothing and fails (last error ERROR_ARITHMETIC_OVERFLOW).
 // It has no paths and no Bezier curves: BeginPath, PolyBezier and PolyBezierTo
 // fail on it, so that callers draw flattened figures instead.
+//
+// Clipping: IntersectClipRect, and SelectClipRgn with a rectangular region or
+// null. A metafile has no device of its own, so the region's rectangle is
+// taken in logical units; GetClipBox answers the clip in logical units, or
+// the whole coordinate range when there is none.
 #pragma once
 
 #include <array>

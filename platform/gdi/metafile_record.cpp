@@ -474,12 +474,13 @@ void METAREC::add_bounds(const RECT& box)
 {
   RECT b = box;
   if (b.right < b.left || b.bottom < b.top) return;
-  const DCSTATE& s = dc().state;
-  if (s.has_clip) {
-    b.left = std::max(b.left, s.clip.left);
-    b.top = std::max(b.top, s.clip.top);
-    b.right = std::min(b.right, s.clip.right - 1);
-    b.bottom = std::min(b.bottom, s.clip.bottom - 1);
+  if (player.clipped) {
+    POINT corners[2] = {POINT{player.clip.left, player.clip.top}, POINT{player.clip.right, player.clip.bottom}};
+    RECT c = device_box(corners, 2, false);
+    b.left = std::max(b.left, c.left);
+    b.top = std::max(b.top, c.top);
+    b.right = std::min(b.right, c.right - 1);
+    b.bottom = std::min(b.bottom, c.bottom - 1);
     if (b.right < b.left || b.bottom < b.top) return;
   }
   if (!drawn) {
@@ -903,7 +904,22 @@ bool METAREC::intersect_clip(int left, int top, int right, int bottom)
   }
   if (kind == METAFORMAT::wmf) simple(META_INTERSECTCLIPRECT, {bottom, right, top, left});
   else simple(EMR_INTERSECTCLIPRECT, {left, top, right, bottom});
+  RECT r = rect_normalised(RECT{left, top, right, bottom});
+  player.clip = player.clipped ? rect_intersect(player.clip, r) : r;
+  player.clipped = true;
   return true;
+}
+
+int METAREC::clip_box(RECT* rect) const
+{
+  if (!rect) return ERROR;
+  if (!player.clipped) {
+    LONG far = kind == METAFORMAT::wmf ? 32767 : (1L << 30);
+    *rect = RECT{-far - (kind == METAFORMAT::wmf ? 1 : 0), -far - (kind == METAFORMAT::wmf ? 1 : 0), far, far};
+    return SIMPLEREGION;
+  }
+  *rect = player.clip;
+  return rect_empty(player.clip) ? NULLREGION : SIMPLEREGION;
 }
 
 bool METAREC::select_clip(HRGN region)
@@ -916,12 +932,8 @@ bool METAREC::select_clip(HRGN region)
     levels.pop_back();
   }
   if (!r) return true;
+  // A metafile has no device of its own: the region is taken in logical units.
   RECT c = r->rect;
-  if (kind == METAFORMAT::emf) {
-    // Regions are in device units; the record wants logical ones.
-    POINT a = to_logical(dc(), c.left, c.top), b = to_logical(dc(), c.right, c.bottom);
-    c = RECT{a.x, a.y, b.x, b.y};
-  }
   return intersect_clip(c.left, c.top, c.right, c.bottom);
 }
 

@@ -38,6 +38,8 @@ struct PLAYERSTATE {
   POINT viewport_org{0, 0};
   SIZE viewport_ext{1, 1};
   POINT position{0, 0};
+  bool clipped = false;
+  RECT clip{0, 0, 0, 0};  // logical, normalised
 };
 
 class METAREC {
@@ -74,6 +76,8 @@ public:
   bool restore_dc(int saved);
   bool intersect_clip(int left, int top, int right, int bottom);
   bool select_clip(HRGN region);
+  // The clip in logical units; without one, everything the format can hold.
+  int clip_box(RECT* rect) const;
 
   // ---- finishing: the whole metafile, header first
   std::vector<BYTE> finish(const RECT* frame, const char* description, std::size_t description_length);

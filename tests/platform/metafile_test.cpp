@@ -320,6 +320,25 @@ TEST(WindowsMetafile, ClipsLiveInSavedStates)
   EXPECT_EQ(r[10].params, (std::vector<int>{-2}));
 }
 
+TEST(WindowsMetafile, ClipRegionBecomesAnIntersectedRectangle)
+{
+  HDC dc = CreateMetaFile(nullptr);
+  HRGN region = CreateRectRgn(0, 0, 1201, 601);
+  EXPECT_NE(SelectClipRgn(dc, region), ERROR);
+  RECT box{};
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 1201);
+  EXPECT_NE(SelectClipRgn(dc, region), ERROR);  // again: the first one is taken back
+  DeleteObject(region);
+  EXPECT_NE(SelectClipRgn(dc, nullptr), ERROR);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 32767);
+  std::vector<WMFRECORD> r = wmf_records(close_wmf(dc));
+  std::vector<unsigned> expected = {0x001E, 0x0416, 0x0127, 0x001E, 0x0416, 0x0127, 0};
+  EXPECT_EQ(functions_of(r), expected);
+  EXPECT_EQ(r[1].params, (std::vector<int>{601, 1201, 0, 0}));
+}
+
 TEST(WindowsMetafile, WrittenToAFileAtClose)
 {
   char dir[] = "/tmp/talo-wmf-XXXXXX";
@@ -574,6 +593,29 @@ TEST(EnhancedMetafile, StructureAddsUp)
       EXPECT_EQ(word_at(b, x.at + 12 + 28), 'A');
     }
   }
+}
+
+TEST(EnhancedMetafile, ClipRegionIsInLogicalUnitsAndBoundsStayInside)
+{
+  HDC dc = page_emf();
+  RECT box{};
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_GE(box.right, 1 << 30) << "no clip: a page of any size is visible";
+  // an A3 page at 600 units per inch is wider than the screen in pixels
+  HRGN page = CreateRectRgn(0, 0, 9921, 7016);
+  EXPECT_NE(SelectClipRgn(dc, page), ERROR);
+  DeleteObject(page);
+  EXPECT_EQ(GetClipBox(dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 9921);
+  EXPECT_EQ(box.bottom, 7016);
+  Rectangle(dc, 9000, 6000, 12000, 9000);  // runs over the page's corner
+  std::vector<BYTE> b = close_emf(dc);
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  DeleteDC(screen);
+  EXPECT_EQ(long_at(b, 8), 9000 * dpi / 600);  // a hairline adds nothing
+  EXPECT_LE(long_at(b, 16), 9921 * dpi / 600);
+  EXPECT_LE(long_at(b, 20), 7016 * dpi / 600);
 }
 
 TEST(EnhancedMetafile, StockObjectsAreSelectedByIndex)
