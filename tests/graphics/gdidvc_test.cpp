@@ -191,6 +191,22 @@ TEST_F(GDIDVC_TEST, FontTextIsPlacedByGdiAndStrokeTextByTheBase)
   EXPECT_LE(rightmost, 90);
 }
 
+TEST_F(GDIDVC_TEST, FontOverbarsCoverTheMarkedRunOnly)
+{
+  TSTYLE font;
+  font.init("DejaVu Sans", 40, 20, 0, TS_VISIBLE);
+  IPOINT out;
+  device->text_offset(font, TEXT_TOP, "AB", out);
+  const uint8_t bars[] = {0x80 | 'A', 'B', 0};
+  device->text({10, 40}, 0, 0, "AB", bars, font, -1, 0);
+  // The bar lies along the top of the cell (pen width 40 * 5 / 100 = 2).
+  int run = 0;
+  for (int x = 10; x < 100; ++x) run += at(x, 41) == 0x000000u;
+  EXPECT_GT(run, 15);
+  EXPECT_LT(run, 40);
+  EXPECT_EQ(at(11, 41), 0x000000u);
+}
+
 TEST_F(GDIDVC_TEST, MemoryDcIsNoPlotter) { EXPECT_EQ(device->is_plotter(), 0); }
 
 }  // namespace
