@@ -135,6 +135,7 @@ void GFXDVC::polyline(const IPOINT* p, int32_t n, const GSTYLE& style, int32_t)
 void GFXDVC::outline_polygon(const POLYGON& poly, int32_t colour)
 {
   const int32_t n = poly.count();
+  colour = masked(colour);
   for (int32_t i = 0; i < n; ++i) line_fn(this, SEGMENT{poly[i], poly[(i + 1) % n]}, colour);
 }
 
@@ -172,7 +173,7 @@ void GFXDVC::fill_rect(const IBOX& b, int32_t colour)
 
 void GFXDVC::fill_polygon_holes(const POLYGON& poly, const PTRARRAY& holes, int32_t colour)
 {
-  scan_fill(poly, holes, 0, pen_step_y, 0, 0, colour);
+  scan_fill(poly, holes, 0, pen_step_y, 0, 0, masked(colour));
 }
 
 void GFXDVC::fill_convex_polygon(const POLYGON& poly, int32_t colour)

@@ -121,7 +121,7 @@ void GFXDVC::track(const SEGMENT& segment, int32_t width, int32_t height, int32_
 
 void GFXDVC::end_cap(const IPOINT& point, int32_t width, int32_t height, int32_t colour)
 {
-  fill_ellipse(point, width, height, colour);
+  fill_ellipse(point, width, height, masked(colour));
 }
 
 void GFXDVC::fill_track(int32_t colour)
@@ -255,14 +255,15 @@ void GFXDVC::fill_roundrect(const IPOINT& c, int32_t width, int32_t height, int3
 void GFXDVC::blob_ellipse(const IPOINT& centre, int32_t width, int32_t height, int32_t hole_width,
                           int32_t hole_height, int32_t colour)
 {
-  fill_ellipse(centre, width, height, colour);
+  // Shapes are drawing colour: masked like every pen. The hole stays 0.
+  fill_ellipse(centre, width, height, masked(colour));
   fill_ellipse(centre, hole_width, hole_height, 0);
 }
 
 void GFXDVC::blob_roundrect(const IPOINT& centre, int32_t width, int32_t height, int32_t corner_x, int32_t corner_y,
                             int32_t hole_width, int32_t hole_height, int32_t colour)
 {
-  fill_roundrect(centre, width, height, corner_x, corner_y, colour);
+  fill_roundrect(centre, width, height, corner_x, corner_y, masked(colour));
   fill_ellipse(centre, hole_width, hole_height, 0);
 }
 
@@ -280,7 +281,7 @@ void GFXDVC::blob_rotated(const PLACEMENT& placement, int32_t width, int32_t hei
   }
   POLYGON poly;
   chamfered_box(poly, c.x, c.y, placement.rotation, width, height, corner);
-  fill_convex_polygon(poly, colour);
+  fill_convex_polygon(poly, masked(colour));
   fill_ellipse(c, hole_width, hole_height, 0);
 }
 
@@ -327,6 +328,7 @@ void GFXDVC::wide_arc(const ARCRECORD& r, int32_t width, int32_t height, int32_t
   const double orx = rx + width / 2, ory = ry + height / 2;
   const double irx = rx - width / 2, iry = ry - height / 2;
   if (orx <= 0 || ory <= 0) return;
+  colour = masked(colour);
   const int q = r.quadrant();
   const int64_t sx = (q == 0 || q == 3) ? 1 : -1;
   const int64_t sy = (q == 0 || q == 1) ? 1 : -1;

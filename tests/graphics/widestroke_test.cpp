@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "foundation/ptrarray.h"
 #include "graphics/gfxdvc.h"
 #include "tests/graphics/test_devices.h"
 #include "tests/support/geometry_print.h"
@@ -191,13 +192,52 @@ TEST(WideStroke, SlopedTrackWithoutWidthIsALine)
   EXPECT_EQ(d.calls, (std::vector<PRIMCALL>{line_call({0, 0}, {5, 9}, 4)}));
 }
 
-TEST(WideStroke, TrackMasksItsFillAndItsCaps)
+TEST(WideStroke, DrawingColoursAreMasked)
 {
-  RECDVC d;
-  d.colour_mask = 0x0000FF;
-  d.track(seg(0, 0, 10, 0), 3, 3, 0x123456);
-  ASSERT_FALSE(d.calls.empty());
-  for (const PRIMCALL& c : d.calls) EXPECT_EQ(c.colour, 0x56);
+  // A monochrome run (mask 0x0000FF here) must not leave shapes coloured;
+  // holes keep colour 0.
+  struct CASE {
+    const char* name;
+    void (*draw)(GFXDVC& d, int32_t colour);
+  };
+  const CASE cases[] = {
+      {"track, fill and caps", [](GFXDVC& d, int32_t c) { d.track(seg(0, 0, 10, 0), 3, 3, c); }},
+      {"end cap", [](GFXDVC& d, int32_t c) { d.end_cap({0, 0}, 5, 5, c); }},
+      {"blob ellipse", [](GFXDVC& d, int32_t c) { d.blob_ellipse({0, 0}, 5, 5, 1, 1, c); }},
+      {"blob roundrect", [](GFXDVC& d, int32_t c) { d.blob_roundrect({0, 0}, 6, 6, 1, 1, 3, 3, c); }},
+      {"blob turned square", [](GFXDVC& d, int32_t c) { d.blob_rotated(PLACEMENT{{0, 0}, 0, 0}, 6, 6, 1, 2, 2, c); }},
+      {"blob turned octagon",
+       [](GFXDVC& d, int32_t c) { d.blob_rotated(PLACEMENT{{0, 0}, 450, 0}, 20, 20, 4, 3, 3, c); }},
+      {"wide arc",
+       [](GFXDVC& d, int32_t c) {
+         ARCRECORD r;
+         r.radius_x = r.radius_y = 10;
+         d.wide_arc(r, 4, 4, c);
+       }},
+      {"polygon with holes",
+       [](GFXDVC& d, int32_t c) {
+         const IPOINT pts[] = {{0, 0}, {9, 0}, {9, 9}, {0, 9}};
+         PTRARRAY none(1);
+         d.fill_polygon_holes(POLYGON::from_points(pts, 4), none, c);
+       }},
+      {"polygon outline",
+       [](GFXDVC& d, int32_t c) {
+         const IPOINT pts[] = {{0, 0}, {9, 0}, {9, 9}};
+         d.outline_polygon(POLYGON::from_points(pts, 3), c);
+       }},
+  };
+  for (const CASE& c : cases) {
+    RECDVC d;
+    d.colour_mask = 0x0000FF;
+    c.draw(d, 0x123456);
+    ASSERT_FALSE(d.calls.empty()) << c.name;
+    size_t drawn = 0;
+    for (const PRIMCALL& call : d.calls) {
+      EXPECT_TRUE(call.colour == 0x56 || call.colour == 0) << c.name << " " << call.colour;
+      drawn += call.colour == 0x56;
+    }
+    EXPECT_GT(drawn, 0u) << c.name;
+  }
 }
 
 TEST(WideStroke, BlobsFillThenPunchTheHole)
