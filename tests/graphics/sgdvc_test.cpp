@@ -40,6 +40,17 @@ TEST_F(SGDVC_TEST, ClearFillsWithThePaperColour)
   EXPECT_EQ(GetROP2(device->dc), R2_COPYPEN);
 }
 
+int cursor_hook_calls = 0;
+
+TEST_F(SGDVC_TEST, SetCursorPromptsTheFrameAndGoesOnToIt)
+{
+  device->cursor_hook = [](SGDVC&) { cursor_hook_calls++; };
+  SendMessage(device->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(device->hwnd), HTCLIENT);
+  EXPECT_EQ(frame.prompt_for, device->hwnd);
+  EXPECT_EQ(cursor_hook_calls, 1);
+  EXPECT_EQ(frame.cursor_messages, 1);
+}
+
 TEST_F(SGDVC_TEST, StencilDotsAreSymmetricAndAZeroRadiusDotShowsItsPixel)
 {
   device->clear();

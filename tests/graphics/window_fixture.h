@@ -16,15 +16,21 @@
 #include "winframe/basewin.h"
 #include "winframe/cursors.h"
 #include "winframe/hooks.h"
+#include "winframe/messages.h"
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
 
+// The frame; it notes the prompts and cursor messages its drawing windows send.
 class PLAINFRAME : public BASEWIN {
  public:
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
   {
+    if (message == MSG_SHOW_PROMPT) prompt_for = reinterpret_cast<HWND>(wParam);
+    if (message == WM_SETCURSOR) cursor_messages++;
     return default_proc(window, message, wParam, lParam);
   }
+  HWND prompt_for = nullptr;
+  int cursor_messages = 0;
 };
 
 // Paints the world box it is asked for and counts the calls.
