@@ -7,9 +7,8 @@ namespace {
 constexpr int COLOURS = 25;  // COLOR_SCROLLBAR .. COLOR_INFOBK
 }
 
-// The window manager owns the system colours; this weak copy of its defaults
-// only serves programs that draw without linking the window manager.
-__attribute__((weak)) COLORREF GetSysColor(int index)
+// The system colours of a standard grey desktop scheme.
+COLORREF GetSysColor(int index)
 {
   static const COLORREF colours[COLOURS] = {
       RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128), RGB(192, 192, 192),

@@ -643,18 +643,6 @@ int GetSystemMetrics(int index)
   }
 }
 
-COLORREF GetSysColor(int index)
-{
-  static const COLORREF colours[] = {
-      RGB(192, 192, 192), RGB(0, 128, 128),   RGB(0, 0, 128),     RGB(128, 128, 128), RGB(192, 192, 192),
-      RGB(255, 255, 255), RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(0, 0, 0),       RGB(255, 255, 255),
-      RGB(192, 192, 192), RGB(192, 192, 192), RGB(128, 128, 128), RGB(0, 0, 128),     RGB(255, 255, 255),
-      RGB(192, 192, 192), RGB(128, 128, 128), RGB(128, 128, 128), RGB(0, 0, 0),       RGB(192, 192, 192),
-      RGB(255, 255, 255), RGB(0, 0, 0),       RGB(223, 223, 223), RGB(0, 0, 0),       RGB(255, 255, 225)};
-  if (index < 0 || index >= static_cast<int>(sizeof colours / sizeof colours[0])) return 0;
-  return colours[index];
-}
-
 // ---- rectangles
 
 BOOL SetRect(RECT* r, int left, int top, int right, int bottom)
