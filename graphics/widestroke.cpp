@@ -11,6 +11,30 @@
 #include "foundation/linestep.h"
 #include "graphics/gfxdvc.h"
 
+namespace {
+
+// A stroke along one device axis: the trims move its ends inward along the
+// stroke, and the outline lies half the pen to either side across it.
+void straight_outline(STROKESTATE& s, int32_t IPOINT::*along, int32_t IPOINT::*across, int32_t start_trim,
+                      int32_t end_trim, int32_t half)
+{
+  if (s.p2.*along > s.p1.*along) {
+    s.p1.*along = coord::add(s.p1.*along, start_trim);
+    s.p2.*along = coord::sub(s.p2.*along, end_trim);
+  } else {
+    s.p1.*along = coord::sub(s.p1.*along, start_trim);
+    s.p2.*along = coord::add(s.p2.*along, end_trim);
+  }
+  s.q1 = s.q3 = s.p1;
+  s.q2 = s.q4 = s.p2;
+  s.q1.*across = coord::sub(s.p1.*across, half);
+  s.q3.*across = coord::add(s.p1.*across, half);
+  s.q2.*across = coord::sub(s.p2.*across, half);
+  s.q4.*across = coord::add(s.p2.*across, half);
+}
+
+}  // namespace
+
 void GFXDVC::prepare_stroke(const SEGMENT* segment, int32_t pen_width, int32_t start_trim, int32_t end_trim)
 {
   if (!segment) return;
@@ -59,31 +83,11 @@ void GFXDVC::stroke_outline(double dx, double dy)
     return;
   }
   if (s.p1.y == s.p2.y) {
-    if (s.p2.x > s.p1.x) {
-      s.p1.x = coord::add(s.p1.x, s.start_trim_x);
-      s.p2.x = coord::sub(s.p2.x, s.end_trim_x);
-    } else {
-      s.p1.x = coord::sub(s.p1.x, s.start_trim_x);
-      s.p2.x = coord::add(s.p2.x, s.end_trim_x);
-    }
-    s.q1 = {s.p1.x, coord::sub(s.p1.y, s.half_height)};
-    s.q3 = {s.p1.x, coord::add(s.p1.y, s.half_height)};
-    s.q2 = {s.p2.x, coord::sub(s.p2.y, s.half_height)};
-    s.q4 = {s.p2.x, coord::add(s.p2.y, s.half_height)};
+    straight_outline(s, &IPOINT::x, &IPOINT::y, s.start_trim_x, s.end_trim_x, s.half_height);
     return;
   }
   if (s.p1.x == s.p2.x) {
-    if (s.p2.y > s.p1.y) {
-      s.p1.y = coord::add(s.p1.y, s.start_trim_y);
-      s.p2.y = coord::sub(s.p2.y, s.end_trim_y);
-    } else {
-      s.p1.y = coord::sub(s.p1.y, s.start_trim_y);
-      s.p2.y = coord::add(s.p2.y, s.end_trim_y);
-    }
-    s.q1 = {coord::sub(s.p1.x, s.half_width), s.p1.y};
-    s.q3 = {coord::add(s.p1.x, s.half_width), s.p1.y};
-    s.q2 = {coord::sub(s.p2.x, s.half_width), s.p2.y};
-    s.q4 = {coord::add(s.p2.x, s.half_width), s.p2.y};
+    straight_outline(s, &IPOINT::y, &IPOINT::x, s.start_trim_y, s.end_trim_y, s.half_width);
     return;
   }
   double len = std::sqrt(dx * dx + dy * dy);

@@ -91,6 +91,32 @@ TEST(WideStroke, TrimsAreIgnoredWhenTheDeviceStrokesItself)
   EXPECT_EQ(d.stroke.end_trim_y, 0);
 }
 
+TEST(WideStroke, StraightTrimsInBothDirections)
+{
+  struct CASE {
+    const char* name;
+    SEGMENT s;
+    IPOINT p1, p2, q1, q2, q3, q4;
+  };
+  // Pen 10, start trim 20, end trim 30.
+  const CASE cases[] = {
+      {"rightward", seg(0, 0, 100, 0), {20, 0}, {70, 0}, {20, -5}, {70, -5}, {20, 5}, {70, 5}},
+      {"leftward", seg(100, 0, 0, 0), {80, 0}, {30, 0}, {80, -5}, {30, -5}, {80, 5}, {30, 5}},
+      {"upward", seg(0, 0, 0, 100), {0, 20}, {0, 70}, {-5, 20}, {-5, 70}, {5, 20}, {5, 70}},
+      {"downward", seg(0, 100, 0, 0), {0, 80}, {0, 30}, {-5, 80}, {-5, 30}, {5, 80}, {5, 30}},
+  };
+  for (const CASE& c : cases) {
+    RECDVC d(true, 1);
+    d.prepare_stroke(&c.s, 10, 20, 30);
+    EXPECT_EQ(d.stroke.p1, c.p1) << c.name;
+    EXPECT_EQ(d.stroke.p2, c.p2) << c.name;
+    EXPECT_EQ(d.stroke.q1, c.q1) << c.name;
+    EXPECT_EQ(d.stroke.q2, c.q2) << c.name;
+    EXPECT_EQ(d.stroke.q3, c.q3) << c.name;
+    EXPECT_EQ(d.stroke.q4, c.q4) << c.name;
+  }
+}
+
 TEST(WideStroke, SlopedTrimMovesAlongTheStroke)
 {
   RECDVC d(true, 1);
