@@ -151,7 +151,7 @@ TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
   EXPECT_GE(seen[3] + seen[86] + seen[4] + seen[87], 1);  // polygons or polylines
 }
 
-TEST_F(MF_TEST, DISABLED_WithoutAFileTheMetafilesGoToTheClipboard)
+TEST_F(MF_TEST, WithoutAFileTheMetafilesGoToTheClipboard)
 {
   export_scene(nullptr, 0, 0);
   export_scene(nullptr, 0, 1);
