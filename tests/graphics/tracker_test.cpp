@@ -274,6 +274,23 @@ TEST_F(TRACKER_TEST, WaitPressTakesEnterAsAClick)
   EXPECT_EQ(cross_count, 0);
 }
 
+TEST_F(TRACKER_TEST, WaitReleaseEndsWhenTheButtonComesUp)
+{
+  TRACKER t(AREA);
+  t.device = device;
+  t.anchor = {20, 10};
+  button_left = 1;
+  update(t, {70, 60});
+  ASSERT_EQ(t.left, 1);
+  POINT screen{70, 60};
+  ClientToScreen(frame.hwnd, &screen);
+  SetCursorPos(screen.x, screen.y);
+  PostMessage(device->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
+  t.wait_release();
+  EXPECT_EQ(t.left, 0);
+  EXPECT_EQ(button_left, 0);
+}
+
 TEST_F(TRACKER_TEST, CrossDrawnTwiceLeavesTheWindowUnchangedAndTheRasterOperation)
 {
   device->clear();
