@@ -1,6 +1,7 @@
 // Windows and enhanced metafile recorders: the bytes they write, the limits of
 // the 16-bit format, the object table, clips in saved states, an outside WMF
-// reader (wmf2svg) and the structure of an enhanced metafile.
+// reader (wmf2svg), the structure of an enhanced metafile and an outside EMF
+// reader (emf2svg).
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -616,6 +617,66 @@ TEST(EnhancedMetafile, ClipRegionIsInLogicalUnitsAndBoundsStayInside)
   EXPECT_EQ(long_at(b, 8), 9000 * dpi / 600);  // a hairline adds nothing
   EXPECT_LE(long_at(b, 16), 9921 * dpi / 600);
   EXPECT_LE(long_at(b, 20), 7016 * dpi / 600);
+}
+
+TEST(EnhancedMetafile, OutsideReaderDrawsTheScene)
+{
+  if (access("/usr/bin/emf2svg-conv", X_OK) != 0) GTEST_SKIP() << "emf2svg-conv (emf2svg) is not installed";
+  char dir[] = "/tmp/talo-emf-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string emf = std::string(dir) + "/scene.emf", svg_path = std::string(dir) + "/scene.svg";
+  HDC dc = CreateEnhMetaFile(nullptr, emf.c_str(), nullptr, "TALO\0Sheet\0");
+  SetMapMode(dc, MM_ANISOTROPIC);
+  SetWindowExtEx(dc, 600, 600, nullptr);
+  SetViewportExtEx(dc, 96, 96, nullptr);
+  HPEN pen = CreatePen(PS_SOLID, 12, RGB(255, 0, 0));
+  HBRUSH brush = CreateSolidBrush(RGB(0, 160, 0));
+  SelectObject(dc, pen);
+  SelectObject(dc, brush);
+  MoveToEx(dc, 10, 10, nullptr);
+  LineTo(dc, 3000, 1500);
+  Rectangle(dc, 600, 600, 1200, 1200);
+  Ellipse(dc, 1800, 300, 2400, 900);
+  POINT curve[3] = {{100, 2000}, {400, 2600}, {700, 2000}};
+  BeginPath(dc);
+  MoveToEx(dc, 100, 2000, nullptr);
+  PolyBezierTo(dc, curve, 3);
+  CloseFigure(dc);
+  EndPath(dc);
+  StrokeAndFillPath(dc);
+  POINT ring[8] = {{50, 1350}, {350, 1350}, {350, 1550}, {50, 1550}, {100, 1400}, {300, 1400}, {300, 1500}, {100, 1500}};
+  int counts[2] = {4, 4};
+  PolyPolygon(dc, ring, counts, 2);
+  HFONT font = CreateFont(120, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 255));
+  TextOut(dc, 1200, 1500, "R12", 3);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  DeleteObject(pen);
+  DeleteObject(brush);
+  DeleteObject(font);
+  DeleteEnhMetaFile(CloseEnhMetaFile(dc));
+  std::string log = run("/usr/bin/emf2svg-conv -i '" + emf + "' -o '" + svg_path + "' 2>&1");
+  std::ifstream in(svg_path);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string svg = text.str();
+  std::remove(emf.c_str());
+  std::remove(svg_path.c_str());
+  rmdir(dir);
+  ASSERT_EQ(log.find("FAILED"), std::string::npos) << log;
+  EXPECT_NE(svg.find("<svg"), std::string::npos) << svg;
+  EXPECT_GE(occurrences(svg, "<rect"), 1u) << svg;
+  EXPECT_GE(occurrences(svg, "<ellipse"), 1u) << svg;
+  EXPECT_GE(occurrences(svg, " C "), 1u) << "the Bezier path: " << svg;
+  EXPECT_GE(occurrences(svg, "<path"), 3u) << "line, curve, polygon with its hole: " << svg;
+  EXPECT_NE(svg.find("R12"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("#FF0000"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("#00A000"), std::string::npos) << svg;
+  EXPECT_NE(svg.find("#0000FF"), std::string::npos) << svg;
 }
 
 TEST(EnhancedMetafile, StockObjectsAreSelectedByIndex)
