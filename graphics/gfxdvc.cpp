@@ -477,23 +477,14 @@ void GFXDVC::text_box(IBOX& out, const TSTYLE& style, int32_t text_flags, const 
     w = coord::clamp(int64_t(length) * style.width);
   else
     text_measure_hook(style, chars.data(), length, h, w);
-  switch (text_flags & 3) {
-    case 0: out.x2 += w; break;
-    case 2:
-      out.x1 -= w / 2;
-      out.x2 = coord::add(out.x1, w);
-      break;
-    case 1: out.x1 -= w; break;
-    default: break;
+  // The box runs from the anchor's offset for its size; code 3 leaves that axis empty.
+  if ((text_flags & 3) != 3) {
+    justify_axis(out.x1, w, text_flags & 3);
+    out.x2 = coord::add(out.x1, w);
   }
-  switch (text_flags & 12) {
-    case 0: out.y2 += h; break;
-    case 8:
-      out.y1 -= h / 2;
-      out.y2 = coord::add(out.y1, h);
-      break;
-    case 4: out.y1 -= h; break;
-    default: break;
+  if ((text_flags & 12) != 12) {
+    justify_axis(out.y1, h, (text_flags >> 2) & 3);
+    out.y2 = coord::add(out.y1, h);
   }
 }
 

@@ -218,6 +218,9 @@ class GFXDVC {
   double saved_divisor = 0;
 
  protected:
+  // The anchor's offset along one axis of a span of that size for a
+  // justification code: 0 at its start, 1 at its end, 2 centred, 3 as it was.
+  static void justify_axis(int32_t& out, int32_t size, int32_t code);
   // trunc(magnitude × length / divisor) along device x and y.
   int32_t device_width(int32_t length) const;
   int32_t device_height(int32_t length) const;

@@ -6,20 +6,20 @@
 #include "graphics/strokefont.h"
 #include "graphics/tstyle.h"
 
+void GFXDVC::justify_axis(int32_t& out, int32_t size, int32_t code)
+{
+  switch (code) {
+    case 0: out = 0; break;
+    case 2: out = coord::neg(size) / 2; break;
+    case 1: out = coord::neg(size); break;
+    default: break;
+  }
+}
+
 void GFXDVC::justify_offset(int32_t height, int32_t width, int32_t text_flags, IPOINT& out)
 {
-  switch (text_flags & 3) {
-    case 0: out.x = 0; break;
-    case 2: out.x = (-width) / 2; break;
-    case 1: out.x = coord::neg(width); break;
-    default: break;
-  }
-  switch (text_flags & 12) {
-    case 0: out.y = 0; break;
-    case 8: out.y = (-height) / 2; break;
-    case 4: out.y = coord::neg(height); break;
-    default: break;
-  }
+  justify_axis(out.x, width, text_flags & 3);
+  justify_axis(out.y, height, (text_flags >> 2) & 3);
 }
 
 void GFXDVC::text_offset(const TSTYLE& style, int32_t text_flags, const char* text, IPOINT& out)

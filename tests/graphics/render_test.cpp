@@ -151,6 +151,30 @@ TEST(StrokeFont, OverbarOverTheLastTwoCharacters)
   EXPECT_EQ(segments(two.calls), (std::vector<SEGMENT>{seg(0, 1000, 799, 1000), seg(1600, 1000, 2399, 1000)}));
 }
 
+TEST(StrokeFont, JustifyOffsetCodes)
+{
+  struct CASE {
+    int32_t flags;
+    IPOINT out;
+  };
+  // Height 1000, width 801; code 3 (or 12) leaves that coordinate as it was (7, 9).
+  const CASE cases[] = {
+      {0x0, {0, 0}},    {0x1, {-801, 0}},    {0x2, {-400, 0}},   {0x3, {7, 0}},   {0x4, {0, -1000}},
+      {0x8, {0, -500}}, {0xC, {0, 9}},       {0xA, {-400, -500}}, {0xF, {7, 9}},  {0x2005, {-801, -1000}},
+  };
+  for (const CASE& c : cases) {
+    RECDVC d;
+    IPOINT out{7, 9};
+    d.justify_offset(1000, 801, c.flags, out);
+    EXPECT_EQ(out, c.out) << std::hex << c.flags;
+  }
+  // text_offset measures the stroke-font cell: length times the style width.
+  RECDVC d;
+  IPOINT out;
+  d.text_offset(cell(1000, 800), TEXT_RIGHT | TEXT_VCENTRE, "ABC", out);
+  EXPECT_EQ(out, (IPOINT{-2400, -500}));
+}
+
 TEST(StrokeFont, EveryGlyphEndsWithinItsEntryAndCell)
 {
   for (int code = STROKE_FIRST_CODE; code < STROKE_FIRST_CODE + STROKE_GLYPH_COUNT; ++code) {
