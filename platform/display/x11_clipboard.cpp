@@ -109,6 +109,8 @@ bool X11_CLIPBOARD::put(Window requestor, Atom property, Atom target)
   t.property = property;
   t.type = target;
   t.data.assign(bytes.begin(), bytes.end());
+  // A requestor that went away never deletes its pieces: keep only the latest few.
+  if (transfers.size() >= 8) transfers.erase(transfers.begin());
   transfers.push_back(std::move(t));
   return true;
 }
