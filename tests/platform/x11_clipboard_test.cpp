@@ -58,7 +58,7 @@ class X11_CLIPBOARD_TEST : public ::testing::Test {
 
   bool wait_for(int type, XEvent& e)
   {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 2000; ++i) {  // up to ten seconds on a busy machine
       pump();
       if (XCheckTypedWindowEvent(other, window, type, &e)) return true;
       usleep(5000);
