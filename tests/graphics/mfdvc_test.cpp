@@ -1,6 +1,7 @@
 // Metafile export: the scene as a placeable Windows metafile (header and
 // checksum, converted by wmf2svg), as a plain one, as an enhanced metafile
-// (its record stream walked), to the clipboard, and the refusals.
+// (its record stream walked, and drawn by emf2svg), to the clipboard, and
+// the refusals.
 #include <unistd.h>
 
 #include <map>
@@ -149,6 +150,23 @@ TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
   EXPECT_GE(seen[83] + seen[84], 1);                // EMR_EXTTEXTOUTA/W
   EXPECT_GE(seen[45], 1);                           // EMR_ARC
   EXPECT_GE(seen[3] + seen[86] + seen[4] + seen[87], 1);  // polygons or polylines
+}
+
+TEST_F(MF_TEST, Emf2svgDrawsTheEnhancedScene)
+{
+  if (access("/usr/bin/emf2svg-conv", X_OK) != 0) GTEST_SKIP() << "emf2svg-conv is not installed";
+  std::string file = path("scene.emf"), svg = path("scene_emf.svg");
+  export_scene(file.c_str(), 0, 1);
+  TOOL_RESULT r = run_x_tool({"/usr/bin/emf2svg-conv", "-i", file, "-o", svg}, "");
+  EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+  std::vector<uint8_t> bytes = read_all(svg);
+  std::string text(bytes.begin(), bytes.end());
+  ASSERT_NE(text.find("<svg"), std::string::npos) << r.out;
+  EXPECT_GE(count(text, "<ellipse"), 2u) << text.substr(0, 2000);
+  EXPECT_GE(count(text, "<rect"), 1u);
+  EXPECT_GE(count(text, " C "), 1u) << "the Bezier path";
+  EXPECT_NE(text.find("[Text]"), std::string::npos);
+  EXPECT_NE(text.find("#008000"), std::string::npos) << "the polygon with its hole";
 }
 
 TEST_F(MF_TEST, WithoutAFileTheMetafilesGoToTheClipboard)
