@@ -1,6 +1,14 @@
 // Base rendering on a memory raster: stroke-font text (glyphs per second,
 // thin and wide pens), the scan-line polygon fill (filled pixels per second,
 // against the vertex count and against the area), and Bezier flattening.
+//
+// How the fill cost grows: each row costs the edges it crosses (one crossing
+// each, then a sort) plus the pixels of its spans. So a spiky star, whose rows
+// cross about n / 4 edges, costs time linear in its vertex count n (about
+// 8 us per vertex for 1000 rows on the machine this was written on); a round
+// n-gon, two crossings a row, stays nearly flat (only the edge table's sort
+// grows, n log n); and at a fixed vertex count the cost follows the filled
+// area, quadratic in the radius (about 2 ns per radius squared).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
