@@ -96,6 +96,12 @@ class X11_CLIPBOARD_TEST : public ::testing::Test {
     if (type != atom("INCR")) return true;
     XFlush(other);
     bytes.clear();
+    // The pieces are those written after our deletion of the announcement.
+    for (;;) {
+      XEvent p;
+      if (!wait_for(PropertyNotify, p)) return false;
+      if (p.xproperty.atom == property && p.xproperty.state == PropertyDelete) break;
+    }
     for (;;) {
       XEvent p;
       if (!wait_for(PropertyNotify, p)) return false;
