@@ -103,9 +103,8 @@ void GSTYLE::append_block(BYTEBUF& buffer) const
 
 void GSTYLE::parse_block(RECCURSOR& cursor, const GSTYLELIST& list)
 {
-  const uint8_t* b = cursor.take(-1);
-  int32_t size = int32_t(get_le32(b));
-  if (size < GSTYLE_BLOCK_FIXED + 1) ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %d bytes", size);
+  int32_t size = 0;
+  const uint8_t* b = take_block(cursor, GSTYLE_BLOCK_FIXED + 1, size);
   int32_t n = text_at(b, GSTYLE_BLOCK_FIXED, size, "parent name");
   pen_style = b[4];
   pen_width = int32_t(get_le32(b + 5));

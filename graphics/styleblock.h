@@ -21,6 +21,19 @@ inline int32_t text_at(const uint8_t* block, int32_t offset, int32_t size, const
   return int32_t(static_cast<const uint8_t*>(nul) - (block + offset));
 }
 
+// Takes one style block as a sub-record. Its own 32-bit length must be the
+// length the record gave it (a 16-bit record reads only the low half of it),
+// and at least the block's smallest size.
+inline const uint8_t* take_block(RECCURSOR& cursor, int32_t min_size, int32_t& size)
+{
+  const uint8_t* b = cursor.take(-1);
+  const int64_t taken = cursor.position() - b;
+  if (taken < min_size || int64_t(get_le32(b)) != taken)
+    ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %lld bytes", static_cast<long long>(taken));
+  size = int32_t(taken);
+  return b;
+}
+
 // Copies at most size - 1 characters and terminates.
 inline void copy_bounded(char* to, int size, const char* from, int32_t n)
 {

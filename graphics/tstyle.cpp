@@ -165,9 +165,8 @@ void TSTYLE::append_block(BYTEBUF& buffer) const
 
 void TSTYLE::parse_block(RECCURSOR& cursor, const TSTYLELIST& list)
 {
-  const uint8_t* b = cursor.take(-1);
-  int32_t size = int32_t(get_le32(b));
-  if (size < TSTYLE_BLOCK_FIXED + 2 + 4) ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %d bytes", size);
+  int32_t size = 0;
+  const uint8_t* b = take_block(cursor, TSTYLE_BLOCK_FIXED + 2 + 4, size);
   int32_t f = text_at(b, TSTYLE_BLOCK_FIXED, size - 4, "face");
   int32_t n = text_at(b, TSTYLE_BLOCK_FIXED + f + 1, size - 4, "parent name");
   height = int32_t(get_le32(b + 4));

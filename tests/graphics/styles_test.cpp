@@ -638,3 +638,52 @@ TEST(StyleList, StreamNamesAreBoundedAndShortStreamsRefused)
     EXPECT_NE(ERRTRAP::protect([&] { l.read(in); }), 0) << cut;
   }
 }
+
+TEST(Styles, BlocksInShortRecordsKeepToTheirRecordLength)
+{
+  // A record with a 16-bit prefix reads only the low half of a block's
+  // 32-bit length; a block whose full length says more, or whose record
+  // leaves it too short for its length word, is refused rather than read on.
+  GSTYLELIST glist;
+  TSTYLELIST tlist;
+  struct CASE {
+    const char* name;
+    std::vector<uint8_t> block;
+    bool text;
+    bool ok;
+  };
+  std::vector<uint8_t> g(25, 'A');  // parent name without its NUL inside the block
+  g[0] = 25;
+  g[1] = 0;
+  g[2] = 0x10;  // full length 0x100019
+  g[3] = 0;
+  std::vector<uint8_t> g_good(25, 0);
+  g_good[0] = 25;
+  std::vector<uint8_t> t(30, 'B');
+  t[0] = 30;
+  t[1] = 0;
+  t[2] = 0x01;
+  t[3] = 0;
+  std::vector<uint8_t> two = {2, 0};  // a sub-record of just its 16-bit prefix
+  const CASE cases[] = {
+      {"graphics length disagrees with the record", g, false, false},
+      {"graphics block whole", g_good, false, true},
+      {"text length disagrees with the record", t, true, false},
+      {"record too short for the length word", two, false, false},
+  };
+  for (const CASE& c : cases) {
+    // Exactly the block's bytes, so a read past them is caught.
+    std::vector<uint8_t> rec = c.block;
+    const int32_t code = ERRTRAP::protect([&] {
+      RECCURSOR cursor(rec.data(), 0, int64_t(rec.size()));
+      if (c.text) {
+        TSTYLE ts;
+        ts.parse_block(cursor, tlist);
+      } else {
+        GSTYLE gs;
+        gs.parse_block(cursor, glist);
+      }
+    });
+    EXPECT_EQ(code == 0, c.ok) << c.name;
+  }
+}
