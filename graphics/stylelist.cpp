@@ -74,11 +74,14 @@ int STYLELIST<DEF, STYLE, LIST>::load_table(const DEF* table, int n)
 template <class DEF, class STYLE, class LIST>
 int STYLELIST<DEF, STYLE, LIST>::define(const char* name, const STYLE& style)
 {
-  if (DEF* entry = find(name)) {
+  // Looked up as it will be stored: a longer name is the entry of its first 20 characters.
+  char shortened[STYLEDEF_NAME_SIZE];
+  copy_name(shortened, name);
+  if (DEF* entry = find(shortened)) {
     entry->style = style;
     return 0;
   }
-  DEF* entry = new DEF(name, style, 0);
+  DEF* entry = new DEF(shortened, style, 0);
   SORTARRAY::insert(entry->name, entry);
   return 1;
 }

@@ -687,3 +687,21 @@ TEST(Styles, BlocksInShortRecordsKeepToTheirRecordLength)
     EXPECT_EQ(code == 0, c.ok) << c.name;
   }
 }
+
+TEST(StyleList, DefineWithANameLongerThanItsField)
+{
+  // The second define must find the entry the first one stored under the
+  // shortened name, not store a second one over it.
+  GSTYLELIST list;
+  GSTYLE a, b;
+  a.init(0x000001, 1);
+  b.init(0x000002, 2);
+  const char* long_name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  EXPECT_EQ(list.define(long_name, a), 1);
+  EXPECT_EQ(list.define(long_name, b), 0);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_STREQ(list.at(0)->name, "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(list.at(0)->style.pen_width, 2);
+  EXPECT_EQ(list.define("abcdefghijklmnopqrst", a), 0);  // the same entry, any case
+  EXPECT_EQ(list.count, 1);
+}
