@@ -190,6 +190,35 @@ const char* skip_blanks_in(const char* p)
     return p;
 }
 
+// Copies the text block by block, handing each entry of that name in the
+// section to edit (out, its block, its stored name, its value), which appends
+// what replaces it and answers whether it did; the text changes only then.
+template <class EDIT>
+void rewrite_entries(DYNSTR& text, const char* current_section, const char* section, const char* name, EDIT edit)
+{
+    const std::string target = section ? section : current_section;
+    std::string out, line, block, header;
+    std::string scanned = current_section;
+    bool changed = false;
+    char found[FIELD_SIZE];
+    const char* value;
+    {
+        LINEWALK walk(text);
+        while (walk.next(line, &block)) {
+            if (header_name(line, header)) {
+                scanned = header;
+            } else if (same_name(scanned, target.c_str()) && entry_name(line, found, &value) &&
+                       text_compare_nocase(found, name) == 0 && edit(out, block, found, value)) {
+                changed = true;
+                continue;
+            }
+            add(out, block);
+        }
+    }
+    if (changed)
+        text.set(out.c_str());
+}
+
 }  // namespace
 
 PROPTEXT::PROPTEXT(const char* text) : DYNSTR(text)
@@ -277,25 +306,8 @@ void PROPTEXT::set_value(const char* section, const char* name, const char* valu
 
 void PROPTEXT::delete_value(const char* section, const char* name)
 {
-    const std::string target = section ? section : section_;
-    std::string out, line, block, header;
-    std::string scanned = section_;
-    bool changed = false;
-    const char* value;
-    {
-        LINEWALK walk(*this);
-        while (walk.next(line, &block)) {
-            if (header_name(line, header))
-                scanned = header;
-            else if (same_name(scanned, target.c_str()) && is_entry(line, name, &value)) {
-                changed = true;
-                continue;
-            }
-            add(out, block);
-        }
-    }
-    if (changed)
-        set(out.c_str());
+    rewrite_entries(*this, section_, section, name,
+                    [](std::string&, const std::string&, const char*, const char*) { return true; });
 }
 
 void PROPTEXT::rename_value(const char* section, const char* name, const char* new_name)
@@ -304,55 +316,23 @@ void PROPTEXT::rename_value(const char* section, const char* name, const char* n
         delete_value(section, name);
         return;
     }
-    const std::string target = section ? section : section_;
-    std::string out, line, block, header;
-    std::string scanned = section_;
-    bool changed = false;
-    const char* value;
-    {
-        LINEWALK walk(*this);
-        while (walk.next(line, &block)) {
-            if (header_name(line, header))
-                scanned = header;
-            else if (same_name(scanned, target.c_str()) && is_entry(line, name, &value)) {
-                add(out, entry_text(new_name, value, stored_hidden_state(block)));
-                changed = true;
-                continue;
-            }
-            add(out, block);
-        }
-    }
-    if (changed)
-        set(out.c_str());
+    rewrite_entries(*this, section_, section, name,
+                    [new_name](std::string& out, const std::string& block, const char*, const char* value) {
+                        add(out, entry_text(new_name, value, stored_hidden_state(block)));
+                        return true;
+                    });
 }
 
 void PROPTEXT::set_value_flags(const char* section, const char* name, std::uint16_t flags)
 {
-    const std::string target = section ? section : section_;
-    std::string out, line, block, header;
-    std::string scanned = section_;
-    bool changed = false;
-    char found[FIELD_SIZE];
-    const char* value;
-    {
-        LINEWALK walk(*this);
-        while (walk.next(line, &block)) {
-            if (header_name(line, header)) {
-                scanned = header;
-            } else if (same_name(scanned, target.c_str()) && entry_name(line, found, &value) &&
-                       text_compare_nocase(found, name) == 0) {
-                value = skip_blanks_in(value);
-                if (*value) {
-                    add(out, entry_text(found, value, flags & 3));
-                    changed = true;
-                    continue;
-                }
-            }
-            add(out, block);
-        }
-    }
-    if (changed)
-        set(out.c_str());
+    rewrite_entries(*this, section_, section, name,
+                    [flags](std::string& out, const std::string&, const char* found, const char* value) {
+                        value = skip_blanks_in(value);
+                        if (!*value)
+                            return false;
+                        add(out, entry_text(found, value, flags & 3));
+                        return true;
+                    });
 }
 
 void PROPTEXT::get_section(const char* section, std::ostream& out) const
