@@ -310,6 +310,46 @@ struct NUMBER {
   }
 };
 
+enum class STEP { TAKEN, END, OTHER };
+
+// The part of the number grammar both scanners share: the signs, the point
+// and the digits of the mantissa and the exponent. END: a sign that ends the
+// number; OTHER: a character the caller decides on.
+STEP number_step(const char** cursor, NUMBER& n, STATE& state)
+{
+  const char*& p = *cursor;
+  const char c = *p;
+  if (c == '-' || c == '+') {
+    if (state == STATE::START)
+      n.sign = c == '-' ? -1 : 1;
+    else if (state == STATE::EXPONENT)
+      n.exponent_sign = c == '-' ? -1 : 1;
+    else
+      return STEP::END;
+    p++;
+  }
+  else if (c == '.' && state != STATE::EXPONENT) {
+    state = STATE::NUMBER;
+    p++;
+  }
+  else if (is_digit(c) && state == STATE::START) {
+    p = n.integer_digits(p);
+    state = STATE::NUMBER;
+  }
+  else if (is_digit(c) && state == STATE::NUMBER) {
+    n.fraction_digit(c);
+    p++;
+  }
+  else if (is_digit(c) && state == STATE::EXPONENT) {
+    p = n.exponent_digits(p);
+    state = STATE::AFTER_EXPONENT;
+  }
+  else {
+    return STEP::OTHER;
+  }
+  return STEP::TAKEN;
+}
+
 bool multiplier(char c, double* m)
 {
   switch (c) {
@@ -338,33 +378,13 @@ bool scan_real(const char** cursor, double* out)
   double m = 1;
   STATE state = STATE::START;
   for (;;) {
+    const STEP step = number_step(&p, n, state);
+    if (step == STEP::END)
+      break;
+    if (step == STEP::TAKEN)
+      continue;
     char c = *p;
-    if (c == '-' || c == '+') {
-      if (state == STATE::START)
-        n.sign = c == '-' ? -1 : 1;
-      else if (state == STATE::EXPONENT)
-        n.exponent_sign = c == '-' ? -1 : 1;
-      else
-        break;
-      p++;
-    }
-    else if (c == '.' && state != STATE::EXPONENT) {
-      state = STATE::NUMBER;
-      p++;
-    }
-    else if (is_digit(c) && state == STATE::START) {
-      p = n.integer_digits(p);
-      state = STATE::NUMBER;
-    }
-    else if (is_digit(c) && state == STATE::NUMBER) {
-      n.fraction_digit(c);
-      p++;
-    }
-    else if (is_digit(c) && state == STATE::EXPONENT) {
-      p = n.exponent_digits(p);
-      state = STATE::AFTER_EXPONENT;
-    }
-    else if (state == STATE::START || state == STATE::EXPONENT) {
+    if (state == STATE::START || state == STATE::EXPONENT) {
       return false;  // no digits yet, or 'e' without exponent digits
     }
     else if (is_digit(c)) {
@@ -418,37 +438,17 @@ bool scan_length(const char** cursor, std::int32_t* out, double unit, double div
   NUMBER n;
   STATE state = STATE::START;
   for (bool more = true; more;) {
+    const STEP step = number_step(&p, n, state);
+    if (step == STEP::END)
+      break;
+    if (step == STEP::TAKEN)
+      continue;
     char c = *p;
-    if (c == '-' || c == '+') {
-      if (state == STATE::START)
-        n.sign = c == '-' ? -1 : 1;
-      else if (state == STATE::EXPONENT)
-        n.exponent_sign = c == '-' ? -1 : 1;
-      else
-        break;
-      p++;
-    }
-    else if (c == '.' && state != STATE::EXPONENT) {
-      state = STATE::NUMBER;
-      p++;
-    }
-    else if (is_digit(c) && state == STATE::START) {
-      p = n.integer_digits(p);
-      state = STATE::NUMBER;
-    }
-    else if (is_digit(c) && state == STATE::NUMBER) {
-      n.fraction_digit(c);
-      p++;
-    }
-    else if (is_digit(c) && state == STATE::FEET) {
+    if (is_digit(c) && state == STATE::FEET) {
       // Digits after a feet mark are inches.
       for (; is_digit(*p); p++)
         n.fraction = n.fraction * 10 + (*p - '0');
       n.fraction /= 12;
-    }
-    else if (is_digit(c) && state == STATE::EXPONENT) {
-      p = n.exponent_digits(p);
-      state = STATE::AFTER_EXPONENT;
     }
     else if (state == STATE::START || state == STATE::EXPONENT) {
       return false;
