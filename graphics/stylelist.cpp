@@ -20,17 +20,20 @@ int compare_names(const char* a, const char* b) { return text_compare_nocase(a, 
 
 }  // namespace
 
-GSTYLEDEF::GSTYLEDEF(const char* n, const GSTYLE& s, uint8_t f) : flags(f), style(s) { copy_name(name, n); }
+template <class STYLE>
+STYLEDEF<STYLE>::STYLEDEF(const char* n, const STYLE& s, uint8_t f) : flags(f), style(s)
+{
+  copy_name(name, n);
+}
 
-void GSTYLEDEF::copy(const GSTYLEDEF& other) { *this = other; }
+template <class STYLE>
+void STYLEDEF<STYLE>::set_name(const char* text)
+{
+  copy_name(name, text);
+}
 
-void GSTYLEDEF::set_name(const char* text) { copy_name(name, text); }
-
-TSTYLEDEF::TSTYLEDEF(const char* n, const TSTYLE& s, uint8_t f) : flags(f), style(s) { copy_name(name, n); }
-
-void TSTYLEDEF::copy(const TSTYLEDEF& other) { *this = other; }
-
-void TSTYLEDEF::set_name(const char* text) { copy_name(name, text); }
+template struct STYLEDEF<GSTYLE>;
+template struct STYLEDEF<TSTYLE>;
 
 template <class DEF, class STYLE, class LIST>
 STYLELIST<DEF, STYLE, LIST>::STYLELIST() : SORTARRAY(16, DUP_OVERWRITE, compare_names)

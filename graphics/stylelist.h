@@ -21,26 +21,25 @@ enum : uint8_t {
 
 inline constexpr int STYLEDEF_NAME_SIZE = 21;
 
-struct GSTYLEDEF {
+// A named global style; its name, the first field, is the list's key.
+template <class STYLE>
+struct STYLEDEF {
   char name[STYLEDEF_NAME_SIZE] = {};
   uint8_t flags = 0;
-  GSTYLE style;
+  STYLE style;
 
-  GSTYLEDEF() = default;
-  GSTYLEDEF(const char* name, const GSTYLE& style, uint8_t flags);
-  void copy(const GSTYLEDEF& other);
+  STYLEDEF() = default;
+  STYLEDEF(const char* name, const STYLE& style, uint8_t flags);
+  void copy(const STYLEDEF& other) { *this = other; }
   void set_name(const char* text);
 };
 
-struct TSTYLEDEF {
-  char name[STYLEDEF_NAME_SIZE] = {};
-  uint8_t flags = 0;
-  TSTYLE style;
+struct GSTYLEDEF : STYLEDEF<GSTYLE> {
+  using STYLEDEF::STYLEDEF;
+};
 
-  TSTYLEDEF() = default;
-  TSTYLEDEF(const char* name, const TSTYLE& style, uint8_t flags);
-  void copy(const TSTYLEDEF& other);
-  void set_name(const char* text);
+struct TSTYLEDEF : STYLEDEF<TSTYLE> {
+  using STYLEDEF::STYLEDEF;
 };
 
 // The operations both lists share, over their entry type; LIST is the

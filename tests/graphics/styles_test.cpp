@@ -705,3 +705,24 @@ TEST(StyleList, DefineWithANameLongerThanItsField)
   EXPECT_EQ(list.define("abcdefghijklmnopqrst", a), 0);  // the same entry, any case
   EXPECT_EQ(list.count, 1);
 }
+
+TEST(StyleList, EntryCopyIsMemberWise)
+{
+  GSTYLEDEF g = wire_entry();
+  g.flags |= STYLEDEF_IN_USE;
+  GSTYLEDEF gc;
+  gc.copy(g);
+  EXPECT_STREQ(gc.name, "WIRE");
+  EXPECT_EQ(gc.flags, g.flags);
+  EXPECT_TRUE(gc.style.equals(g.style));
+  TSTYLE t;
+  t.init("Arial", 5, 4, 0x123, TS_BOLD);
+  TSTYLEDEF te("A NAME LONGER THAN TWENTY", t, STYLEDEF_DELETED);
+  EXPECT_STREQ(te.name, "A NAME LONGER THAN T");
+  TSTYLEDEF tc;
+  tc.copy(te);
+  EXPECT_STREQ(tc.name, te.name);
+  EXPECT_EQ(tc.flags, STYLEDEF_DELETED);
+  EXPECT_STREQ(tc.style.face, "Arial");
+  EXPECT_EQ(tc.style.flags, te.style.flags);
+}
