@@ -54,15 +54,27 @@ TEST(BezierPts, WholeQuarterArcIsNotSplit)
 
 TEST(BezierPts, PartialArcKeepsTheExactEnds)
 {
-  // 45 degrees to the end of the quarter: the piece starts and ends on the given points.
-  ARCFIELDS arc{0, 0, 707, 707, 0, 1000, 1000, 1000};
-  BEZIERPTS b;
-  b.from_arc(arc);
-  EXPECT_EQ(b.p0, (IPOINT{707, 707}));
-  EXPECT_EQ(b.p3, (IPOINT{0, 1000}));
-  // Its control points stay on the arc's side of the chord.
-  EXPECT_GT(b.p1.y, 707);
-  EXPECT_GT(b.p2.x, 0);
+  // Split at m, then at (t - m) / (1 - m); the ends are the given points,
+  // the one nearer the quarter's vertical end first. Halves round to even
+  // (890.5 gives 890).
+  struct CASE {
+    const char* name;
+    ARCFIELDS arc;
+    std::vector<IPOINT> want;
+  };
+  const CASE cases[] = {
+      {"45 degrees to the end", {0, 0, 707, 707, 0, 1000, 1000, 1000},
+       {{707, 707}, {531, 890}, {281, 1000}, {0, 1000}}},
+      {"start to 45 degrees", {0, 0, 1000, 0, 707, 707, 1000, 1000},
+       {{1000, 0}, {1000, 281}, {890, 531}, {707, 707}}},
+      {"15 to 75 degrees", {0, 0, 966, 259, 259, 966, 1000, 1000},
+       {{966, 259}, {873, 611}, {610, 873}, {259, 966}}},
+  };
+  for (const CASE& c : cases) {
+    BEZIERPTS b;
+    b.from_arc(c.arc);
+    EXPECT_EQ(pts(b), c.want) << c.name;
+  }
 }
 
 TEST(BezierPts, ZeroRadiusArcIsItsChord)
