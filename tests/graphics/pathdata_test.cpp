@@ -389,7 +389,30 @@ TEST(PathData, PolygonLeavesOutTheClosingPoint)
   PATHDATA p = square();
   POLYGON poly;
   p.to_polygon(poly, 0);
-  EXPECT_EQ(poly.count(), 4);
+  ASSERT_EQ(poly.count(), 4);
+  const IPOINT corners[] = {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(poly[i], corners[i]) << i;
+
+  // A curve side is flattened in place, its start point not repeated.
+  PATHDATA c;
+  c.append_point({0, 0});
+  c.append_bezier(BEZIERPTS{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}});
+  c.append_point({0, 0});
+  VALARRAY<IPOINT> flat;
+  c.flatten(flat, 100);
+  ASSERT_GT(flat.count, 4);
+  EXPECT_EQ(flat[0], (IPOINT{0, 0}));
+  EXPECT_NE(flat[1], flat[0]);
+  EXPECT_EQ(flat[flat.count - 2], (IPOINT{1000, 0}));
+  EXPECT_EQ(flat[flat.count - 1], (IPOINT{0, 0}));
+  POLYGON curved;
+  c.to_polygon(curved, 100);
+  EXPECT_EQ(curved.count(), flat.count - 1);
+  // A walk that meets an unknown kind stops there.
+  c.entries[4].kind = 7;
+  VALARRAY<IPOINT> cut;
+  c.flatten(cut, 100);
+  EXPECT_EQ(cut.count, flat.count - 1);
 }
 
 TEST(PathData, BlockRoundTrip)
