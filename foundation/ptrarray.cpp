@@ -23,17 +23,19 @@ PTRARRAY::~PTRARRAY() {
 
 void PTRARRAY::delete_item(void* item) { std::free(item); }
 
-void PTRARRAY::resize_storage(std::int32_t new_capacity) {
-  if (new_capacity <= 0) {
-    std::free(items);
-    items = nullptr;
-    capacity = 0;
-    return;
+void* resize_slots(void* block, std::size_t slot_size, std::int32_t n) {
+  if (n <= 0) {
+    std::free(block);
+    return nullptr;
   }
-  void* block = std::realloc(items, sizeof(void*) * static_cast<std::size_t>(new_capacity));
-  if (!block) out_of_memory_handler();
-  items = static_cast<void**>(block);
-  capacity = new_capacity;
+  void* resized = std::realloc(block, slot_size * static_cast<std::size_t>(n));
+  if (!resized) out_of_memory_handler();
+  return resized;
+}
+
+void PTRARRAY::resize_storage(std::int32_t new_capacity) {
+  items = static_cast<void**>(resize_slots(items, sizeof(void*), new_capacity));
+  capacity = items ? new_capacity : 0;
 }
 
 int PTRARRAY::place(void* item, int index) {

@@ -3,7 +3,12 @@
 // delete_item. Destruction frees the slot storage, never the items.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// Reallocates a block of slots to n slots of slot_size bytes; n <= 0 frees it
+// and gives null. Running out of memory goes to the out-of-memory handler.
+void* resize_slots(void* block, std::size_t slot_size, std::int32_t n);
 
 class PTRARRAY {
  public:

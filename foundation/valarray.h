@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "foundation/errtrap.h"
+#include "foundation/ptrarray.h"
 
 template <class T>
 class VALARRAY {
@@ -70,15 +70,7 @@ class VALARRAY {
   }
 
   void resize_storage(std::int32_t new_capacity) {
-    if (new_capacity <= 0) {
-      std::free(items);
-      items = nullptr;
-      capacity = 0;
-      return;
-    }
-    void* block = std::realloc(items, sizeof(T) * static_cast<std::size_t>(new_capacity));
-    if (!block) out_of_memory_handler();
-    items = static_cast<T*>(block);
-    capacity = new_capacity;
+    items = static_cast<T*>(resize_slots(items, sizeof(T), new_capacity));
+    capacity = items ? new_capacity : 0;
   }
 };
