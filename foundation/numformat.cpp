@@ -28,16 +28,23 @@ private:
   locale_t previous;
 };
 
+// The caller's buffer, or the function's own one when none is given.
+template <size_t N>
+char* out_buffer(char* buffer, size_t& size, char (&own)[N])
+{
+  if (buffer)
+    return buffer;
+  size = N;
+  return own;
+}
+
 }  // namespace
 
 const char* format_eng(double x, int digits, int suffix_as_point, char* buffer, size_t size)
 {
   C_NUMERIC c_numeric;
   static char own[NUMTEXT_SIZE];
-  if (!buffer) {
-    buffer = own;
-    size = sizeof own;
-  }
+  buffer = out_buffer(buffer, size, own);
   if (size == 0)
     return buffer;
   if (!std::isfinite(x)) {
@@ -134,10 +141,7 @@ const char* format_length(std::int32_t count, std::int32_t* unit, std::int32_t r
 {
   C_NUMERIC c_numeric;
   static char own[NUMTEXT_SIZE];
-  if (!buffer) {
-    buffer = own;
-    size = sizeof own;
-  }
+  buffer = out_buffer(buffer, size, own);
   if (size == 0)
     return buffer;
   if (count == 0) {
