@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "platform/user/copydata.h"
-#include "platform/user/sysparams.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
 #include "winframe/messages.h"
@@ -50,8 +49,6 @@ APPLNWIN::APPLNWIN(const char* title, int options, int format, WORD tooltip_dela
   SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(this));
   appln_data.frame = this;
   appln_data.frame_window = hwnd;
-  // The minimum size is the frame's answer, which it could not give before it was bound.
-  refresh_size_hints(hwnd);
   pane_count = 0;
   SendMessage(hwnd, MSG_FRAME_CREATED, 0, 0);
 }

@@ -518,6 +518,13 @@ BOOL ShowWindow(HWND hwnd, int command)
   WND* w = hold.get();
   if (!w) return FALSE;
   bool was_visible = (w->style & WS_VISIBLE) != 0;
+  if (command != SW_HIDE && is_top(w) && !w->hints_on_show) {
+    // A window's minimum size often depends on state bound after creation
+    // (a frame object behind its first long), so ask again before it appears.
+    w->hints_on_show = true;
+    send_size_hints(w);
+    if (!wnd_from(hwnd)) return FALSE;
+  }
   UINT flags = SWP_NOZORDER;
   bool activate = is_top(w);
   switch (command) {

@@ -10,8 +10,3 @@ constexpr int SM_DEBUG = 22;  // GetSystemMetrics: the system is a debugging bui
 // SPI_GETWORKAREA fills a RECT with the work area: the whole screen, as no
 // task bar of this layer takes part of it. Other actions are refused.
 BOOL SystemParametersInfo(UINT action, UINT uiParam, void* pvParam, UINT winIni);
-
-// Tells the display the window's minimum and maximum size again (asking the
-// window with WM_GETMINMAXINFO), for a window whose procedure could not
-// answer while it was being created.
-void refresh_size_hints(HWND hwnd);
