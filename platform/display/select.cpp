@@ -44,7 +44,11 @@ bool start_display(DISPLAY_KIND kind, std::string* error)
       break;
     }
   }
-  return running != nullptr;
+  if (!running) return false;
+  // Device capabilities and system metrics report the same screen.
+  SIZE s = running->screen_size();
+  gdi_set_screen_size(s.cx, s.cy);
+  return true;
 }
 
 DISPLAY_BACKEND& display()
@@ -55,7 +59,11 @@ DISPLAY_BACKEND& display()
 
 bool display_started() { return running != nullptr; }
 
-void stop_display() { running.reset(); }
+void stop_display()
+{
+  running.reset();
+  gdi_set_screen_size(1280, 1024);  // what the metrics report without a display
+}
 
 void set_display_lost_handler(DISPLAY_LOST_HANDLER handler) { lost_handler = handler; }
 

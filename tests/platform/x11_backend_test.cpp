@@ -11,6 +11,7 @@
 #include "platform/display/backend.h"
 #include "platform/display/x11.h"
 #include "platform/display/x11_keys.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 #include "tests/support/xvfb.h"
@@ -112,6 +113,17 @@ class X11_BACKEND_TEST : public ::testing::Test {
   std::string runtime;
   HWND window = nullptr;
 };
+
+TEST_F(X11_BACKEND_TEST, DeviceCapsAndMetricsReportTheXScreen)
+{
+  // The test server's screen is 1024 x 768, not the size assumed without a display.
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), 1024);
+  EXPECT_EQ(GetDeviceCaps(screen, VERTRES), 768);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 768);
+}
 
 TEST_F(X11_BACKEND_TEST, SetCursorPosWarpsTheServersPointer)
 {
