@@ -11,7 +11,6 @@
 #include "winframe/hooks.h"
 #include "winframe/pump.h"
 
-IPOINT replayed_point;
 TRACKER* TRACKER::head = nullptr;
 TRACKER* TRACKER::active = nullptr;
 

@@ -8,6 +8,7 @@
 #include "foundation/ibox.h"
 #include "foundation/ipoint.h"
 #include "platform/base/types.h"
+#include "winframe/pump.h"  // replayed_point
 
 class SGDVC;
 class TRACKER;
@@ -27,10 +28,6 @@ struct TRACKREPORT {
 
 using TRACK_POSITION_CALLBACK = void (*)(TRACKREPORT& report, TRACKER& tracker);
 using TRACK_EDGE_CALLBACK = int (*)(TRACKREPORT& report);
-
-// The world position the macro player supplies while it plays (with
-// replayed_pointer set); trackers take it unchanged.
-extern IPOINT replayed_point;
 
 class TRACKER {
  public:

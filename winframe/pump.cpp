@@ -13,6 +13,7 @@ WORD button_left = 0;
 WORD button_right = 0;
 WORD button_middle = 0;
 WORD replayed_pointer = 0;
+IPOINT replayed_point{};
 int macro_state = MACRO_IDLE;
 
 namespace {

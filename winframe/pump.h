@@ -3,6 +3,7 @@
 // program-wide variables it keeps about the latest message taken.
 #pragma once
 
+#include "foundation/ipoint.h"
 #include "platform/base/types.h"
 
 // Flags of pump_message.
@@ -34,6 +35,9 @@ extern WORD button_left;
 extern WORD button_right;
 extern WORD button_middle;
 extern WORD replayed_pointer;     // the macro player supplied the pointer position
+// The world point the macro player supplies while replayed_pointer is set;
+// pointer trackers take it unchanged.
+extern IPOINT replayed_point;
 extern int macro_state;
 
 // Takes at most one message; returns its id, or 0 when none was taken.
