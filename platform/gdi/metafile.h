@@ -19,6 +19,7 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/base/constants.h"  // ERROR_ARITHMETIC_OVERFLOW
 #include "platform/base/types.h"
 #include "platform/gdi/gdi.h"
 
@@ -29,8 +30,6 @@ struct METAFILEPICT {
   LONG yExt;
   HMETAFILE hMF;
 };
-
-constexpr DWORD ERROR_ARITHMETIC_OVERFLOW = 534;
 
 // ---- Windows metafiles
 // A null file name records in memory; otherwise the file is written when the
