@@ -204,17 +204,27 @@ bool scan_bool(const char** cursor, std::int16_t* out)
   return false;
 }
 
+namespace {
+
+// The run of decimal digits at the cursor, wrapping in 32 bits.
+std::uint32_t decimal_run(const char** cursor)
+{
+  std::uint32_t value = 0;
+  for (const char*& p = *cursor; is_digit(*p); p++)
+    value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+  return value;
+}
+
+}  // namespace
+
 bool scan_uint(const char** cursor, std::uint32_t* out)
 {
   skip_blanks(cursor);
   const char* p = *cursor;
-  std::uint32_t value = 0;
   *out = 0;
   if (!is_digit(*p))
     return false;
-  while (is_digit(*p))
-    value = value * 10 + static_cast<std::uint32_t>(*p++ - '0');
-  *out = value;
+  *out = decimal_run(&p);
   *cursor = p;
   return true;
 }
@@ -228,9 +238,7 @@ bool scan_int(const char** cursor, std::int32_t* out)
     negative = *p++ == '-';
   if (!is_digit(*p))
     return false;
-  std::uint32_t value = 0;
-  while (is_digit(*p))
-    value = value * 10 + static_cast<std::uint32_t>(*p++ - '0');
+  const std::uint32_t value = decimal_run(&p);
   *out = static_cast<std::int32_t>(negative ? 0u - value : value);
   *cursor = p;
   return true;
