@@ -46,6 +46,13 @@ void TEXTCURSOR::init_end(DYNSTR* string, BRACEMODE mode)
     prev();
 }
 
+bool TEXTCURSOR::run_off()
+{
+    position_ = nullptr;
+    depth_ = 0;
+    return false;
+}
+
 bool TEXTCURSOR::next()
 {
     char* p = start_;
@@ -70,18 +77,13 @@ bool TEXTCURSOR::next()
         position_ = p;
         return true;
     }
-    position_ = nullptr;
-    depth_ = 0;
-    return false;
+    return run_off();
 }
 
 bool TEXTCURSOR::prev()
 {
-    if (!start_) {
-        position_ = nullptr;
-        depth_ = 0;
-        return false;
-    }
+    if (!start_)
+        return run_off();
     char* p = end_;
     if (position_) {
         p = position_;
@@ -101,9 +103,7 @@ bool TEXTCURSOR::prev()
         position_ = p;
         return true;
     }
-    position_ = nullptr;
-    depth_ = 0;
-    return false;
+    return run_off();
 }
 
 std::int32_t TEXTCURSOR::index() const

@@ -56,6 +56,8 @@ class TEXTCURSOR {
 
  private:
   void bind(DYNSTR* string, BRACEMODE mode);
+  // Past either end: the at-the-end state, depth 0; always false.
+  bool run_off();
 
   DYNSTR* string_ = nullptr;
   BRACEMODE mode_ = BRACES_RAW;
