@@ -236,7 +236,9 @@ void PATHDATA::to_polygon(POLYGON& out, int32_t tolerance) const
 
 int32_t PATHDATA::hit_test(const IPOINT& point, int32_t& limit) const
 {
-  if (entries.count < 2) return 0;
+  // Walk no further than both arrays reach, should a caller have let them part.
+  const int32_t n = std::min(points.count, entries.count);
+  if (n < 2) return 0;
   // An unlimited test (limit -1) takes the nearest segment wherever it is.
   if (limit >= 0) {
     IBOX grown = box;
@@ -245,14 +247,14 @@ int32_t PATHDATA::hit_test(const IPOINT& point, int32_t& limit) const
   }
   int32_t result = 0;
   int32_t b = 1;
-  while (b < entries.count) {
+  while (b < n) {
     int32_t d;
     int32_t segment = b;
     if (entries[b].kind == PATH_LINE) {
       d = point_segment_distance(SEGMENT{points[b - 1], points[b]}, point);
       b += 1;
     } else {
-      if (b + 2 >= points.count) break;
+      if (b + 2 >= n) break;
       d = curve_at(b).distance(point);
       b += 3;
     }
@@ -266,20 +268,21 @@ int32_t PATHDATA::hit_test(const IPOINT& point, int32_t& limit) const
 
 int32_t PATHDATA::snap(uint16_t& flags, SNAPQUERY& query, const IPOINT& target, int32_t distance) const
 {
+  const int32_t n = std::min(points.count, entries.count);
   IBOX grown = box;
   grown.inflate(distance);
-  if (!grown.contains(target) || entries.count < 2) return 0;
+  if (!grown.contains(target) || n < 2) return 0;
   int32_t result = 0;
   int32_t b = 1;
   VALARRAY<IPOINT> chords;
   chords.grow_step = 32;
-  while (b < entries.count) {
+  while (b < n) {
     int32_t segment = b;
     if (entries[b].kind == PATH_LINE) {
       if (SEGMENT{points[b - 1], points[b]}.try_snap(flags, query, distance)) result = segment;
       b += 1;
     } else {
-      if (b + 2 >= points.count) break;
+      if (b + 2 >= n) break;
       chords.count = 0;
       curve_at(b).flatten_into(chords, 0);
       for (int32_t k = 1; k < chords.count; ++k) {
@@ -293,8 +296,9 @@ int32_t PATHDATA::snap(uint16_t& flags, SNAPQUERY& query, const IPOINT& target, 
 
 int32_t PATHDATA::find_vertex(const IPOINT& point) const
 {
+  const int32_t n = std::min(points.count, entries.count);
   int32_t i = 0;
-  while (i < entries.count) {
+  while (i < n) {
     if (points[i] == point) return i;
     i += std::max<int32_t>(entries[i].run, 1);
   }

@@ -96,7 +96,9 @@ void GFXDVC::arc_quadrant(const ARCRECORD& r, int32_t x1, int32_t y1, int32_t x2
     const double b = std::trunc(m * std::trunc(divisor / 2) / divisor);
     const double d = std::trunc(m * std::trunc(divisor * 3) / divisor);
     // A zero radius (or scale) gives no chord length: every step is a chord.
-    n = (R + d) != 0 ? int64_t(std::trunc(R * b / (R + d))) : 0;
+    // (A zero divisor makes these NaN: no chord length either.)
+    const double v = (R + d) != 0 ? std::trunc(R * b / (R + d)) : 0;
+    n = v >= 1 ? int64_t(std::min(v, double(INT32_MAX))) : 0;
   }
   int64_t counter = n / 2;
   while (walk.running) {

@@ -483,3 +483,19 @@ TEST(PathData, CorruptBlocksAreRefused)
     EXPECT_EQ(p.count(), 0) << k.name;
   }
 }
+
+TEST(PathData, WalksStopWhereEitherArrayEnds)
+{
+  // Arrays let out of step by a caller: the walks read neither past its end.
+  PATHDATA p = square();
+  p.normalise();
+  p.entries.insert(PATHENTRY{PATH_CURVE, 3});
+  p.entries.insert(PATHENTRY{PATH_CURVE, 1});
+  EXPECT_EQ(p.find_vertex({7, 7}), -1);
+  int32_t limit = -1;
+  EXPECT_EQ(p.hit_test({500, 990}, limit), 3);  // the top side, as with matched arrays
+  SNAPQUERY q{{503, 12}, {503, 12}};
+  uint16_t flags = 0;
+  EXPECT_EQ(p.snap(flags, q, q.target, 50), 1);
+  EXPECT_EQ(p.normalise(), 0);  // and the path is no longer valid
+}

@@ -341,6 +341,18 @@ TEST(BaseShapes, ArcWithZeroRadiusDrawsNothing)
   d.arc(r, pen(), 0);
   d.ellipse(r, pen(), 0);
   EXPECT_TRUE(d.calls.empty());
+
+  // A zero divisor leaves no chord length: every step of the walk is a chord.
+  RECDVC z(false, 100);
+  z.divisor = 0;
+  ARCRECORD q;
+  q.radius_x = q.radius_y = 20;
+  z.arc_quadrant(q, 20, 0, 0, 20, 20, 20, 0, pen(), 0);
+  ARCSTEP walk;
+  walk.init({0, 0}, {20, 0}, {0, 20}, 20, 20, 0);
+  size_t steps = 0;
+  for (; walk.running; walk.step()) ++steps;
+  EXPECT_EQ(z.calls.size(), steps);
 }
 
 TEST(BaseShapes, ArcPassesTheOuterEndFirst)
