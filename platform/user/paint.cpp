@@ -24,6 +24,15 @@ HDC open_dc(SURFACE* s, POINT origin, RECT clip)
   return gdi_open_surface_dc(s, origin, clip);
 }
 
+// Opens a DC that ReleaseDC or EndPaint closes, kept on the list that moves
+// with its window.
+HDC open_listed_dc(SURFACE* s, POINT origin, RECT clip, HWND hwnd, bool whole_window)
+{
+  HDC dc = open_dc(s, origin, clip);
+  if (dc) open_dcs.push_back(OPEN_DC{dc, hwnd, false, whole_window, clip});
+  return dc;
+}
+
 RECT window_area_in_surface(const WND* w)
 {
   POINT o = surface_origin_of_window(w);
@@ -210,8 +219,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
       dc = w->own_dc;
       gdi_set_surface_dc_area(dc, top->surface.get(), origin, paint_clip);
     } else {
-      dc = open_dc(top->surface.get(), origin, paint_clip);
-      if (dc) open_dcs.push_back(OPEN_DC{dc, hwnd, false, false, paint_clip});
+      dc = open_listed_dc(top->surface.get(), origin, paint_clip, hwnd, false);
     }
   }
   ps->hdc = dc;
@@ -253,19 +261,14 @@ HDC GetDC(HWND hwnd)
 {
   if (!hwnd || is_desktop(hwnd)) {
     if (screen_surface.width == 0) screen_surface.resize(1, 1, RGB(255, 255, 255));
-    HDC dc = open_dc(&screen_surface, POINT{0, 0}, RECT{0, 0, 1, 1});
-    if (dc) open_dcs.push_back(OPEN_DC{dc, nullptr, false, false, RECT{0, 0, 0, 0}});
-    return dc;
+    return open_listed_dc(&screen_surface, POINT{0, 0}, RECT{0, 0, 1, 1}, nullptr, false);
   }
   WND* w = wnd_from(hwnd);
   if (!w) return nullptr;
   if (w->own_dc) return w->own_dc;
   WND* top = top_with_surface(w);
   if (!top) return nullptr;
-  RECT clip = visible_client_in_surface(w);
-  HDC dc = open_dc(top->surface.get(), client_origin_in_surface(w), clip);
-  if (dc) open_dcs.push_back(OPEN_DC{dc, hwnd, false, false, clip});
-  return dc;
+  return open_listed_dc(top->surface.get(), client_origin_in_surface(w), visible_client_in_surface(w), hwnd, false);
 }
 
 HDC GetWindowDC(HWND hwnd)
@@ -274,10 +277,7 @@ HDC GetWindowDC(HWND hwnd)
   if (!w) return GetDC(hwnd);
   WND* top = top_with_surface(w);
   if (!top) return nullptr;
-  RECT clip = window_area_in_surface(w);
-  HDC dc = open_dc(top->surface.get(), surface_origin_of_window(w), clip);
-  if (dc) open_dcs.push_back(OPEN_DC{dc, hwnd, false, true, clip});
-  return dc;
+  return open_listed_dc(top->surface.get(), surface_origin_of_window(w), window_area_in_surface(w), hwnd, true);
 }
 
 int ReleaseDC(HWND hwnd, HDC dc)
