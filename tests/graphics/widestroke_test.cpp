@@ -74,6 +74,27 @@ TEST(WideStroke, DiagonalOutlineIsEnlargedThenHalved)
   EXPECT_EQ(d.stroke.q4, (IPOINT{111, 109}));
 }
 
+TEST(WideStroke, LargePensKeepTheirSquaresIn64Bits)
+{
+  // A 100000-unit pen at 45 degrees: the offsets (70710, 70710) square to
+  // more than 32 bits hold; both are enlarged (1e10 > 9999808200, then
+  // > 9999949621) and halved.
+  RECDVC d;
+  d.set_stroke(0, 0, 1000, 1000, 100000, 100000);
+  EXPECT_EQ(d.stroke.q1, (IPOINT{-35355, 35355}));
+  EXPECT_EQ(d.stroke.q3, (IPOINT{35355, -35355}));
+  // A filled ellipse whose squared radius is past 32 bits.
+  RECDVC e;
+  e.fill_ellipse({0, 0}, 200000, 200000, 1);
+  ASSERT_FALSE(e.calls.empty());
+  EXPECT_EQ(e.calls.front().segment, seg(0, -100000, 0, -100000));
+  EXPECT_EQ(e.calls.back().segment, seg(-100000, 0, 100000, 0));
+  for (const PRIMCALL& c : e.calls) {
+    const int64_t x = c.segment.b.x, y = c.segment.a.y;
+    EXPECT_LE(x * x + y * y, int64_t(100001) * 100001);
+  }
+}
+
 TEST(WideStroke, TrimsAreIgnoredWhenTheDeviceStrokesItself)
 {
   RECDVC d(true, 1);
