@@ -299,7 +299,12 @@ int METAREC::select_slot(UINT object_kind, const std::vector<BYTE>& body, int st
   ++clock;
   if (current == -1) {
     OBJECT* initial = object_from(GetStockObject(initial_stock(object_kind)));
-    if (stock == initial_stock(object_kind) || body == object_body(object_kind, initial)) return current;
+    if (stock == initial_stock(object_kind) || body == object_body(object_kind, initial)) {
+      // Readers of enhanced metafiles disagree on the initial objects (some
+      // start with a black brush), so the first one is always selected.
+      if (w) return current;
+      stock = initial_stock(object_kind);
+    }
   } else if (current <= -100) {
     if (stock >= 0 && current == -100 - stock) return current;
   } else if (slots[static_cast<std::size_t>(current)].body == body) {

@@ -167,6 +167,13 @@ TEST_F(MF_TEST, Emf2svgDrawsTheEnhancedScene)
   EXPECT_GE(count(text, " C "), 1u) << "the Bezier path";
   EXPECT_NE(text.find("[Text]"), std::string::npos);
   EXPECT_NE(text.find("#008000"), std::string::npos) << "the polygon with its hole";
+  // The erased page comes first and is paper white, whatever the reader
+  // takes a fresh DC's brush to be.
+  const size_t first_rect = text.find("<rect");
+  ASSERT_NE(first_rect, std::string::npos);
+  EXPECT_NE(text.substr(first_rect, text.find('>', first_rect) - first_rect).find("fill=\"#FFFFFF\""),
+            std::string::npos)
+      << text.substr(first_rect, 200);
 }
 
 TEST_F(MF_TEST, WithoutAFileTheMetafilesGoToTheClipboard)

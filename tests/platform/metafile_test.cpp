@@ -4,6 +4,7 @@
 // reader (emf2svg).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -687,9 +688,24 @@ TEST(EnhancedMetafile, StockObjectsAreSelectedByIndex)
   std::vector<BYTE> b = close_emf(dc);
   bool found = false;
   for (const EMFRECORD& x : emf_records(b))
-    if (x.type == EMR_SELECTOBJECT) found = dword_at(b, x.at + 8) == (0x80000000u | NULL_PEN);
+    if (x.type == EMR_SELECTOBJECT && dword_at(b, x.at + 8) == (0x80000000u | NULL_PEN)) found = true;
   EXPECT_TRUE(found);
   EXPECT_EQ(word_at(b, 56), 1u) << "no objects of its own";
+}
+
+TEST(EnhancedMetafile, InitialObjectsAreSelectedBeforeTheirFirstUse)
+{
+  // Readers differ on what a fresh DC holds; the file must not leave it to them.
+  HDC dc = page_emf();
+  Rectangle(dc, 0, 0, 10, 10);
+  std::vector<BYTE> b = close_emf(dc);
+  std::vector<DWORD> selected;
+  for (const EMFRECORD& x : emf_records(b)) {
+    if (x.type == EMR_SELECTOBJECT) selected.push_back(dword_at(b, x.at + 8));
+    if (x.type == EMR_RECTANGLE) break;
+  }
+  EXPECT_NE(std::find(selected.begin(), selected.end(), 0x80000000u | WHITE_BRUSH), selected.end());
+  EXPECT_NE(std::find(selected.begin(), selected.end(), 0x80000000u | BLACK_PEN), selected.end());
 }
 
 TEST(EnhancedMetafile, GivenFrameIsKeptAndEmptyMetafileHasEmptyBounds)
