@@ -408,69 +408,60 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type)
   DC* dc = dc_from(handle);        \
   if (!dc) return ret
 
+namespace {
+
+// Each attribute is one field of the DC's state; a setter refuses values out
+// of the field's range and gives back the previous value.
+template <class T>
+T set_state(HDC handle, T DCSTATE::*field, T value, T failed, bool accepted = true)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || !accepted) return failed;
+  return std::exchange(dc->state.*field, value);
+}
+
+template <class T>
+T get_state(HDC handle, T DCSTATE::*field, T failed)
+{
+  DC* dc = dc_from(handle);
+  return dc ? dc->state.*field : failed;
+}
+
+constexpr COLORREF NO_COLOUR = 0xFFFFFFFF;
+constexpr UINT NO_ALIGN = 0xFFFFFFFF;
+
+}  // namespace
+
 COLORREF SetTextColor(HDC handle, COLORREF colour)
 {
-  DC_OR(0xFFFFFFFF);
-  return std::exchange(dc->state.text_colour, colour);
+  return set_state(handle, &DCSTATE::text_colour, colour, NO_COLOUR);
 }
-COLORREF GetTextColor(HDC handle)
-{
-  DC_OR(0xFFFFFFFF);
-  return dc->state.text_colour;
-}
+COLORREF GetTextColor(HDC handle) { return get_state(handle, &DCSTATE::text_colour, NO_COLOUR); }
 COLORREF SetBkColor(HDC handle, COLORREF colour)
 {
-  DC_OR(0xFFFFFFFF);
-  return std::exchange(dc->state.bk_colour, colour);
+  return set_state(handle, &DCSTATE::bk_colour, colour, NO_COLOUR);
 }
-COLORREF GetBkColor(HDC handle)
-{
-  DC_OR(0xFFFFFFFF);
-  return dc->state.bk_colour;
-}
+COLORREF GetBkColor(HDC handle) { return get_state(handle, &DCSTATE::bk_colour, NO_COLOUR); }
 int SetBkMode(HDC handle, int mode)
 {
-  DC_OR(0);
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  return std::exchange(dc->state.bk_mode, mode);
+  return set_state(handle, &DCSTATE::bk_mode, mode, 0, mode == TRANSPARENT || mode == OPAQUE);
 }
-int GetBkMode(HDC handle)
-{
-  DC_OR(0);
-  return dc->state.bk_mode;
-}
+int GetBkMode(HDC handle) { return get_state(handle, &DCSTATE::bk_mode, 0); }
 int SetROP2(HDC handle, int mode)
 {
-  DC_OR(0);
-  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  return std::exchange(dc->state.rop2, mode);
+  return set_state(handle, &DCSTATE::rop2, mode, 0, mode >= R2_BLACK && mode <= R2_WHITE);
 }
-int GetROP2(HDC handle)
-{
-  DC_OR(0);
-  return dc->state.rop2;
-}
+int GetROP2(HDC handle) { return get_state(handle, &DCSTATE::rop2, 0); }
 int SetPolyFillMode(HDC handle, int mode)
 {
-  DC_OR(0);
-  if (mode != ALTERNATE && mode != WINDING) return 0;
-  return std::exchange(dc->state.fill_mode, mode);
+  return set_state(handle, &DCSTATE::fill_mode, mode, 0, mode == ALTERNATE || mode == WINDING);
 }
-int GetPolyFillMode(HDC handle)
-{
-  DC_OR(0);
-  return dc->state.fill_mode;
-}
+int GetPolyFillMode(HDC handle) { return get_state(handle, &DCSTATE::fill_mode, 0); }
 UINT SetTextAlign(HDC handle, UINT align)
 {
-  DC_OR(0xFFFFFFFF);
-  return std::exchange(dc->state.text_align, align);
+  return set_state(handle, &DCSTATE::text_align, align, NO_ALIGN);
 }
-UINT GetTextAlign(HDC handle)
-{
-  DC_OR(0xFFFFFFFF);
-  return dc->state.text_align;
-}
+UINT GetTextAlign(HDC handle) { return get_state(handle, &DCSTATE::text_align, NO_ALIGN); }
 BOOL SetBrushOrgEx(HDC handle, int x, int y, POINT* previous)
 {
   DC_OR(FALSE);

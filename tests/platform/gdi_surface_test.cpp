@@ -106,3 +106,46 @@ TEST(GdiSurface, HatchesLineUpAcrossWindowsFromTheirOwnOrigin)
 }
 
 }  // namespace
+
+// A setter gives back the previous value and keeps it when the new one is out
+// of range; every attribute fails with its own value on a handle that is no DC.
+TEST(GdiSurface, AttributeSettersKeepTheStateOnRefusedValues)
+{
+  HDC dc = CreateCompatibleDC(nullptr);
+  HDC none = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x7777));
+  struct ATTRIBUTE {
+    const char* name;
+    unsigned (*set)(HDC, unsigned);
+    unsigned (*get)(HDC);
+    unsigned initial, accepted, failed;
+    bool ranged;
+    unsigned refused;
+  };
+  const ATTRIBUTE cases[] = {
+      {"text colour", [](HDC d, unsigned v) -> unsigned { return SetTextColor(d, v); },
+       [](HDC d) -> unsigned { return GetTextColor(d); }, RGB(0, 0, 0), RGB(1, 2, 3), 0xFFFFFFFF, false, 0},
+      {"background colour", [](HDC d, unsigned v) -> unsigned { return SetBkColor(d, v); },
+       [](HDC d) -> unsigned { return GetBkColor(d); }, RGB(255, 255, 255), RGB(4, 5, 6), 0xFFFFFFFF, false, 0},
+      {"background mode", [](HDC d, unsigned v) -> unsigned { return static_cast<unsigned>(SetBkMode(d, static_cast<int>(v))); },
+       [](HDC d) -> unsigned { return static_cast<unsigned>(GetBkMode(d)); }, OPAQUE, TRANSPARENT, 0, true, 7},
+      {"ROP2", [](HDC d, unsigned v) -> unsigned { return static_cast<unsigned>(SetROP2(d, static_cast<int>(v))); },
+       [](HDC d) -> unsigned { return static_cast<unsigned>(GetROP2(d)); }, R2_COPYPEN, R2_XORPEN, 0, true, R2_WHITE + 1},
+      {"fill mode", [](HDC d, unsigned v) -> unsigned { return static_cast<unsigned>(SetPolyFillMode(d, static_cast<int>(v))); },
+       [](HDC d) -> unsigned { return static_cast<unsigned>(GetPolyFillMode(d)); }, ALTERNATE, WINDING, 0, true, 0},
+      {"text alignment", [](HDC d, unsigned v) -> unsigned { return SetTextAlign(d, v); },
+       [](HDC d) -> unsigned { return GetTextAlign(d); }, TA_LEFT | TA_TOP, TA_BASELINE, 0xFFFFFFFF, false, 0},
+  };
+  for (const ATTRIBUTE& a : cases) {
+    SCOPED_TRACE(a.name);
+    EXPECT_EQ(a.get(dc), a.initial);
+    EXPECT_EQ(a.set(dc, a.accepted), a.initial);
+    EXPECT_EQ(a.get(dc), a.accepted);
+    if (a.ranged) {  // colours and alignments take every value
+      EXPECT_EQ(a.set(dc, a.refused), 0u);
+      EXPECT_EQ(a.get(dc), a.accepted);
+    }
+    EXPECT_EQ(a.set(none, a.accepted), a.failed);
+    EXPECT_EQ(a.get(none), a.failed);
+  }
+  DeleteDC(dc);
+}
