@@ -172,6 +172,17 @@ TEST(Transform, ConversionsTruncateTowardZero)
   EXPECT_EQ(to_device(d, -1, 1), (IPOINT{0, 0}));
   EXPECT_EQ(to_device(d, -2, 2), (IPOINT{-1, 1}));
   EXPECT_EQ(to_device(d, -3, 3), (IPOINT{-2, 2}));
+
+  // The product comes before the division: (1 / 49) * 49 is just below 1
+  // in floating point and would truncate to 0.
+  RECDVC p(true, 1);
+  p.set_resolution(1, 1, 0, 1, 0);
+  p.set_scale(1, 1, 1, 0, 0);
+  p.divisor = 49;
+  EXPECT_EQ(to_device(p, 49, 98), (IPOINT{1, 2}));
+  IPOINT size;
+  p.size_to_device(size, 49, -49);
+  EXPECT_EQ(size, (IPOINT{1, -1}));
 }
 
 TEST(Transform, AspectIsAppliedAfterTheScaleIsTruncated)
