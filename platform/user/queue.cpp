@@ -2,6 +2,7 @@
 // paint, timer, and waiting on the display's descriptor (an idle program sleeps).
 #include <poll.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -13,6 +14,7 @@ std::deque<MSG> posted;
 bool quit_pending = false;
 int quit_code = 0;
 int send_depth = 0;
+bool in_getmessage_hook = false;
 DWORD last_time = 0;
 POINT last_pos{0, 0};
 
@@ -49,8 +51,15 @@ bool poll_sources(int timeout_ms)
     i = 1;
   }
   std::vector<SOURCE> now = sources;  // a handler may change the list
-  for (std::size_t k = 0; i < fds.size() && k < now.size(); ++i, ++k)
-    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) now[k].ready(now[k].fd, now[k].context);
+  for (std::size_t k = 0; i < fds.size() && k < now.size(); ++i, ++k) {
+    if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    // A source an earlier handler removed is not called: its context may be gone.
+    const SOURCE& s = now[k];
+    bool still = std::any_of(sources.begin(), sources.end(), [&](const SOURCE& o) {
+      return o.fd == s.fd && o.ready == s.ready && o.context == s.context;
+    });
+    if (still) s.ready(s.fd, s.context);
+  }
   return true;
 }
 
@@ -92,7 +101,13 @@ bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
     last_time = m.time;
     last_pos = m.pt;
   }
-  if (hooks && has_hooks(WH_GETMESSAGE)) call_hooks(WH_GETMESSAGE, HC_ACTION, rm ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&m));
+  // A hook that looks at the queue itself is not called again from inside
+  // itself: it would recurse without end.
+  if (hooks && !in_getmessage_hook && has_hooks(WH_GETMESSAGE)) {
+    in_getmessage_hook = true;
+    call_hooks(WH_GETMESSAGE, HC_ACTION, rm ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&m));
+    in_getmessage_hook = false;
+  }
   *out = m;
   return true;
 }
@@ -161,6 +176,7 @@ void reset_queue()
   posted.clear();
   quit_pending = false;
   send_depth = 0;
+  in_getmessage_hook = false;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,5 +1,7 @@
 // The queue: retrieval order, posting, waiting on the test clock, timers, the
 // get-message hook, message times and points, and an idle wait that sleeps.
+#include <unistd.h>
+
 #include <ctime>
 
 #include "tests/platform/wm_fixture.h"
@@ -215,6 +217,70 @@ TEST_F(WM_TEST, GetMessageHookSeesAndMayChangeEachMessage)
   EXPECT_EQ(m.wParam, 77u);
   EXPECT_TRUE(UnhookWindowsHookEx(hook));
   EXPECT_FALSE(UnhookWindowsHookEx(hook));
+}
+
+int peeking_hook_calls = 0;
+LRESULT peeking_hook(int, WPARAM, LPARAM)
+{
+  ++peeking_hook_calls;
+  MSG inner;
+  PeekMessage(&inner, nullptr, 0, 0, PM_NOREMOVE);  // would call this hook again
+  return 0;
+}
+
+TEST_F(WM_TEST, GetMessageHookThatPeeksIsNotCalledFromInsideItself)
+{
+  HWND h = top();
+  drain_ids();
+  peeking_hook_calls = 0;
+  HHOOK hook = SetWindowsHookEx(WH_GETMESSAGE, peeking_hook, nullptr, 0);
+  ASSERT_TRUE(hook);
+  PostMessage(h, WM_USER, 0, 0);
+  PostMessage(h, WM_USER + 1, 0, 0);  // what the hook's own peek finds
+  MSG m;
+  ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));
+  EXPECT_EQ(m.message, WM_USER);
+  EXPECT_EQ(peeking_hook_calls, 1);
+  ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER + 1);
+  EXPECT_EQ(peeking_hook_calls, 2);  // and is called again for the next message
+  UnhookWindowsHookEx(hook);
+}
+
+struct SOURCE_PAIR {
+  int first_fd = -1, second_fd = -1;
+  int first_calls = 0, second_calls = 0;
+};
+
+void first_ready(int fd, void* context)
+{
+  auto* pair = static_cast<SOURCE_PAIR*>(context);
+  ++pair->first_calls;
+  char c;
+  (void)!read(fd, &c, 1);
+  remove_queue_source(pair->second_fd);
+}
+
+void second_ready(int, void* context) { ++static_cast<SOURCE_PAIR*>(context)->second_calls; }
+
+TEST_F(WM_TEST, SourceRemovedByAnEarlierHandlerIsNotCalled)
+{
+  int a[2], b[2];
+  ASSERT_EQ(pipe(a), 0);
+  ASSERT_EQ(pipe(b), 0);
+  SOURCE_PAIR pair;
+  pair.first_fd = a[0];
+  pair.second_fd = b[0];
+  add_queue_source(a[0], first_ready, &pair);
+  add_queue_source(b[0], second_ready, &pair);
+  ASSERT_EQ(write(a[1], "x", 1), 1);
+  ASSERT_EQ(write(b[1], "x", 1), 1);
+  MSG m;
+  PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  EXPECT_EQ(pair.first_calls, 1);
+  EXPECT_EQ(pair.second_calls, 0);
+  remove_queue_source(a[0]);
+  for (int fd : {a[0], a[1], b[0], b[1]}) close(fd);
 }
 
 TEST_F(WM_TEST, IdleGetMessageSleeps)
