@@ -1,11 +1,13 @@
 // Metafile export: the scene as a placeable Windows metafile (header and
-// checksum, converted by wmf2svg), as a plain one, as an enhanced metafile
+// checksum, converted by wmf2svg and drawn by ImageMagick), as a plain one, as an enhanced metafile
 // (its record stream walked, and drawn by emf2svg), to the clipboard, and
 // the refusals.
 #include <unistd.h>
 
+#include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "graphics/mfdvc.h"
 #include "platform/gdi/metafile.h"
@@ -76,6 +78,65 @@ TEST_F(MF_TEST, Wmf2svgConvertsTheSceneAndKeepsItsShapes)
   EXPECT_NE(text.find(">Text<"), std::string::npos);
   // The closed path is kept as a polygon of its flattened outline.
   EXPECT_GE(count(text, "<polygon"), 1u);
+}
+
+// wmf2svg's SVG misplaces arcs and leaves polylines filled, so the shapes'
+// places are checked on the metafile as ImageMagick draws it.
+struct PROBE {
+  const char* name;
+  const char* kind;  // paper: all of the box; a colour: somewhere in it
+  int x1, y1, x2, y2;  // pixels at 100 dots per inch, y down
+};
+
+const PROBE SCENE_PROBES[] = {
+    {"corner", "paper", 195, 0, 200, 3},
+    {"long line", "ink", 50, 139, 50, 141},
+    {"filled box", "fill", 84, 114, 86, 116},
+    {"polygon ring", "green", 119, 69, 121, 71},
+    {"polygon hole", "paper", 148, 68, 152, 72},
+    {"closed Bezier path", "fill", 129, 109, 131, 111},
+    {"arc", "navy", 163, 35, 165, 37},
+    {"beyond the arc's end", "paper", 134, 34, 138, 38},
+    {"stroke-font text", "ink", 14, 3, 16, 11},
+    {"TrueType text", "purple", 100, 3, 150, 20},
+    {"between the texts", "paper", 70, 3, 90, 20},
+};
+
+const char PROBE_SCRIPT[] = R"(
+import sys
+from PIL import Image
+im = Image.open(sys.argv[1]).convert('RGB')
+kinds = {
+    'paper': lambda p: min(p) >= 245,
+    'ink': lambda p: max(p) <= 96,
+    'navy': lambda p: p[2] >= p[0] + 64 and p[2] >= p[1] + 64,
+    'green': lambda p: p[1] >= p[0] + 64 and p[1] >= p[2] + 64,
+    'purple': lambda p: p[0] >= p[1] + 48 and p[2] >= p[1] + 48,
+    'fill': lambda p: p[0] >= 160 and p[1] >= 160 and p[2] <= 64,
+}
+for probe in sys.argv[2:]:
+    kind, x1, y1, x2, y2 = probe.split(':')
+    box = [(x, y) for x in range(int(x1), int(x2) + 1) for y in range(int(y1), int(y2) + 1)]
+    hits = [kinds[kind](im.getpixel(q)) for q in box]
+    print(1 if (all(hits) if kind == 'paper' else any(hits)) else 0, end='')
+)";
+
+TEST_F(MF_TEST, OutsideReaderDrawsEachShapeOfThePlaceableMetafileInPlace)
+{
+  if (access("/usr/bin/convert", X_OK) != 0 || access("/usr/bin/python3", X_OK) != 0)
+    GTEST_SKIP() << "ImageMagick or python3-pil is not installed";
+  std::string file = path("scene.wmf"), png = path("scene_wmf.png");
+  export_scene(file.c_str(), 1, 0);
+  TOOL_RESULT r = run_x_tool({"/usr/bin/convert", "-density", "100", file, png}, "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> argv = {"/usr/bin/python3", "-c", PROBE_SCRIPT, png};
+  for (const PROBE& p : SCENE_PROBES)
+    argv.push_back(std::string(p.kind) + ":" + std::to_string(p.x1) + ":" + std::to_string(p.y1) + ":" +
+                   std::to_string(p.x2) + ":" + std::to_string(p.y2));
+  r = run_x_tool(argv, "");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.out.size(), std::size(SCENE_PROBES)) << r.out;
+  for (size_t i = 0; i < std::size(SCENE_PROBES); ++i) EXPECT_EQ(r.out[i], '1') << SCENE_PROBES[i].name;
 }
 
 TEST_F(MF_TEST, PlainWindowsMetafileIsWrittenByTheRecorder)
