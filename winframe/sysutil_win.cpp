@@ -6,6 +6,7 @@
 
 #include "foundation/config.h"
 #include "foundation/sysutil.h"
+#include "platform/base/lebytes.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
@@ -13,23 +14,6 @@
 namespace {
 
 constexpr const char* POSITIONS_KEY = "Window Positions";
-
-struct SAVED_RECT {
-  std::int32_t left, top, right, bottom;
-};
-
-void store_le32(unsigned char* p, std::int32_t v)
-{
-  auto u = static_cast<std::uint32_t>(v);
-  for (int i = 0; i < 4; i++) p[i] = static_cast<unsigned char>(u >> (8 * i));
-}
-
-std::int32_t load_le32(const unsigned char* p)
-{
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; i++) u |= static_cast<std::uint32_t>(p[i]) << (8 * i);
-  return static_cast<std::int32_t>(u);
-}
 
 }  // namespace
 
@@ -94,10 +78,10 @@ void save_window_pos(HWND window, const char* title)
   char name[256];
   window_pos_name(name, sizeof name, title);
   unsigned char data[16];
-  store_le32(data, r.left);
-  store_le32(data + 4, r.top);
-  store_le32(data + 8, r.right);
-  store_le32(data + 12, r.bottom);
+  put_le32(data, static_cast<std::uint32_t>(r.left));
+  put_le32(data + 4, static_cast<std::uint32_t>(r.top));
+  put_le32(data + 8, static_cast<std::uint32_t>(r.right));
+  put_le32(data + 12, static_cast<std::uint32_t>(r.bottom));
   config_put_binary(POSITIONS_KEY, name, data, sizeof data);
 }
 
@@ -108,7 +92,8 @@ bool restore_window_pos(HWND window, const char* title)
   if (config_value_size(POSITIONS_KEY, name) != 16) return false;
   unsigned char data[16];
   if (config_get_binary(POSITIONS_KEY, name, data, sizeof data) != 16) return false;
-  RECT r{load_le32(data), load_le32(data + 4), load_le32(data + 8), load_le32(data + 12)};
+  auto field = [&](int at) { return static_cast<LONG>(static_cast<std::int32_t>(get_le32(data + at))); };
+  RECT r{field(0), field(4), field(8), field(12)};
   fit_rect_to_screen(&r);
   SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE | SWP_NOZORDER);
   return true;
