@@ -178,9 +178,9 @@ SIZE measure_text(const char* text, HFONT font, HWND window, bool external_leadi
   return size;
 }
 
-// Each step replaces the text between the first separator and a later one
-// more than four characters on (so that "..." is shorter than what it
-// stands for) by "...".
+// Each step puts "..." for the folder after the first separator; once that
+// folder is "...", the step takes the next folder with it, so
+// "C:\a1\b2\f.txt" goes to "C:\...\b2\f.txt", then "C:\...\f.txt".
 bool fit_path_text(HWND window, char* out, std::size_t size, const char* path, int width)
 {
   if (!out || size == 0) return false;
@@ -196,13 +196,10 @@ bool fit_path_text(HWND window, char* out, std::size_t size, const char* path, i
     if (fits(text)) return true;
     std::size_t first = text.find_first_of("/\\");
     if (first == std::string::npos) return false;
-    std::size_t later = first + 1;
-    for (;;) {
-      later = text.find_first_of("/\\", later);
-      if (later == std::string::npos) return false;
-      if (later - first > 4) break;
-      later++;
-    }
+    std::size_t later = text.find_first_of("/\\", first + 1);
+    if (later != std::string::npos && text.compare(first + 1, later - first - 1, "...") == 0)
+      later = text.find_first_of("/\\", later + 1);
+    if (later == std::string::npos) return false;
     text = text.substr(0, first + 1) + "..." + text.substr(later);
   }
 }

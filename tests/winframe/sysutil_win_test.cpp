@@ -212,18 +212,26 @@ TEST_F(SYSUTIL_WIN_TEST, TextIsMeasuredInTheFontGiven)
 TEST_F(SYSUTIL_WIN_TEST, PathsAreShortenedFolderByFolder)
 {
   open_frame();
-  const char* path = "C:\\a1\\b2\\c3\\f.txt";
   auto width = [&](const char* t) { return static_cast<int>(measure_text(t, nullptr, frame.hwnd, false).cx); };
+  // "WW" is wider than "...", so every form is narrower than the one before.
+  const char* path = "C:\\WW\\b2\\c3\\f.txt";
+  const struct {
+    const char* name;
+    int width;
+    bool fits;
+    const char* out;
+  } cases[] = {
+      {"whole_path", width(path), true, path},
+      {"first_folder", width(path) - 1, true, "C:\\...\\b2\\c3\\f.txt"},
+      {"second_folder", width("C:\\...\\b2\\c3\\f.txt") - 1, true, "C:\\...\\c3\\f.txt"},
+      {"third_folder", width("C:\\...\\c3\\f.txt") - 1, true, "C:\\...\\f.txt"},
+      {"too_narrow", width("C:\\...\\f.txt") - 1, false, "C:\\...\\f.txt"},
+  };
   char out[64];
-  EXPECT_TRUE(fit_path_text(frame.hwnd, out, sizeof out, path, width(path)));
-  EXPECT_STREQ(out, path);
-  // Each step replaces more than "..." would take, so every form is shorter.
-  EXPECT_TRUE(fit_path_text(frame.hwnd, out, sizeof out, path, width(path) - 1));
-  EXPECT_STREQ(out, "C:\\...\\c3\\f.txt");
-  EXPECT_TRUE(fit_path_text(frame.hwnd, out, sizeof out, path, width("C:\\...\\c3\\f.txt") - 1));
-  EXPECT_STREQ(out, "C:\\...\\f.txt");
-  EXPECT_FALSE(fit_path_text(frame.hwnd, out, sizeof out, path, width("C:\\...\\f.txt") - 1));
-  EXPECT_STREQ(out, "C:\\...\\f.txt");
+  for (const auto& c : cases) {
+    EXPECT_EQ(fit_path_text(frame.hwnd, out, sizeof out, path, c.width), c.fits) << c.name;
+    EXPECT_STREQ(out, c.out) << c.name;
+  }
 
   const char* posix = "/home/user/designs/amplifier/stage1.dsn";
   EXPECT_TRUE(fit_path_text(frame.hwnd, out, sizeof out, posix, width("/.../amplifier/stage1.dsn")));
