@@ -175,6 +175,46 @@ TEST_F(X11_BACKEND_TEST, HiddenAndImageCursorsAreAccepted)
   DestroyCursor(image);
 }
 
+TEST(DISPLAY_CHOICE, DisplayVariableAndSettingChooseTheBackend)
+{
+  XVFB server;
+  TALO_START_XVFB(server);
+  struct CASE {
+    const char* name;
+    const char* display;  // DISPLAY, or null for unset
+    const char* forced;   // TALO_DISPLAY, or null for unset
+    bool starts;
+    const char* backend;
+  };
+  std::string live = server.display();
+  const CASE cases[] = {
+      {"no display", nullptr, nullptr, true, "headless"},
+      {"display set", live.c_str(), nullptr, true, "x11"},
+      {"display set, headless forced", live.c_str(), "headless", true, "headless"},
+      {"no display, x11 forced", nullptr, "x11", false, nullptr},
+      {"unreachable display falls back", ":9999", nullptr, true, "headless"},
+  };
+  for (const CASE& c : cases) {
+    reset_window_manager();
+    stop_display();
+    if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
+    if (c.forced) setenv("TALO_DISPLAY", c.forced, 1); else unsetenv("TALO_DISPLAY");
+    std::string why;
+    bool started = start_display(DISPLAY_KIND::automatic, &why);
+    EXPECT_EQ(started, c.starts) << c.name;
+    if (started && c.backend) {
+      EXPECT_STREQ(display().name(), c.backend) << c.name;
+    }
+    if (!started) {
+      EXPECT_FALSE(why.empty()) << c.name;
+    }
+  }
+  reset_window_manager();
+  stop_display();
+  unsetenv("DISPLAY");
+  unsetenv("TALO_DISPLAY");
+}
+
 void lose_the_server()
 {
   XVFB own;
