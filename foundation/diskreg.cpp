@@ -73,7 +73,7 @@ class DISKREGCURSOR {
   bool u8(std::uint8_t& v) { return take(&v, 1); }
   bool u32(std::uint32_t& v)
   {
-    std::uint8_t b[4];
+    std::uint8_t b[4] = {};
     if (!take(b, 4))
       return false;
     v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
@@ -288,7 +288,7 @@ const char* DISKREG::enum_next(const char* key, REGENUM what)
 
 bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
 {
-  std::uint32_t count;
+  std::uint32_t count = 0;
   if (!cursor.u32(count))
     return false;
   if (count > cursor.left() / MIN_ITEM_SIZE)
@@ -296,8 +296,8 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
   std::printf("DISKREG::read(). Read %d items.\n", static_cast<int>(count));
   list.grow(static_cast<int>(count));
   for (std::uint32_t i = 0; i < count; i++) {
-    std::uint8_t type, length;
-    std::uint32_t size;
+    std::uint8_t type = 0, length = 0;
+    std::uint32_t size = 0;
     char name[DISKREG_NAME_MAX + 1];
     if (!cursor.u8(type) || !cursor.u8(length))
       return false;

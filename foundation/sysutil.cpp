@@ -299,7 +299,7 @@ char* qualify_path(char* out, std::size_t size, const char* name, bool fixed_dis
   }
   std::string full;
   for (const auto& p : parts) full += "/" + p;
-  if (full.empty()) full = "/";
+  if (full.empty()) full += '/';
   if (full.size() + 1 > size) return nullptr;
   if (fixed_disk && get_os_version(nullptr) != OS_WIN95 && on_network_share(full)) return nullptr;
   std::memcpy(out, full.c_str(), full.size() + 1);
