@@ -1,11 +1,14 @@
 // The printer page device, the bitmap export device and the DIB writer.
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "graphics/gdidvc.h"
+#include "platform/base/lebytes.h"
 #include "platform/kernel/memory.h"
+#include "platform/user/clipboard_image.h"
 #include "platform/user/user.h"
 #include "winframe/sysutil_win.h"
 
@@ -92,6 +95,8 @@ void BMPDVC::end_page()
 
 // ---- DIB writer ----
 
+constexpr size_t BMP_FILE_HEADER_BYTES = 14;
+
 int32_t dib_colour_count(const BITMAPINFOHEADER& header)
 {
   if (header.biClrUsed) return int32_t(header.biClrUsed);
@@ -111,86 +116,31 @@ int32_t dib_palette_size(const BITMAPINFOHEADER& header)
 
 namespace {
 
-void put16(std::vector<uint8_t>& out, uint32_t v)
-{
-  out.push_back(uint8_t(v));
-  out.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-
-// The header, colour table and bits of a bitmap at a depth; false when the
-// bitmap cannot be read or the DIB would be absurdly large.
-bool build_dib(HBITMAP bitmap, int32_t bits, std::vector<uint8_t>& head, std::vector<uint8_t>& image)
+// The packed DIB of a bitmap at the depth asked for (0: the bitmap's own),
+// empty when the bitmap cannot be read or the DIB would be absurdly large.
+std::vector<uint8_t> packed_dib(HBITMAP bitmap, int32_t bits)
 {
   BITMAP bm{};
-  if (!bitmap || !GetObject(bitmap, int(sizeof bm), &bm)) return false;
-  if (bm.bmWidth <= 0 || bm.bmHeight <= 0) return false;
+  if (!bitmap || !GetObject(bitmap, int(sizeof bm), &bm)) return {};
   if (bits == 0) bits = int32_t(bm.bmPlanes) * bm.bmBitsPixel;
   const int depth = bits <= 1 ? 1 : bits <= 4 ? 4 : bits > 8 ? 24 : 8;
-  const uint64_t row = ((uint64_t(depth) * uint64_t(bm.bmWidth) + 31) >> 5) << 2;
-  const uint64_t size = row * uint64_t(bm.bmHeight);
-  BITMAPINFOHEADER h{};
-  h.biSize = 40;
-  h.biWidth = bm.bmWidth;
-  h.biHeight = bm.bmHeight;
-  h.biPlanes = 1;
-  h.biBitCount = WORD(depth);
-  h.biCompression = BI_RGB;
-  const uint64_t table = uint64_t(dib_palette_size(h));
-  if (14 + 40 + table + size > DIB_MAX_BYTES) return false;
-  h.biSizeImage = DWORD(size);
-
-  std::vector<uint8_t> info_store(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
-  auto* info = reinterpret_cast<BITMAPINFO*>(info_store.data());
-  info->bmiHeader = h;
-  image.assign(size_t(size), 0);
-  HDC screen = GetDC(nullptr);
-  int got = GetDIBits(screen, bitmap, 0, UINT(bm.bmHeight), image.data(), info, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  if (got <= 0) return false;
-
-  head.clear();
-  put32(head, h.biSize);
-  put32(head, uint32_t(h.biWidth));
-  put32(head, uint32_t(h.biHeight));
-  put16(head, h.biPlanes);
-  put16(head, h.biBitCount);
-  put32(head, h.biCompression);
-  put32(head, h.biSizeImage);
-  put32(head, 0);
-  put32(head, 0);
-  put32(head, 0);
-  put32(head, 0);
-  for (int32_t i = 0; i < dib_colour_count(h); ++i) {
-    const RGBQUAD& q = info->bmiColors[i];
-    head.push_back(q.rgbBlue);
-    head.push_back(q.rgbGreen);
-    head.push_back(q.rgbRed);
-    head.push_back(0);
-  }
-  return true;
+  return packed_dib_of(bitmap, depth, DIB_MAX_BYTES - BMP_FILE_HEADER_BYTES);
 }
 
 }  // namespace
 
 HGLOBAL write_dib(HBITMAP bitmap, const void*, int32_t bits)
 {
-  std::vector<uint8_t> head, image;
-  if (!build_dib(bitmap, bits, head, image)) return nullptr;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, head.size() + image.size());
+  std::vector<uint8_t> dib = packed_dib(bitmap, bits);
+  if (dib.empty()) return nullptr;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, dib.size());
   if (!block) return nullptr;
   auto* p = static_cast<uint8_t*>(GlobalLock(block));
   if (!p) {
     GlobalFree(block);
     return nullptr;
   }
-  std::memcpy(p, head.data(), head.size());
-  std::memcpy(p + head.size(), image.data(), image.size());
+  std::memcpy(p, dib.data(), dib.size());
   GlobalUnlock(block);
   return block;
 }
@@ -198,20 +148,18 @@ HGLOBAL write_dib(HBITMAP bitmap, const void*, int32_t bits)
 int write_dib(const char* name, HBITMAP bitmap, const void*, int32_t bits)
 {
   if (!name) return 0;
-  std::vector<uint8_t> head, image;
-  if (!build_dib(bitmap, bits, head, image)) return 0;
-  std::vector<uint8_t> file_head;
-  const uint32_t offset = uint32_t(14 + head.size());
-  put16(file_head, 0x4D42);
-  put32(file_head, uint32_t(offset + image.size()));
-  put16(file_head, 0);
-  put16(file_head, 0);
-  put32(file_head, offset);
+  std::vector<uint8_t> dib = packed_dib(bitmap, bits);
+  if (dib.empty()) return 0;
+  // The bits follow the header and colour table: all but the image size.
+  const uint32_t offset = uint32_t(BMP_FILE_HEADER_BYTES + dib.size() - get_le32(&dib[20]));
+  std::array<uint8_t, BMP_FILE_HEADER_BYTES> file_head{};
+  put_le16(&file_head[0], 0x4D42);
+  put_le32(&file_head[2], uint32_t(BMP_FILE_HEADER_BYTES + dib.size()));
+  put_le32(&file_head[10], offset);
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return 0;
   bool ok = std::fwrite(file_head.data(), 1, file_head.size(), f) == file_head.size();
-  ok = ok && std::fwrite(head.data(), 1, head.size(), f) == head.size();
-  ok = ok && std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  ok = ok && std::fwrite(dib.data(), 1, dib.size(), f) == dib.size();
   ok = (std::fclose(f) == 0) && ok;
   return ok ? 1 : 0;
 }

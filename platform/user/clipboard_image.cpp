@@ -17,7 +17,6 @@ bool changed_since_close = false;
 
 constexpr std::size_t DIB_HEADER = 40;
 constexpr std::size_t BMP_FILE_HEADER = 14;
-constexpr std::uint64_t LARGEST_DIB = std::uint64_t{1} << 30;
 
 std::vector<BYTE> global_bytes(HANDLE data)
 {
@@ -130,16 +129,17 @@ void release_clipboard_data(UINT format, HANDLE data)
   }
 }
 
-std::vector<BYTE> packed_dib_of(HBITMAP bitmap)
+std::vector<BYTE> packed_dib_of(HBITMAP bitmap, int depth, std::uint64_t largest)
 {
   BITMAP bm;
   if (GetObject(bitmap, sizeof bm, &bm) != static_cast<int>(sizeof bm) || bm.bmWidth <= 0 || bm.bmHeight <= 0)
     return {};
-  int depth = bm.bmBitsPixel * bm.bmPlanes == 1 ? 1 : 24;
+  if (depth == 0) depth = bm.bmBitsPixel * bm.bmPlanes == 1 ? 1 : 24;
+  if (depth != 1 && depth != 4 && depth != 8 && depth != 24) return {};
   std::uint64_t stride = ((std::uint64_t(depth) * static_cast<std::uint64_t>(bm.bmWidth) + 31) >> 5) << 2;
   std::uint64_t image = stride * static_cast<std::uint64_t>(bm.bmHeight);
-  if (image > LARGEST_DIB) return {};
-  std::size_t colours = depth == 1 ? 2 : 0;
+  std::size_t colours = depth <= 8 ? std::size_t{1} << depth : 0;
+  if (DIB_HEADER + colours * 4 + image > largest) return {};
   // GetDIBits fills a BITMAPINFO of the host's own layout; the DIB is written field by field.
   std::vector<BYTE> info_block(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
   auto* info = reinterpret_cast<BITMAPINFO*>(info_block.data());

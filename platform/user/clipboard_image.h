@@ -6,6 +6,7 @@
 // the placeable header) and "image/x-emf".
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,8 @@ void clipboard_closed();
 
 // The contents as other programs ask for them: display_clipboard_types and
 // display_clipboard_bytes (platform/display/backend.h).
-// A packed DIB (header, colour table, bits) of a bitmap: 1 bit for a
-// monochrome bitmap, 24 otherwise. Empty when the bitmap is not one.
-std::vector<BYTE> packed_dib_of(HBITMAP bitmap);
+// A packed DIB (header, colour table, bits) of a bitmap at a depth of 1, 4, 8
+// or 24 bits; depth 0 is 1 bit for a monochrome bitmap and 24 otherwise.
+// Empty when the bitmap is not one or the DIB would be over `largest` bytes.
+inline constexpr std::uint64_t LARGEST_CLIPBOARD_DIB = std::uint64_t{1} << 30;
+std::vector<BYTE> packed_dib_of(HBITMAP bitmap, int depth = 0, std::uint64_t largest = LARGEST_CLIPBOARD_DIB);
