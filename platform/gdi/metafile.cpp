@@ -10,6 +10,7 @@
 #include <unordered_set>
 
 #include "platform/base/clock.h"
+#include "platform/base/lebytes.h"
 #include "platform/base/constants.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/record.h"
@@ -192,20 +193,16 @@ BOOL DeleteEnhMetaFile(HENHMETAFILE metafile) { return destroy(metafile_from(met
 std::array<BYTE, 22> placeable_metafile_header(SHORT left, SHORT top, SHORT right, SHORT bottom, WORD inch)
 {
   std::array<BYTE, 22> h{};
-  std::size_t at = 0;
-  auto word = [&](unsigned v) {
-    h[at++] = static_cast<BYTE>(v & 0xFF);
-    h[at++] = static_cast<BYTE>((v >> 8) & 0xFF);
-  };
-  word(META_PLACEABLE_KEY & 0xFFFF);
-  word(META_PLACEABLE_KEY >> 16);
-  word(0);  // handle
-  for (SHORT v : {left, top, right, bottom}) word(static_cast<WORD>(v));
-  word(inch);
-  word(0);  // reserved
-  word(0);
-  WORD sum = 0;
-  for (std::size_t i = 0; i < 20; i += 2) sum ^= static_cast<WORD>(h[i] | (h[i + 1] << 8));
-  word(sum);
+  put_le32(&h[0], META_PLACEABLE_KEY);
+  // handle 0 at 4
+  put_le16(&h[6], static_cast<WORD>(left));
+  put_le16(&h[8], static_cast<WORD>(top));
+  put_le16(&h[10], static_cast<WORD>(right));
+  put_le16(&h[12], static_cast<WORD>(bottom));
+  put_le16(&h[14], inch);
+  // reserved 0 at 16
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < 20; i += 2) sum ^= get_le16(&h[i]);
+  put_le16(&h[20], sum);
   return h;
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "platform/base/lebytes.h"
 #include "platform/gdi/internal.h"
 #include "platform/gdi/metafile.h"
 #include "platform/gdi/record.h"
@@ -114,19 +115,14 @@ std::uint16_t utf16_of(char c)
 
 void put16(std::vector<BYTE>& v, unsigned x)
 {
-  v.push_back(static_cast<BYTE>(x & 0xFF));
-  v.push_back(static_cast<BYTE>((x >> 8) & 0xFF));
+  v.resize(v.size() + 2);
+  put_le16(&v[v.size() - 2], x);
 }
 
 void put32(std::vector<BYTE>& v, DWORD x)
 {
-  put16(v, x & 0xFFFF);
-  put16(v, x >> 16);
-}
-
-void patch32(std::vector<BYTE>& v, std::size_t at, DWORD x)
-{
-  for (int i = 0; i < 4; ++i) v[at + static_cast<std::size_t>(i)] = static_cast<BYTE>((x >> (8 * i)) & 0xFF);
+  v.resize(v.size() + 4);
+  put_le32(&v[v.size() - 4], x);
 }
 
 DWORD float_bits(float f)
@@ -196,8 +192,8 @@ void METAREC::end()
   std::size_t unit = kind == METAFORMAT::wmf ? 2 : 4;
   while ((out.size() - record_start) % unit) out.push_back(0);
   std::size_t bytes = out.size() - record_start;
-  if (kind == METAFORMAT::wmf) patch32(out, record_start, static_cast<DWORD>(bytes / 2));
-  else patch32(out, record_start + 4, static_cast<DWORD>(bytes));
+  if (kind == METAFORMAT::wmf) put_le32(&out[record_start], static_cast<DWORD>(bytes / 2));
+  else put_le32(&out[record_start + 4], static_cast<DWORD>(bytes));
   ++records;
   max_record = std::max(max_record, bytes);
 }
