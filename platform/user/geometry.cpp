@@ -327,6 +327,8 @@ void invalidate_parent_area(WND* w, const RECT& rect_in_parent)
   invalidate_client(p, &r, true, true);
 }
 
+}  // namespace
+
 // Owned windows stay above their owner, as their owner rises.
 bool owned_by(HWND h, HWND owner)
 {
@@ -338,7 +340,6 @@ bool owned_by(HWND h, HWND owner)
   }
   return false;
 }
-}  // namespace
 
 void raise_top(HWND hwnd)
 {

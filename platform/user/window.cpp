@@ -511,7 +511,16 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
     case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
     case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
     case GWLP_HWNDPARENT:
-      if (is_top(w)) w->owner = top_hwnd(reinterpret_cast<HWND>(value));
+      if (is_top(w)) {
+        HWND owner = top_hwnd(reinterpret_cast<HWND>(value));
+        // An owner that the window itself owns would close a ring: destroying
+        // either would go round it for ever.
+        if (owner && (owner == hwnd || owned_by(owner, hwnd))) {
+          SetLastError(ERROR_INVALID_PARAMETER);
+          return 0;
+        }
+        w->owner = owner;
+      }
       break;
     case GWLP_ID: w->id = value; break;
     case GWL_STYLE: {

@@ -83,6 +83,7 @@ void reset_classes();
 bool is_top(const WND* w);
 WND* top_of(WND* w);
 HWND top_hwnd(HWND hwnd);
+bool owned_by(HWND h, HWND owner);  // anywhere up h's chain of owners
 POINT window_origin_screen(const WND* w);  // window rect's top-left on the screen
 POINT client_origin_screen(const WND* w);
 RECT shown_area(const WND* top);           // screen rect the backend shows for a top-level window

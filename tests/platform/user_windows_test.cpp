@@ -333,3 +333,27 @@ TEST_F(WM_TEST, OwnedWindowsStayAboveTheirRisingOwner)
   EXPECT_EQ(WindowFromPoint(POINT{10, 10}), owner);
 }
 }  // namespace
+
+namespace {
+TEST_F(WM_TEST, OwnerThatWouldCloseARingIsRefused)
+{
+  HWND a = top("PLAIN", 0, 0, 100, 100);
+  HWND b = CreateWindowEx(0, "PLAIN", "", WS_POPUP, 0, 0, 50, 50, a, nullptr, nullptr, nullptr);
+  HWND c = CreateWindowEx(0, "PLAIN", "", WS_POPUP, 0, 0, 50, 50, b, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(b && c);
+  SetLastError(0);
+  EXPECT_EQ(SetWindowLongPtr(a, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(c)), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+  EXPECT_EQ(SetWindowLongPtr(a, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(a)), 0);
+  EXPECT_EQ(GetWindow(a, GW_OWNER), nullptr);
+  // Another owner is taken, and destroying it still takes the owned windows.
+  HWND d = top("PLAIN", 0, 0, 100, 100);
+  EXPECT_EQ(SetWindowLongPtr(c, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(d)), reinterpret_cast<LONG_PTR>(b));
+  EXPECT_EQ(GetWindow(c, GW_OWNER), d);
+  DestroyWindow(a);
+  EXPECT_FALSE(IsWindow(b));
+  EXPECT_TRUE(IsWindow(c));
+  DestroyWindow(d);
+  EXPECT_FALSE(IsWindow(c));
+}
+}  // namespace
