@@ -215,6 +215,8 @@ COLORREF device_colour(const DC& dc, COLORREF colour)
 
 using namespace gdi;
 
+int gdi_dc_count() { return static_cast<int>(live_dcs().size()); }
+
 // ---- surface DCs for the window manager
 HDC gdi_open_surface_dc(SURFACE* surface, POINT origin, RECT clip)
 {

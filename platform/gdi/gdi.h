@@ -358,6 +358,10 @@ HGDIOBJ GetCurrentObject(HDC dc, UINT type);
 // An object still selected into a DC is deleted when it is deselected.
 BOOL DeleteObject(HGDIOBJ object);
 int GetObject(HGDIOBJ object, int size, void* buffer);
+// Drawing objects made and not yet freed (stock objects not counted) and DCs
+// open: what a piece of drawing code forgot to delete or release shows here.
+int gdi_object_count();
+int gdi_dc_count();
 
 // The object handles are distinct types here; these let them pass as HGDIOBJ
 // the way Win32 code passes them.

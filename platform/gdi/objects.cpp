@@ -227,6 +227,13 @@ BOOL DeleteObject(HGDIOBJ handle)
   return TRUE;
 }
 
+int gdi_object_count()
+{
+  int n = 0;
+  for (const auto& entry : live_objects()) n += entry.first->stock ? 0 : 1;
+  return n;
+}
+
 UINT GetObjectType(HGDIOBJ handle)
 {
   if (DC* dc = dc_from(reinterpret_cast<HDC>(handle))) return dc->kind == DCKIND::memory ? OBJ_MEMDC : OBJ_DC;

@@ -573,4 +573,43 @@ TEST_F(APPLNWIN_TEST, InternalErrorsGoToTheirViewer)
   EXPECT_EQ(logged, "Bad object 12 on sheet 2\n");
 }
 
+// Every pen, brush and font made for a paint is deleted again and every DC
+// taken is released, through each way the status bar and a tool tip paint.
+TEST_F(APPLNWIN_TEST, PaintingLeavesNoDrawingObjectsBehind)
+{
+  PROMPTENTRY table[] = {{0x300, PROMPT_ANY_SUB, 1, "Place a wire", TOOLTIP_IS_PROMPT}};
+  open_app(1000);
+  app->set_prompt_table(table, 1);
+  TESTWIN wire;
+  ASSERT_NE(wire.create(class_name_nodc(), "", WS_CHILD | WS_VISIBLE, {10, 10, 40, 40}, app->hwnd, 1), nullptr);
+  RECT wr{};
+  GetWindowRect(wire.hwnd, &wr);
+  SetCursorPos(wr.left + 5, wr.top + 5);
+  auto paint_everything = [&]() {
+    show_status("Left part\tMid");
+    show_error("An error");
+    show_info("Information");
+    app->show_prompt(0, nullptr, 0, 0, FACE_BACKGROUND, 0);
+    app->set_info_text(ALIGN_RIGHT, BLACK, "%s", "Info");
+    app->set_status_texts("Sheet 1", "100%", "(th)", BLACK, BLACK);
+    app->set_status_texts(nullptr, nullptr, nullptr, BLACK, BLACK);
+    HDC dc = GetDC(app->hwnd);
+    SendMessage(app->hwnd, MSG_PAINT_STATUS, reinterpret_cast<WPARAM>(dc), -1);
+    ReleaseDC(app->hwnd, dc);
+    InvalidateRect(app->hwnd, nullptr, TRUE);
+    UpdateWindow(app->hwnd);
+    app->last_prompt_id = -1;
+    SendMessage(app->hwnd, MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(wire.hwnd), 0x300);
+    wait(1000);
+    ASSERT_NE(appln_data.tooltip, nullptr);
+    UpdateWindow(appln_data.tooltip);
+    app->hide_tooltip();
+  };
+  paint_everything();  // stock objects and caches are made on first use
+  int objects = gdi_object_count(), dcs = gdi_dc_count();
+  for (int i = 0; i < 3; i++) paint_everything();
+  EXPECT_EQ(gdi_object_count(), objects);
+  EXPECT_EQ(gdi_dc_count(), dcs);
+}
+
 }  // namespace
