@@ -531,15 +531,16 @@ BOOL METAREC::line_to(int x, int y)
   return TRUE;
 }
 
-BOOL METAREC::polyline(const POINT* points, int count)
+// A polyline or polygon record: the count and the points.
+BOOL METAREC::point_list(DWORD wmf_type, DWORD emf_type, const POINT* points, int count)
 {
   if (!points || count < 2 || !fit_points(points, static_cast<std::size_t>(count)) || !sync()) return FALSE;
   if (kind == METAFORMAT::emf) {
-    emf_poly(EMR_POLYLINE, points, static_cast<std::size_t>(count), true);
+    emf_poly(emf_type, points, static_cast<std::size_t>(count), true);
     return TRUE;
   }
   if (count > 32767) return refuse_overflow();
-  begin(META_POLYLINE);
+  begin(wmf_type);
   s16(count);
   for (int i = 0; i < count; ++i) {
     s16(points[i].x);
@@ -547,6 +548,11 @@ BOOL METAREC::polyline(const POINT* points, int count)
   }
   end();
   return TRUE;
+}
+
+BOOL METAREC::polyline(const POINT* points, int count)
+{
+  return point_list(META_POLYLINE, EMR_POLYLINE, points, count);
 }
 
 BOOL METAREC::polyline_to(const POINT* points, DWORD count)
@@ -590,6 +596,17 @@ BOOL METAREC::poly_bezier_to(const POINT* points, DWORD count)
   return TRUE;
 }
 
+// An enhanced record of a shape in a box, begun for the fields after the box;
+// the record's box is inclusive at both ends.
+void METAREC::begin_box(DWORD type, int left, int top, int right, int bottom)
+{
+  RECT box{left, top, right - 1, bottom - 1};
+  POINT c[2] = {POINT{box.left, box.top}, POINT{box.right, box.bottom}};
+  add_bounds(device_box(c, 2, true));
+  begin(type);
+  rectl(box);
+}
+
 BOOL METAREC::rectangle(int left, int top, int right, int bottom)
 {
   if (!fits(left) || !fits(top) || !fits(right) || !fits(bottom) || !sync()) return FALSE;
@@ -597,12 +614,7 @@ BOOL METAREC::rectangle(int left, int top, int right, int bottom)
     simple(META_RECTANGLE, {bottom, right, top, left});
     return TRUE;
   }
-  // The enhanced record's box is inclusive at both ends.
-  RECT box{left, top, right - 1, bottom - 1};
-  POINT c[2] = {POINT{box.left, box.top}, POINT{box.right, box.bottom}};
-  add_bounds(device_box(c, 2, true));
-  begin(EMR_RECTANGLE);
-  rectl(box);
+  begin_box(EMR_RECTANGLE, left, top, right, bottom);
   end();
   return TRUE;
 }
@@ -614,11 +626,7 @@ BOOL METAREC::ellipse(int left, int top, int right, int bottom)
     simple(META_ELLIPSE, {bottom, right, top, left});
     return TRUE;
   }
-  RECT box{left, top, right - 1, bottom - 1};
-  POINT c[2] = {POINT{box.left, box.top}, POINT{box.right, box.bottom}};
-  add_bounds(device_box(c, 2, true));
-  begin(EMR_ELLIPSE);
-  rectl(box);
+  begin_box(EMR_ELLIPSE, left, top, right, bottom);
   end();
   return TRUE;
 }
@@ -631,11 +639,7 @@ BOOL METAREC::round_rect(int left, int top, int right, int bottom, int width, in
     simple(META_ROUNDRECT, {height, width, bottom, right, top, left});
     return TRUE;
   }
-  RECT box{left, top, right - 1, bottom - 1};
-  POINT c[2] = {POINT{box.left, box.top}, POINT{box.right, box.bottom}};
-  add_bounds(device_box(c, 2, true));
-  begin(EMR_ROUNDRECT);
-  rectl(box);
+  begin_box(EMR_ROUNDRECT, left, top, right, bottom);
   s32(width);
   s32(height);
   end();
@@ -651,11 +655,7 @@ BOOL METAREC::arc(int left, int top, int right, int bottom, int xs, int ys, int 
     simple(META_ARC, {ye, xe, ys, xs, bottom, right, top, left});
     return TRUE;
   }
-  RECT box{left, top, right - 1, bottom - 1};
-  POINT c[2] = {POINT{box.left, box.top}, POINT{box.right, box.bottom}};
-  add_bounds(device_box(c, 2, true));
-  begin(EMR_ARC);
-  rectl(box);
+  begin_box(EMR_ARC, left, top, right, bottom);
   for (long v : {xs, ys, xe, ye}) s32(v);
   end();
   return TRUE;
@@ -663,20 +663,7 @@ BOOL METAREC::arc(int left, int top, int right, int bottom, int xs, int ys, int 
 
 BOOL METAREC::polygon(const POINT* points, int count)
 {
-  if (!points || count < 2 || !fit_points(points, static_cast<std::size_t>(count)) || !sync()) return FALSE;
-  if (kind == METAFORMAT::emf) {
-    emf_poly(EMR_POLYGON, points, static_cast<std::size_t>(count), true);
-    return TRUE;
-  }
-  if (count > 32767) return refuse_overflow();
-  begin(META_POLYGON);
-  s16(count);
-  for (int i = 0; i < count; ++i) {
-    s16(points[i].x);
-    s16(points[i].y);
-  }
-  end();
-  return TRUE;
+  return point_list(META_POLYGON, EMR_POLYGON, points, count);
 }
 
 BOOL METAREC::poly_polygon(const POINT* points, const int* counts, int polygons)

@@ -120,6 +120,8 @@ private:
   RECT text_box(int x, int y, const char* text, int length) const;
   void add_bounds(const RECT& box);
   void emf_poly(DWORD type, const POINT* points, std::size_t count, bool pen);
+  BOOL point_list(DWORD wmf_type, DWORD emf_type, const POINT* points, int count);
+  void begin_box(DWORD type, int left, int top, int right, int bottom);
   bool record_text(int x, int y, UINT options, const RECT* rect, const char* text, int length, const int* dx, bool ext);
 
   HDC dc_handle;
