@@ -62,6 +62,7 @@ TRACKER::~TRACKER()
 {
   device = nullptr;
   unlink();
+  forget_cross_tracker(this);
 }
 
 void TRACKER::link(TRACKER* t)

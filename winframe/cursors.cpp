@@ -98,6 +98,11 @@ void redraw_cross_cursor(HWND window)
     move_cross_cursor(cross_pos, false, true);
 }
 
+void forget_cross_tracker(TRACKER* tracker)
+{
+  if (tracker && cross_drawn_by == tracker) cross_drawn_by = nullptr;
+}
+
 void set_pointer_position(POINT point)
 {
   if (!same_point(point, pointer_pos) && mouse) {

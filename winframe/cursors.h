@@ -4,6 +4,8 @@
 
 #include "platform/base/types.h"
 
+class TRACKER;
+
 // The system wait and arrow cursors.
 void load_cursors();
 // At start-up, once the frame exists: records whether a mouse is present,
@@ -19,6 +21,9 @@ void show_cross_cursor();
 void hide_cross_cursor();
 void move_cross_cursor(POINT point, bool erase, bool draw);
 void redraw_cross_cursor(HWND window);
+// A tracker going away: when its cross is the one on the screen, it is no
+// longer erased through it.
+void forget_cross_tracker(TRACKER* tracker);
 // Moves the system pointer (and the cross) to a point in frame client coordinates.
 void set_pointer_position(POINT point);
 

@@ -498,6 +498,18 @@ TEST_F(CURSOR_TEST, MoveCrossErasesThroughTheTrackerThatDrewIt)
   EXPECT_EQ(cross_pos.x, 9);
 }
 
+TEST_F(CURSOR_TEST, ACrossWhoseTrackerWentAwayIsNotErasedThroughIt)
+{
+  move_cross_cursor({1, 2}, false, true);
+  ASSERT_EQ(ring.draws.size(), 1u);
+  forget_cross_tracker(reinterpret_cast<TRACKER*>(0x2000));  // not the one on the screen
+  forget_cross_tracker(reinterpret_cast<TRACKER*>(0x1000));
+  ring.active_tracker = nullptr;
+  move_cross_cursor({3, 4}, true, false);
+  EXPECT_EQ(ring.draws.size(), 1u);
+  EXPECT_EQ(cross_pos.x, 3);
+}
+
 TEST_F(CURSOR_TEST, WaitCursorBlocksShapesAndCrosses)
 {
   HCURSOR cross = LoadCursor(nullptr, IDC_CROSS);
