@@ -31,12 +31,8 @@ void PRNDVC::end_page() { printer.end_page(); }
 // ---- bitmap export ----
 
 BMPDVC::BMPDVC(const char* name, int32_t depth, int32_t background, int32_t resolution, int32_t dots_per_inch)
-    : GDIDVC(nullptr, background, 0, resolution), bits(depth)
+    : GDIDVC(nullptr, background, 0, resolution), file_name(copy_file_name(name)), bits(depth)
 {
-  if (name) {
-    file_name = static_cast<char*>(std::malloc(std::strlen(name) + 1));
-    if (file_name) std::strcpy(file_name, name);
-  }
   set_resolution(dots_per_inch, dots_per_inch, 0, 0, 0);
 }
 

@@ -27,6 +27,14 @@ int32_t drag_colour = 0xFF00FF;
 
 int32_t xor_highlight_colour() { return (paper_colour ^ drag_colour) & 0xFFFFFF; }
 
+char* copy_file_name(const char* name)
+{
+  if (!name) return nullptr;
+  auto* copy = static_cast<char*>(std::malloc(std::strlen(name) + 1));
+  if (copy) std::strcpy(copy, name);
+  return copy;
+}
+
 namespace {
 
 void default_device_error(const char* text) { show_error("%s", text); }

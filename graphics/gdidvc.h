@@ -20,6 +20,8 @@ int32_t xor_highlight_colour();
 using DEVICE_ERROR_HOOK = void (*)(const char* text);
 extern DEVICE_ERROR_HOOK device_error_hook;
 void device_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// An export device's own copy of its file name (freed with free), or null.
+char* copy_file_name(const char* name);
 
 class GDIDVC : public GFXDVC {
  public:

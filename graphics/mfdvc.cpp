@@ -14,14 +14,11 @@
 MFDVC::MFDVC(const char* name, int16_t placeable_flag, int16_t enhanced_flag, int16_t erase_flag,
              int32_t background, int32_t resolution)
     : GDIDVC(nullptr, background, 0, resolution),
+      file_name(copy_file_name(name)),
       enhanced(enhanced_flag),
       placeable(placeable_flag),
       erase(erase_flag)
 {
-  if (name) {
-    file_name = static_cast<char*>(std::malloc(std::strlen(name) + 1));
-    if (file_name) std::strcpy(file_name, name);
-  }
   set_resolution(units_per_inch, units_per_inch, 0, 0, 0);
 }
 
