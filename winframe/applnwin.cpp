@@ -404,6 +404,11 @@ LRESULT APPLNWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_CANCELMODE:
       hide_tooltip();
       return DefWindowProc(window, message, wParam, lParam);
+    case WM_DESTROY:
+      // The tool tip has no owner to go with the frame, and the timer that
+      // would take it down dies with the frame.
+      hide_tooltip();
+      return DefWindowProc(window, message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:

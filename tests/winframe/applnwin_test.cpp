@@ -612,4 +612,23 @@ TEST_F(APPLNWIN_TEST, PaintingLeavesNoDrawingObjectsBehind)
   EXPECT_EQ(gdi_dc_count(), dcs);
 }
 
+TEST_F(APPLNWIN_TEST, AToolTipGoesWithTheFrameWindow)
+{
+  PROMPTENTRY table[] = {{0x300, PROMPT_ANY_SUB, 1, "Place a wire", TOOLTIP_IS_PROMPT}};
+  open_app(1000);
+  app->set_prompt_table(table, 1);
+  TESTWIN wire;
+  ASSERT_NE(wire.create(class_name_nodc(), "", WS_CHILD | WS_VISIBLE, {10, 10, 40, 40}, app->hwnd, 1), nullptr);
+  RECT wr{};
+  GetWindowRect(wire.hwnd, &wr);
+  SetCursorPos(wr.left + 5, wr.top + 5);
+  SendMessage(app->hwnd, MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(wire.hwnd), 0x300);
+  wait(1000);
+  HWND tip = appln_data.tooltip;
+  ASSERT_NE(tip, nullptr);
+  DestroyWindow(app->hwnd);
+  EXPECT_EQ(appln_data.tooltip, nullptr);
+  EXPECT_FALSE(IsWindow(tip));
+}
+
 }  // namespace
