@@ -118,7 +118,9 @@ void APPLNWIN::show_prompt(char kind, const char* text, WORD alignment, COLORREF
     prompt_expired = 0;
     clear_on_move = time < 0;
     if (time != 0) {
-      SetTimer(hwnd, PROMPT_TIMER, static_cast<UINT>(time < 0 ? -time : time) * 1000u, nullptr);
+      // In 64 bits, so that no time in seconds wraps round to a short one.
+      long long ms = (time < 0 ? -static_cast<long long>(time) : time) * 1000;
+      SetTimer(hwnd, PROMPT_TIMER, static_cast<UINT>(std::min(ms, 0x7FFFFFFFLL)), nullptr);
       prompt_timer_running = 1;
     }
   }

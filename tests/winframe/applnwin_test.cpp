@@ -3,6 +3,7 @@
 // prompt table, tool tips and the messages it answers.
 #include "winframe/applnwin.h"
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -629,6 +630,19 @@ TEST_F(APPLNWIN_TEST, AToolTipGoesWithTheFrameWindow)
   DestroyWindow(app->hwnd);
   EXPECT_EQ(appln_data.tooltip, nullptr);
   EXPECT_FALSE(IsWindow(tip));
+}
+
+TEST_F(APPLNWIN_TEST, LongPromptTimesDoNotWrapToShortOnes)
+{
+  open_app();
+  for (int seconds : {4294968, -4294968, INT_MAX, INT_MIN}) {
+    SCOPED_TRACE(seconds);
+    app->show_prompt('S', "Stays", ALIGN_LEFT, BLACK, FACE_BACKGROUND, seconds);
+    wait(5000);
+    SendMessage(app->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(app->hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(app->prompt_kind, 'S');
+    EXPECT_STREQ(app->prompt_text, "Stays");
+  }
 }
 
 }  // namespace
