@@ -1,6 +1,7 @@
 // The clipboard's pictures as another X client sees them under Xvfb: the
 // CLIPBOARD selection's TARGETS, a small BMP in one answer and a large one in
-// increments, byte for byte what the clipboard gives out.
+// increments, and the metafiles as placeable and enhanced files, byte for byte
+// what the clipboard gives out.
 #include <gtest/gtest.h>
 // after gtest: Xlib defines None
 #include <X11/Xatom.h>
@@ -14,6 +15,8 @@
 
 #include "platform/display/backend.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/metafile.h"
+#include "platform/kernel/memory.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 #include "tests/support/xvfb.h"
@@ -166,6 +169,60 @@ TEST_F(X11_CLIPBOARD_TEST, TargetsAndASmallBitmap)
   ASSERT_TRUE(display_clipboard_bytes("image/bmp", expected));
   EXPECT_EQ(std::vector<unsigned char>(expected.begin(), expected.end()), bytes);
   EXPECT_FALSE(request("image/x-wmf", bytes, type)) << "not on the clipboard: refused";
+}
+
+// A Windows metafile picture and an enhanced metafile of one rectangle.
+void put_metafiles()
+{
+  HDC wmf = CreateMetaFile(nullptr);
+  SetMapMode(wmf, MM_ANISOTROPIC);
+  SetWindowExtEx(wmf, 600, 300, nullptr);
+  Rectangle(wmf, 10, 10, 590, 290);
+  HGLOBAL picture = GlobalAlloc(GMEM_MOVEABLE, sizeof(METAFILEPICT));
+  *static_cast<METAFILEPICT*>(GlobalLock(picture)) = METAFILEPICT{MM_ANISOTROPIC, 2540, 1270, CloseMetaFile(wmf)};
+  GlobalUnlock(picture);
+  HDC emf = CreateEnhMetaFile(nullptr, nullptr, nullptr, nullptr);
+  Rectangle(emf, 10, 10, 590, 290);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_METAFILEPICT, picture);
+  SetClipboardData(CF_ENHMETAFILE, CloseEnhMetaFile(emf));
+  CloseClipboard();
+}
+
+struct PICTURE_CASE {
+  const char* target;
+  std::size_t signature_at;
+  std::vector<unsigned char> signature;
+};
+
+TEST_F(X11_CLIPBOARD_TEST, MetafilesAreOfferedAsPlaceableAndEnhancedFiles)
+{
+  put_metafiles();
+  std::vector<unsigned char> bytes;
+  Atom type = 0;
+  ASSERT_TRUE(request("TARGETS", bytes, type));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+    char* n = XGetAtomName(other, static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i)));
+    names.push_back(n);
+    XFree(n);
+  }
+  const PICTURE_CASE cases[] = {
+      {"image/x-wmf", 0, {0xD7, 0xCD, 0xC6, 0x9A}},  // the placeable key
+      {"image/x-emf", 40, {' ', 'E', 'M', 'F'}},
+  };
+  for (const PICTURE_CASE& c : cases) {
+    SCOPED_TRACE(c.target);
+    EXPECT_NE(std::find(names.begin(), names.end(), c.target), names.end());
+    ASSERT_TRUE(request(c.target, bytes, type));
+    std::vector<BYTE> expected;
+    ASSERT_TRUE(display_clipboard_bytes(c.target, expected));
+    EXPECT_EQ(std::vector<unsigned char>(expected.begin(), expected.end()), bytes);
+    ASSERT_GE(bytes.size(), c.signature_at + c.signature.size());
+    EXPECT_TRUE(std::equal(c.signature.begin(), c.signature.end(), bytes.begin() + long(c.signature_at)));
+  }
+  EXPECT_FALSE(request("image/bmp", bytes, type)) << "no bitmap on the clipboard: refused";
 }
 
 TEST_F(X11_CLIPBOARD_TEST, LargeBitmapComesInIncrements)
