@@ -51,6 +51,13 @@ BYTE nearest(const std::vector<COLORREF>& table, COLORREF c, std::unordered_map<
   return static_cast<BYTE>(best);
 }
 
+// Rows are padded to 32 bits. In size_t: the image of a large 32-bit bitmap
+// is more bytes than an int holds.
+std::size_t dib_stride(int depth, int width)
+{
+  return (static_cast<std::size_t>(depth) * static_cast<std::size_t>(width) + 31) / 32 * 4;
+}
+
 }  // namespace
 
 int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage)
@@ -67,7 +74,7 @@ int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BI
     h.biPlanes = 1;
     h.biBitCount = static_cast<WORD>(bm->bits);
     h.biCompression = BI_RGB;
-    h.biSizeImage = static_cast<DWORD>(((bm->bits * width + 31) / 32) * 4 * height);
+    h.biSizeImage = static_cast<DWORD>(dib_stride(bm->bits, width) * static_cast<std::size_t>(height));
     h.biClrUsed = 0;
     return 1;
   }
@@ -78,7 +85,7 @@ int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BI
   h.biWidth = width;
   h.biHeight = top_down ? -height : height;
   h.biPlanes = 1;
-  std::size_t stride = static_cast<std::size_t>(((depth * width + 31) / 32) * 4);
+  std::size_t stride = dib_stride(depth, width);
   h.biSizeImage = static_cast<DWORD>(stride * static_cast<std::size_t>(height));
   h.biClrUsed = 0;
   h.biClrImportant = 0;
