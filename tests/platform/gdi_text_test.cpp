@@ -62,35 +62,49 @@ RECT ink_bounds(const CANVAS& cv, COLORREF background = WHITE)
   return r;
 }
 
+// The Windows faces TALO asks for are measured exactly as the metric-compatible
+// face that stands in for them; each extent is what FreeType gives that face.
 TEST(GdiText, ExtentOfAPinnedFaceIsTheSumOfFreeTypeAdvances)
 {
-  std::string file = font_file("Liberation Sans");
-  ASSERT_FALSE(file.empty());
+  const struct {
+    const char* asked;
+    const char* pinned;
+    int em;
+  } faces[] = {
+      {"Liberation Sans", "Liberation Sans", 20}, {"Arial", "Liberation Sans", 20},
+      {"MS Sans Serif", "Liberation Sans", 13},   {"Courier New", "Liberation Mono", 17},
+      {"Times New Roman", "Liberation Serif", 31},
+  };
+  const char* texts[] = {"Hello, World", "iiiWWW", "A", "Resistor R12 = 4k7", ""};
   FT_Library lib;
   ASSERT_EQ(FT_Init_FreeType(&lib), 0);
-  FT_Face face;
-  ASSERT_EQ(FT_New_Face(lib, file.c_str(), 0, &face), 0);
-  ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 20), 0);
-  const char* texts[] = {"Hello, World", "iiiWWW", "A", "Resistor R12 = 4k7", ""};
   HDC ic = CreateIC("DISPLAY", nullptr, nullptr, nullptr);  // measures with no window at all
-  FONTSCOPE f(ic, make_font("Liberation Sans", -20));
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    long want = 0;
-    for (const char* c = t; *c; ++c) {
-      ASSERT_EQ(FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_NO_HINTING), 0);
-      want += (face->glyph->advance.x + 32) >> 6;
+  for (const auto& f : faces) {
+    SCOPED_TRACE(f.asked);
+    std::string file = font_file(f.pinned);
+    ASSERT_FALSE(file.empty());
+    FT_Face face;
+    ASSERT_EQ(FT_New_Face(lib, file.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(f.em)), 0);
+    FONTSCOPE font(ic, make_font(f.asked, -f.em));
+    for (const char* t : texts) {
+      SCOPED_TRACE(t);
+      long want = 0;
+      for (const char* c = t; *c; ++c) {
+        ASSERT_EQ(FT_Load_Char(face, static_cast<unsigned char>(*c), FT_LOAD_NO_HINTING), 0);
+        want += (face->glyph->advance.x + 32) >> 6;
+      }
+      SIZE s;
+      ASSERT_TRUE(GetTextExtentPoint32(ic, t, static_cast<int>(std::strlen(t)), &s));
+      EXPECT_EQ(s.cx, want);
+      TEXTMETRIC tm;
+      GetTextMetrics(ic, &tm);
+      EXPECT_EQ(s.cy, tm.tmHeight);
     }
-    SIZE s;
-    ASSERT_TRUE(GetTextExtentPoint32(ic, t, static_cast<int>(std::strlen(t)), &s));
-    EXPECT_EQ(s.cx, want);
-    TEXTMETRIC tm;
-    GetTextMetrics(ic, &tm);
-    EXPECT_EQ(s.cy, tm.tmHeight);
+    FT_Done_Face(face);
   }
-  FT_Done_Face(face);
-  FT_Done_FreeType(lib);
   DeleteDC(ic);
+  FT_Done_FreeType(lib);
 }
 
 TEST(GdiText, PositiveHeightIsTheCellAndNegativeTheCharacter)
