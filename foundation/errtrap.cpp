@@ -120,8 +120,11 @@ void ERRTRAP::fatal() {
     std::fprintf(stderr, "Fatal Error: %s\n", t.message_);
   }
   std::fflush(stderr);
-  if (in_fault) std::_Exit(t.code_);
-  std::exit(t.code_);
+  // The exit status keeps only the low byte: a code that would read as
+  // success (0, 256, ...) still ends the program as a failure.
+  int status = (t.code_ & 0xFF) ? t.code_ : 1;
+  if (in_fault) std::_Exit(status);
+  std::exit(status);
 }
 
 int ERRTRAP::seh_filter(std::uint32_t exception_code) {

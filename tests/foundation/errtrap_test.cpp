@@ -166,6 +166,12 @@ TEST(ErrTrapDeath, RaiseWithoutFrameIsFatalWithTheCode) {
               "Fatal Error: File X.LIB is corrupted or not a library");
 }
 
+TEST(ErrTrapDeath, CodeThatWouldReadAsSuccessStillFails) {
+  for (int code : {0, 256, 512}) {
+    EXPECT_EXIT(ERRTRAP::throw_error(code, "lost"), testing::ExitedWithCode(1), "Fatal Error: lost") << code;
+  }
+}
+
 TEST(ErrTrapDeath, FaultWithoutFrameIsFatal) {
   EXPECT_EXIT(sink = divide(1, zero), testing::ExitedWithCode(ERR_DIVIDE_BY_ZERO),
               "Fatal Error: Internal Exception: divide by zero!");
