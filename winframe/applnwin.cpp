@@ -147,22 +147,20 @@ void APPLNWIN::set_status_texts(const char* left, const char* right, const char*
                                 COLORREF rcolour)
 {
   int flags = 0;
-  if (left) {
-    copy_bounded(left_status, sizeof left_status, left);
-    left_colour = lcolour;
-    flags |= PAINT_STATUS_LEFT;
-  } else if (left_status[0]) {
-    left_status[0] = 0;
-    flags |= PAINT_STATUS_LEFT;
-  }
-  if (right) {
-    copy_bounded(right_status, sizeof right_status, right);
-    right_colour = rcolour;
-    flags |= PAINT_STATUS_RIGHT;
-  } else if (right_status[0]) {
-    right_status[0] = 0;
-    flags |= PAINT_STATUS_RIGHT;
-  }
+  // A text given is taken with its colour; an absent one empties the place.
+  auto take = [&](char (&field)[sizeof left_status], COLORREF& field_colour, const char* text, COLORREF colour,
+                  int flag) {
+    if (text) {
+      copy_bounded(field, sizeof field, text);
+      field_colour = colour;
+      flags |= flag;
+    } else if (field[0]) {
+      field[0] = 0;
+      flags |= flag;
+    }
+  };
+  take(left_status, left_colour, left, lcolour, PAINT_STATUS_LEFT);
+  take(right_status, right_colour, right, rcolour, PAINT_STATUS_RIGHT);
   if (third_width) {
     if (third) {
       char cut[sizeof third_text];
