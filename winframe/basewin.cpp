@@ -205,9 +205,11 @@ BOOL BASEWIN::unsubclass()
 
 LRESULT BASEWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-  if (saved_proc) return CallWindowProc(saved_proc, window, message, wParam, lParam);
   // A control taken over on behalf of its owner: its messages reach the
-  // owner's procedure, and what the owner leaves goes to the control's own.
+  // owner's procedure, and what the owner leaves goes to the control's own,
+  // never to the procedure the owner saved for its own window.
+  if (saved_proc && (window == hwnd || !window)) return CallWindowProc(saved_proc, window, message, wParam, lParam);
   if (WNDPROC own = subclassed_proc(window)) return CallWindowProc(own, window, message, wParam, lParam);
+  if (saved_proc) return CallWindowProc(saved_proc, window, message, wParam, lParam);
   return DefWindowProc(window, message, wParam, lParam);
 }

@@ -171,6 +171,33 @@ TEST_F(SUBCLASS_TEST, OwnerGetsTheControlsMessagesAndPassesThemToTheControlsProc
   control.hwnd = nullptr;
 }
 
+LRESULT other_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == WM_USER + 1) return 55;
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+TEST_F(SUBCLASS_TEST, ASubclassedOwnerPassesTheControlsMessagesToTheControlsProcedure)
+{
+  WNDCLASS wc{};
+  wc.lpfnWndProc = other_proc;
+  wc.lpszClassName = "OTHER";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  TESTWIN owner;
+  owner.hwnd = CreateWindowEx(0, "OTHER", "", WS_POPUP, 0, 0, 20, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(owner.subclass(), 0);
+  TESTWIN control;
+  control.hwnd = plain;
+  ASSERT_NE(control.subclass(&owner), 0);
+  // Not the owner's own saved procedure: that belongs to another window.
+  EXPECT_EQ(SendMessage(plain, WM_USER + 1, 0, 0), 77);
+  EXPECT_EQ(plain_seen, 1);
+  EXPECT_EQ(SendMessage(owner.hwnd, WM_USER + 1, 0, 0), 55);
+  control.unsubclass();
+  control.hwnd = nullptr;
+  owner.unsubclass();
+}
+
 TEST_F(SUBCLASS_TEST, SubclassWithoutAWindowDoesNothing)
 {
   TESTWIN none;
