@@ -429,6 +429,41 @@ T get_state(HDC handle, T DCSTATE::*field, T failed)
   return dc ? dc->state.*field : failed;
 }
 
+// The same for the fields kept as points and sizes, handed back through
+// out-parameters.
+template <class T>
+BOOL put_state(HDC handle, T DCSTATE::*field, T value, T* previous)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->state.*field;
+  dc->state.*field = value;
+  return TRUE;
+}
+
+template <class T>
+BOOL read_state(HDC handle, T DCSTATE::*field, T* out)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  if (out) *out = dc->state.*field;
+  return TRUE;
+}
+
+// Only the two scalable modes take extents; the others fix them. A zero
+// extent would map everything to one point.
+BOOL set_extent(HDC handle, SIZE DCSTATE::*field, int x, int y, SIZE* previous)
+{
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  if (previous) *previous = dc->state.*field;
+  int m = dc->state.map_mode;
+  if (m != MM_ANISOTROPIC && m != MM_ISOTROPIC) return TRUE;
+  if (x == 0 || y == 0) return FALSE;
+  dc->state.*field = SIZE{x, y};
+  return TRUE;
+}
+
 constexpr COLORREF NO_COLOUR = 0xFFFFFFFF;
 constexpr UINT NO_ALIGN = 0xFFFFFFFF;
 
@@ -466,17 +501,9 @@ UINT SetTextAlign(HDC handle, UINT align)
 UINT GetTextAlign(HDC handle) { return get_state(handle, &DCSTATE::text_align, NO_ALIGN); }
 BOOL SetBrushOrgEx(HDC handle, int x, int y, POINT* previous)
 {
-  DC_OR(FALSE);
-  if (previous) *previous = dc->state.brush_org;
-  dc->state.brush_org = POINT{x, y};
-  return TRUE;
+  return put_state(handle, &DCSTATE::brush_org, POINT{x, y}, previous);
 }
-BOOL GetBrushOrgEx(HDC handle, POINT* origin)
-{
-  DC_OR(FALSE);
-  if (origin) *origin = dc->state.brush_org;
-  return TRUE;
-}
+BOOL GetBrushOrgEx(HDC handle, POINT* origin) { return read_state(handle, &DCSTATE::brush_org, origin); }
 COLORREF GetNearestColor(HDC handle, COLORREF colour)
 {
   DC_OR(0xFFFFFFFF);
@@ -508,46 +535,19 @@ int GetMapMode(HDC handle)
 }
 BOOL SetWindowOrgEx(HDC handle, int x, int y, POINT* previous)
 {
-  DC_OR(FALSE);
-  if (previous) *previous = dc->state.window_org;
-  dc->state.window_org = POINT{x, y};
-  return TRUE;
+  return put_state(handle, &DCSTATE::window_org, POINT{x, y}, previous);
 }
-BOOL GetWindowOrgEx(HDC handle, POINT* origin)
-{
-  DC_OR(FALSE);
-  if (origin) *origin = dc->state.window_org;
-  return TRUE;
-}
+BOOL GetWindowOrgEx(HDC handle, POINT* origin) { return read_state(handle, &DCSTATE::window_org, origin); }
 BOOL SetWindowExtEx(HDC handle, int x, int y, SIZE* previous)
 {
-  DC_OR(FALSE);
-  if (previous) *previous = dc->state.window_ext;
-  int m = dc->state.map_mode;
-  if (m != MM_ANISOTROPIC && m != MM_ISOTROPIC) return TRUE;  // fixed by the mode
-  if (x == 0 || y == 0) return FALSE;
-  dc->state.window_ext = SIZE{x, y};
-  return TRUE;
+  return set_extent(handle, &DCSTATE::window_ext, x, y, previous);
 }
-BOOL GetWindowExtEx(HDC handle, SIZE* extent)
-{
-  DC_OR(FALSE);
-  if (extent) *extent = dc->state.window_ext;
-  return TRUE;
-}
+BOOL GetWindowExtEx(HDC handle, SIZE* extent) { return read_state(handle, &DCSTATE::window_ext, extent); }
 BOOL SetViewportOrgEx(HDC handle, int x, int y, POINT* previous)
 {
-  DC_OR(FALSE);
-  if (previous) *previous = dc->state.viewport_org;
-  dc->state.viewport_org = POINT{x, y};
-  return TRUE;
+  return put_state(handle, &DCSTATE::viewport_org, POINT{x, y}, previous);
 }
-BOOL GetViewportOrgEx(HDC handle, POINT* origin)
-{
-  DC_OR(FALSE);
-  if (origin) *origin = dc->state.viewport_org;
-  return TRUE;
-}
+BOOL GetViewportOrgEx(HDC handle, POINT* origin) { return read_state(handle, &DCSTATE::viewport_org, origin); }
 BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, POINT* previous)
 {
   DC_OR(FALSE);
@@ -558,20 +558,9 @@ BOOL OffsetViewportOrgEx(HDC handle, int dx, int dy, POINT* previous)
 }
 BOOL SetViewportExtEx(HDC handle, int x, int y, SIZE* previous)
 {
-  DC_OR(FALSE);
-  if (previous) *previous = dc->state.viewport_ext;
-  int m = dc->state.map_mode;
-  if (m != MM_ANISOTROPIC && m != MM_ISOTROPIC) return TRUE;
-  if (x == 0 || y == 0) return FALSE;
-  dc->state.viewport_ext = SIZE{x, y};
-  return TRUE;
+  return set_extent(handle, &DCSTATE::viewport_ext, x, y, previous);
 }
-BOOL GetViewportExtEx(HDC handle, SIZE* extent)
-{
-  DC_OR(FALSE);
-  if (extent) *extent = dc->state.viewport_ext;
-  return TRUE;
-}
+BOOL GetViewportExtEx(HDC handle, SIZE* extent) { return read_state(handle, &DCSTATE::viewport_ext, extent); }
 BOOL LPtoDP(HDC handle, POINT* points, int count)
 {
   DC_OR(FALSE);

@@ -149,3 +149,63 @@ TEST(GdiSurface, AttributeSettersKeepTheStateOnRefusedValues)
   }
   DeleteDC(dc);
 }
+
+// Origins take any point and hand back the one before; extents are fixed by
+// MM_TEXT and refuse zero in MM_ANISOTROPIC.
+TEST(GdiSurface, OriginsAndExtentsKeepTheirRules)
+{
+  HDC dc = CreateCompatibleDC(nullptr);
+  HDC none = reinterpret_cast<HDC>(static_cast<std::uintptr_t>(0x7777));
+  struct ORIGIN {
+    const char* name;
+    BOOL (*set)(HDC, int, int, POINT*);
+    BOOL (*get)(HDC, POINT*);
+  };
+  const ORIGIN origins[] = {
+      {"window", SetWindowOrgEx, GetWindowOrgEx},
+      {"viewport", SetViewportOrgEx, GetViewportOrgEx},
+      {"brush", SetBrushOrgEx, GetBrushOrgEx},
+  };
+  for (const ORIGIN& o : origins) {
+    SCOPED_TRACE(o.name);
+    POINT before{-1, -1}, now{};
+    EXPECT_TRUE(o.set(dc, -7, 9, &before));
+    EXPECT_EQ(before.x, 0);
+    EXPECT_EQ(before.y, 0);
+    EXPECT_TRUE(o.get(dc, &now));
+    EXPECT_EQ(now.x, -7);
+    EXPECT_EQ(now.y, 9);
+    EXPECT_FALSE(o.set(none, 1, 1, nullptr));
+    EXPECT_FALSE(o.get(none, &now));
+  }
+  struct EXTENT {
+    const char* name;
+    BOOL (*set)(HDC, int, int, SIZE*);
+    BOOL (*get)(HDC, SIZE*);
+  };
+  const EXTENT extents[] = {
+      {"window", SetWindowExtEx, GetWindowExtEx},
+      {"viewport", SetViewportExtEx, GetViewportExtEx},
+  };
+  for (const EXTENT& e : extents) {
+    SCOPED_TRACE(e.name);
+    SetMapMode(dc, MM_TEXT);
+    SIZE size{};
+    EXPECT_TRUE(e.set(dc, 30, 40, nullptr));  // accepted and ignored
+    e.get(dc, &size);
+    EXPECT_EQ(size.cx, 1);
+    EXPECT_EQ(size.cy, 1);
+    SetMapMode(dc, MM_ANISOTROPIC);
+    SIZE before{};
+    EXPECT_TRUE(e.set(dc, 30, -40, &before));
+    EXPECT_EQ(before.cx, 1);
+    EXPECT_FALSE(e.set(dc, 0, 5, nullptr));
+    EXPECT_FALSE(e.set(dc, 5, 0, nullptr));
+    e.get(dc, &size);
+    EXPECT_EQ(size.cx, 30);
+    EXPECT_EQ(size.cy, -40);
+    EXPECT_FALSE(e.set(none, 1, 1, nullptr));
+    EXPECT_FALSE(e.get(none, &size));
+  }
+  DeleteDC(dc);
+}
