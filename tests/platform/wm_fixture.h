@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/display/headless.h"
+#include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 
 struct LOGGED {
@@ -50,6 +54,12 @@ class WM_TEST : public ::testing::Test {
 protected:
   void SetUp() override
   {
+    // Window registry and atoms of this process only: tests running side by
+    // side must not find each other's windows.
+    char dir[] = "/tmp/talo-wm-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtime = dir;
+    set_runtime_dir_for_tests(runtime + "/");
     start_display(DISPLAY_KIND::headless);
     reset_window_manager();
     set_test_clock(100000);
@@ -65,7 +75,11 @@ protected:
     message_override() = nullptr;
     reset_window_manager();
     use_real_clock();
+    set_runtime_dir_for_tests("");
+    std::error_code ignored;
+    if (!runtime.empty()) std::filesystem::remove_all(runtime, ignored);
   }
+  std::string runtime;
   static void register_class(const char* name, UINT style, int extra = 4)
   {
     WNDCLASS wc{};
