@@ -1,6 +1,8 @@
 // The metafile export device.
 #include "graphics/mfdvc.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,3 +140,143 @@ void MFDVC::end_windows_metafile()
   }
   if (screen) ReleaseDC(nullptr, screen);
 }
+
+// ---- Windows metafile coordinates ----
+
+namespace {
+
+// What a Windows metafile holds, one short at the right and bottom, where the
+// hairline's last pixel and the box's exclusive edge go.
+const IBOX WMF_RANGE = IBOX::raw(-32768, -32768, 32766, 32766);
+
+bool in_range(const IPOINT& p) { return WMF_RANGE.contains(p); }
+
+int32_t rounded(double v) { return int32_t(std::lround(v)); }
+
+// Liang-Barsky: the part of a..b inside the range; false when none is.
+bool clip_segment(IPOINT& a, IPOINT& b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(a.x) - WMF_RANGE.x1, double(WMF_RANGE.x2) - a.x, double(a.y) - WMF_RANGE.y1,
+                       double(WMF_RANGE.y2) - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const IPOINT from = a;
+  if (t0 > 0) a = {rounded(from.x + t0 * dx), rounded(from.y + t0 * dy)};
+  if (t1 < 1) b = {rounded(from.x + t1 * dx), rounded(from.y + t1 * dy)};
+  return true;
+}
+
+// Sutherland-Hodgman: the polygon cut to the range, exact where it is filled.
+std::vector<IPOINT> clip_polygon(const IPOINT* points, int32_t n)
+{
+  std::vector<IPOINT> in(points, points + n), out;
+  for (int edge = 0; edge < 4; ++edge) {
+    auto inside = [edge](const IPOINT& p) {
+      return edge == 0 ? p.x >= WMF_RANGE.x1 : edge == 1 ? p.x <= WMF_RANGE.x2 : edge == 2 ? p.y >= WMF_RANGE.y1
+                                                                                           : p.y <= WMF_RANGE.y2;
+    };
+    auto cross = [edge](const IPOINT& p, const IPOINT& q) {
+      const double limit = edge == 0 ? WMF_RANGE.x1 : edge == 1 ? WMF_RANGE.x2 : edge == 2 ? WMF_RANGE.y1
+                                                                                          : WMF_RANGE.y2;
+      if (edge < 2) {
+        const double t = (limit - p.x) / (double(q.x) - p.x);
+        return IPOINT{int32_t(limit), rounded(p.y + t * (double(q.y) - p.y))};
+      }
+      const double t = (limit - p.y) / (double(q.y) - p.y);
+      return IPOINT{rounded(p.x + t * (double(q.x) - p.x)), int32_t(limit)};
+    };
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+      const IPOINT& cur = in[i];
+      const IPOINT& prev = in[(i + in.size() - 1) % in.size()];
+      if (inside(cur)) {
+        if (!inside(prev)) out.push_back(cross(prev, cur));
+        out.push_back(cur);
+      } else if (inside(prev)) {
+        out.push_back(cross(prev, cur));
+      }
+    }
+    in.swap(out);
+    if (in.empty()) break;
+  }
+  return in;
+}
+
+IBOX clamped(const IBOX& b)
+{
+  return IBOX::raw(std::clamp(b.x1, WMF_RANGE.x1, WMF_RANGE.x2), std::clamp(b.y1, WMF_RANGE.y1, WMF_RANGE.y2),
+                   std::clamp(b.x2, WMF_RANGE.x1, WMF_RANGE.x2), std::clamp(b.y2, WMF_RANGE.y1, WMF_RANGE.y2));
+}
+
+}  // namespace
+
+void MFDVC::line(const SEGMENT& segment, const GSTYLE& style, int32_t flags)
+{
+  SEGMENT s = segment;
+  if (!enhanced && (!in_range(s.a) || !in_range(s.b)) && !clip_segment(s.a, s.b)) return;
+  GDIDVC::line(s, style, flags);
+}
+
+void MFDVC::track(const SEGMENT& segment, int32_t width, int32_t height, int32_t colour)
+{
+  SEGMENT s = segment;
+  if (!enhanced && (!in_range(s.a) || !in_range(s.b)) && !clip_segment(s.a, s.b)) return;
+  GDIDVC::track(s, width, height, colour);
+}
+
+void MFDVC::polyline(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags)
+{
+  if (enhanced || std::all_of(points, points + std::max(n, 0), in_range)) {
+    GDIDVC::polyline(points, n, style, flags);
+    return;
+  }
+  // Each stretch that stays in the range is one polyline.
+  std::vector<IPOINT> run;
+  auto flush = [&] {
+    if (run.size() >= 2) GDIDVC::polyline(run.data(), int32_t(run.size()), style, flags);
+    run.clear();
+  };
+  for (int32_t i = 1; i < n; ++i) {
+    IPOINT a = points[i - 1], b = points[i];
+    if (!clip_segment(a, b)) {
+      flush();
+      continue;
+    }
+    if (run.empty() || !(run.back() == a)) {
+      flush();
+      run.push_back(a);
+    }
+    run.push_back(b);
+  }
+  flush();
+}
+
+void MFDVC::polygon(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags)
+{
+  if (enhanced || std::all_of(points, points + std::max(n, 0), in_range)) {
+    GDIDVC::polygon(points, n, style, flags);
+    return;
+  }
+  std::vector<IPOINT> cut = clip_polygon(points, n);
+  if (cut.size() >= 3) GDIDVC::polygon(cut.data(), int32_t(cut.size()), style, flags);
+}
+
+void MFDVC::rectangle(const IBOX& box, const GSTYLE& style, int32_t flags)
+{
+  GDIDVC::rectangle(enhanced ? box : clamped(box), style, flags);
+}
+
+void MFDVC::fill_rect(const IBOX& box, int32_t colour) { GDIDVC::fill_rect(enhanced ? box : clamped(box), colour); }

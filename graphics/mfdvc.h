@@ -17,6 +17,15 @@ class MFDVC : public GDIDVC {
   void begin_page(const IBOX& box, const IPOINT& origin) override;
   void end_page() override;
   int16_t is_plotter() override;
+  // A Windows metafile refuses coordinates beyond 16 bits: lines, polylines,
+  // polygons and boxes reaching beyond them are clipped to the range, so
+  // that what falls on the page is kept.
+  void line(const SEGMENT& segment, const GSTYLE& style, int32_t flags) override;
+  void polyline(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags) override;
+  void polygon(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags) override;
+  void rectangle(const IBOX& box, const GSTYLE& style, int32_t flags) override;
+  void fill_rect(const IBOX& box, int32_t colour) override;
+  void track(const SEGMENT& segment, int32_t width, int32_t height, int32_t colour) override;
 
   char* file_name = nullptr;
   int16_t enhanced = 0;

@@ -4,6 +4,7 @@
 // the refusals.
 #include <unistd.h>
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 #include <string>
@@ -137,6 +138,76 @@ TEST_F(MF_TEST, OutsideReaderDrawsEachShapeOfThePlaceableMetafileInPlace)
   ASSERT_EQ(r.status, 0) << r.out;
   ASSERT_EQ(r.out.size(), std::size(SCENE_PROBES)) << r.out;
   for (size_t i = 0; i < std::size(SCENE_PROBES); ++i) EXPECT_EQ(r.out[i], '1') << SCENE_PROBES[i].name;
+}
+
+struct WMFRECORD {
+  uint32_t function;
+  std::vector<int> params;  // signed 16-bit, in file order
+};
+
+// The records of a placeable Windows metafile file.
+std::vector<WMFRECORD> wmf_records(const std::vector<uint8_t>& b)
+{
+  std::vector<WMFRECORD> out;
+  auto s16 = [&](size_t at) { return int(int16_t(b[at] | (b[at + 1] << 8))); };
+  for (size_t at = 22 + 18; at + 6 <= b.size();) {
+    const uint32_t words = b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
+    if (words < 3 || at + words * 2 > b.size()) break;
+    WMFRECORD r{uint32_t(b[at + 4] | (b[at + 5] << 8)), {}};
+    for (size_t i = at + 6; i < at + words * 2; i += 2) r.params.push_back(s16(i));
+    out.push_back(r);
+    at += words * 2;
+  }
+  return out;
+}
+
+// ImageMagick scales a metafile to everything it draws, off the page too, so
+// the cut shapes are checked on the records themselves.
+TEST_F(MF_TEST, ShapesReachingBeyondSixteenBitsKeepWhatFallsOnThePage)
+{
+  const int32_t u = SCENE_INCH / 10;
+  std::string file = path("far.wmf");
+  {
+    MFDVC d(file.c_str(), 1, 0, 1, 0xFFFFFF, SCENE_INCH);
+    d.set_scale(1, 1, 1, 0, 0);
+    d.begin_page(SCENE_PAGE, {0, 0});
+    GSTYLE thin, filled;
+    thin.init_fill(0, 0x000000, -1);
+    filled.init_fill(0, 0x000080, 0x00C0C0);
+    // Device units: 600 an inch, y down from the page's top at 1.5 inches.
+    d.draw_line(u, 3 * u, 8000 * u, 3 * u, thin, 0);  // (60, 720) to 800 inches right
+    IPOINT wedge[3] = {{12 * u, 9 * u}, {18 * u, 9 * u}, {15 * u, -8000 * u}};
+    d.draw_polygon(wedge, 3, filled, 0);            // its tip 800 inches below
+    d.draw_box(-5000 * u, 12 * u, 8 * u, 5000 * u, filled, 0);  // up and left beyond the range
+  }
+  ASSERT_TRUE(device_errors.empty()) << device_errors[0];
+  const std::vector<WMFRECORD> records = wmf_records(read_all(file));
+  auto find = [&](uint32_t function) {
+    auto it = std::find_if(records.begin(), records.end(), [&](const WMFRECORD& r) { return r.function == function; });
+    return it == records.end() ? nullptr : &*it;
+  };
+  const WMFRECORD* line = find(0x0325);  // META_POLYLINE: count, then x, y pairs
+  ASSERT_NE(line, nullptr) << "the line was refused";
+  ASSERT_GE(line->params.size(), 5u);
+  EXPECT_EQ(line->params[1], 60);
+  EXPECT_EQ(line->params[2], 720);
+  EXPECT_GE(line->params[3], 32766) << "runs to the end of the range";
+  EXPECT_EQ(line->params[4], 720) << "in its own direction";
+
+  const WMFRECORD* wedge = find(0x0324);  // META_POLYGON
+  ASSERT_NE(wedge, nullptr) << "the polygon was refused";
+  std::vector<std::pair<int, int>> corners;
+  for (size_t i = 1; i + 1 < wedge->params.size(); i += 2) corners.push_back({wedge->params[i], wedge->params[i + 1]});
+  EXPECT_EQ(corners.size(), 4u) << "its tip cut off";
+  EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair(720, 360)), corners.end());
+  EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair(1080, 360)), corners.end());
+
+  const WMFRECORD* box = find(0x041B);  // META_RECTANGLE: bottom, right, top, left
+  bool clamped_box = false;
+  for (const WMFRECORD& r : records)
+    if (r.function == 0x041B && r.params == std::vector<int>{181, 481, -32768, -32768}) clamped_box = true;
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(clamped_box) << "the box was refused or not clamped";
 }
 
 TEST_F(MF_TEST, PlainWindowsMetafileIsWrittenByTheRecorder)
