@@ -1,5 +1,7 @@
 #include "winframe/tooltip.h"
 
+#include <algorithm>
+
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
@@ -10,7 +12,8 @@ TOOLTIP_TIMES tooltip_times(WORD delay)
   TOOLTIP_TIMES t;
   t.delay = delay;
   t.quick_delay = static_cast<WORD>(delay / 6 > 55 ? delay / 6 : 55);
-  t.show_time = static_cast<WORD>(5u * delay);
+  // Five times a long delay is more than 16 bits hold: the longest time is kept.
+  t.show_time = static_cast<WORD>(std::min(5u * delay, 0xFFFFu));
   return t;
 }
 

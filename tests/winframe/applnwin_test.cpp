@@ -412,6 +412,9 @@ TEST_F(APPLNWIN_TEST, ToolTipsShowAfterTheDelayAndGoAfterTheShowTime)
   app->set_tooltip_delay(300);
   EXPECT_EQ(app->quick_delay, 55);
   EXPECT_EQ(app->show_time, 1500);
+  app->set_tooltip_delay(20000);  // five times it does not fit in 16 bits
+  EXPECT_EQ(app->quick_delay, 3333);
+  EXPECT_EQ(app->show_time, 0xFFFF);
 }
 
 TEST_F(APPLNWIN_TEST, AClickActivatesAnInactiveFrameUnlessItOnlyLeavesAModelessForm)
