@@ -94,13 +94,18 @@ TEST_F(TRACKER_TEST, SnapsToTheNearestStepWithHalvesAwayFromZero)
 
 TEST_F(TRACKER_TEST, SnapScaleDividesTheStep)
 {
-  TRACKER t(IBOX::raw(0, 0, 1000000, 10));
+  TRACKER t(IBOX::raw(0, 0, 1100000000, 10));
   unit_scale(t);
   t.set_snap(nullptr, 2540000, 2540000, 10);  // a pitch of 254,000
   update(t, {380000, 0});
   EXPECT_EQ(t.snapped.x, 254000);
   update(t, {381000, 0});
   EXPECT_EQ(t.snapped.x, 508000);
+  // Far out, (position x snap scale) passes 2^31; the midpoint there is 1,000,125,000.
+  update(t, {1000124000, 0});
+  EXPECT_EQ(t.snapped.x, 999998000);
+  update(t, {1000126000, 0});
+  EXPECT_EQ(t.snapped.x, 1000252000);
 }
 
 TEST_F(TRACKER_TEST, SnapOriginShiftsTheGrid)
