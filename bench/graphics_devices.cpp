@@ -150,8 +150,7 @@ void BM_BitmapDeviceScene(benchmark::State& state)
   // Leave nothing on the clipboard behind: finish into a file.
   std::free(d.file_name);
   std::string file = "/tmp/talo-bench-devices-" + std::to_string(getpid()) + ".bmp";
-  d.file_name = static_cast<char*>(std::malloc(file.size() + 1));
-  std::snprintf(d.file_name, file.size() + 1, "%s", file.c_str());
+  d.file_name = copy_file_name(file.c_str());
   d.end_page();
   std::remove(file.c_str());
 }
