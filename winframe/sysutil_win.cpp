@@ -7,6 +7,7 @@
 #include "foundation/config.h"
 #include "foundation/sysutil.h"
 #include "platform/base/lebytes.h"
+#include "platform/kernel/memory.h"
 #include "platform/user/sysparams.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
@@ -139,6 +140,45 @@ bool put_clipboard_data(UINT format, HANDLE data)
   bool ok = EmptyClipboard() && SetClipboardData(format, data) != nullptr;
   CloseClipboard();
   return ok;
+}
+
+namespace {
+// The NUL-ended name at a character offset, all of it inside the block.
+bool name_in_block(const char* block, std::size_t size, std::size_t offset, std::string& name)
+{
+  if (offset >= size) return false;
+  const void* end = std::memchr(block + offset, 0, size - offset);
+  if (!end) return false;
+  name.assign(block + offset, static_cast<const char*>(end));
+  return true;
+}
+}  // namespace
+
+// The device mode goes in as the DC is made; a DC that takes it at creation
+// takes it in a reset as well.
+bool printer_setup_valid(HGLOBAL names, HGLOBAL mode)
+{
+  if (!names || !mode) return false;
+  std::size_t size = GlobalSize(names);
+  const auto* block = static_cast<const char*>(GlobalLock(names));
+  if (!block) return false;
+  std::string driver, device, port;
+  bool ok = false;
+  if (size >= sizeof(DEVNAMES)) {
+    DEVNAMES d{};
+    std::memcpy(&d, block, sizeof d);
+    ok = name_in_block(block, size, d.wDriverOffset, driver) && name_in_block(block, size, d.wDeviceOffset, device) &&
+         name_in_block(block, size, d.wOutputOffset, port);
+  }
+  GlobalUnlock(names);
+  if (!ok) return false;
+  const void* device_mode = GlobalLock(mode);
+  if (!device_mode) return false;
+  HDC dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), device_mode);
+  GlobalUnlock(mode);
+  if (!dc) return false;
+  DeleteDC(dc);
+  return true;
 }
 
 std::uint64_t dc_colour_count(HDC dc)

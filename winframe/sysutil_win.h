@@ -31,6 +31,11 @@ HWND find_app_window(HINSTANCE instance, const char* class_name);
 // as the owner; false when a step failed (the clipboard is closed again).
 bool put_clipboard_data(UINT format, HANDLE data);
 
+// Whether a DC made from the driver, device and port named in the DEVNAMES
+// block takes the device mode; false when either handle is null or the block
+// does not hold its three names.
+bool printer_setup_valid(HGLOBAL names, HGLOBAL mode);
+
 // 2 to the power of bits per pixel times planes (a screen information context
 // when dc is null); 64 bits, as a 32-bit screen has 2^32 colours.
 std::uint64_t dc_colour_count(HDC dc);

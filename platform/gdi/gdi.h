@@ -307,6 +307,14 @@ HDC CreateCompatibleDC(HDC dc);
 // with it and nothing it draws is kept. Other drivers are not available.
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
+// The names block of a printer choice: offsets in characters from the block's
+// start to the NUL-ended driver, device and port names.
+struct DEVNAMES {
+  WORD wDriverOffset;
+  WORD wDeviceOffset;
+  WORD wOutputOffset;
+  WORD wDefault;
+};
 BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int saved);

@@ -252,4 +252,47 @@ TEST_F(SYSUTIL_WIN_TEST, ColourCountOfTheScreen)
   DeleteDC(memory);
 }
 
+// A names block: the header, then the names at the offsets it gives.
+HGLOBAL names_block(const char* driver, const char* device, const char* port, WORD device_offset = 0, bool cut = false)
+{
+  std::string text = std::string(driver) + '\0' + device + '\0' + port + '\0';
+  if (cut) text.pop_back();  // the port's NUL missing
+  std::size_t header = sizeof(DEVNAMES);
+  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, header + text.size());
+  auto* p = static_cast<char*>(GlobalLock(h));
+  DEVNAMES d{};
+  d.wDriverOffset = static_cast<WORD>(header);
+  d.wDeviceOffset = device_offset ? device_offset : static_cast<WORD>(header + std::strlen(driver) + 1);
+  d.wOutputOffset = static_cast<WORD>(header + std::strlen(driver) + std::strlen(device) + 2);
+  std::memcpy(p, &d, sizeof d);
+  std::memcpy(p + header, text.data(), text.size());
+  GlobalUnlock(h);
+  return h;
+}
+
+TEST_F(SYSUTIL_WIN_TEST, PrinterSetupNeedsADeviceThatTakesTheMode)
+{
+  HGLOBAL mode = GlobalAlloc(GMEM_MOVEABLE, 148);
+  const struct {
+    const char* name;
+    HGLOBAL names;
+    bool valid;
+  } cases[] = {
+      {"display", names_block("DISPLAY", "DISPLAY", ""), true},
+      {"no_such_printer", names_block("winspool", "Plotter A0", "LPT1:"), false},
+      {"offset_past_the_block", names_block("DISPLAY", "DISPLAY", "", 900), false},
+      {"name_without_its_end", names_block("DISPLAY", "DISPLAY", "", 0, true), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(printer_setup_valid(c.names, mode), c.valid) << c.name;
+    EXPECT_FALSE(printer_setup_valid(c.names, nullptr)) << c.name;
+    GlobalFree(c.names);
+  }
+  EXPECT_FALSE(printer_setup_valid(nullptr, mode));
+  HGLOBAL tiny = GlobalAlloc(GMEM_MOVEABLE, 3);
+  EXPECT_FALSE(printer_setup_valid(tiny, mode));
+  GlobalFree(tiny);
+  GlobalFree(mode);
+}
+
 }  // namespace
