@@ -14,6 +14,7 @@
 #include "platform/gdi/metafile.h"
 #include "tests/graphics/device_scene.h"
 #include "tests/graphics/gdi_fixture.h"
+#include "tests/support/metafile_records.h"
 
 namespace {
 
@@ -59,6 +60,10 @@ TEST_F(MF_TEST, PlaceableHeaderHasTheAreaTheInchAndAChecksum)
   EXPECT_EQ(le16(b, 22), 1u);
   EXPECT_EQ(le16(b, 24), 9u);
   EXPECT_EQ(le32(b, 28) * 2, b.size() - 22);
+  // Every record's size field chains up to the end-of-file record, the last bytes.
+  const std::vector<WMFRECORD> records = wmf_records(std::vector<uint8_t>(b.begin() + 22, b.end()));
+  ASSERT_FALSE(records.empty());
+  EXPECT_EQ(records.back().function, 0u);
 }
 
 TEST_F(MF_TEST, Wmf2svgConvertsTheSceneAndKeepsItsShapes)
@@ -140,27 +145,6 @@ TEST_F(MF_TEST, OutsideReaderDrawsEachShapeOfThePlaceableMetafileInPlace)
   for (size_t i = 0; i < std::size(SCENE_PROBES); ++i) EXPECT_EQ(r.out[i], '1') << SCENE_PROBES[i].name;
 }
 
-struct WMFRECORD {
-  uint32_t function;
-  std::vector<int> params;  // signed 16-bit, in file order
-};
-
-// The records of a placeable Windows metafile file.
-std::vector<WMFRECORD> wmf_records(const std::vector<uint8_t>& b)
-{
-  std::vector<WMFRECORD> out;
-  auto s16 = [&](size_t at) { return int(int16_t(b[at] | (b[at + 1] << 8))); };
-  for (size_t at = 22 + 18; at + 6 <= b.size();) {
-    const uint32_t words = b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t(b[at + 3]) << 24);
-    if (words < 3 || at + words * 2 > b.size()) break;
-    WMFRECORD r{uint32_t(b[at + 4] | (b[at + 5] << 8)), {}};
-    for (size_t i = at + 6; i < at + words * 2; i += 2) r.params.push_back(s16(i));
-    out.push_back(r);
-    at += words * 2;
-  }
-  return out;
-}
-
 // ImageMagick scales a metafile to everything it draws, off the page too, so
 // the cut shapes are checked on the records themselves.
 TEST_F(MF_TEST, ShapesReachingBeyondSixteenBitsKeepWhatFallsOnThePage)
@@ -181,7 +165,9 @@ TEST_F(MF_TEST, ShapesReachingBeyondSixteenBitsKeepWhatFallsOnThePage)
     d.draw_box(-5000 * u, 12 * u, 8 * u, 5000 * u, filled, 0);  // up and left beyond the range
   }
   ASSERT_TRUE(device_errors.empty()) << device_errors[0];
-  const std::vector<WMFRECORD> records = wmf_records(read_all(file));
+  const std::vector<uint8_t> bytes = read_all(file);
+  ASSERT_GT(bytes.size(), 22u);
+  const std::vector<WMFRECORD> records = wmf_records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end()));
   auto find = [&](uint32_t function) {
     auto it = std::find_if(records.begin(), records.end(), [&](const WMFRECORD& r) { return r.function == function; });
     return it == records.end() ? nullptr : &*it;
@@ -243,12 +229,6 @@ TEST_F(MF_TEST, UnopenablePlaceableFileIsReported)
   EXPECT_EQ(device_errors[0], "Unable to open file:\n" + file);
 }
 
-struct EMR {
-  uint32_t type;
-  uint32_t size;
-  size_t at;
-};
-
 TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
 {
   std::string file = path("scene.emf");
@@ -256,15 +236,7 @@ TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
   ASSERT_TRUE(device_errors.empty());
   std::vector<uint8_t> b = read_all(file);
   ASSERT_GT(b.size(), 88u);
-  std::vector<EMR> records;
-  for (size_t at = 0; at + 8 <= b.size();) {
-    EMR r{le32(b, at), le32(b, at + 4), at};
-    ASSERT_GE(r.size, 8u) << at;
-    ASSERT_EQ(r.size % 4, 0u) << at;
-    ASSERT_LE(at + r.size, b.size()) << at;
-    records.push_back(r);
-    at += r.size;
-  }
+  const std::vector<EMFRECORD> records = emf_records(b);
   ASSERT_FALSE(records.empty());
   EXPECT_EQ(records.front().type, 1u);  // EMR_HEADER
   EXPECT_EQ(records.back().type, 14u);  // EMR_EOF
@@ -275,7 +247,7 @@ TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
   const int32_t left = int32_t(le32(b, 8)), right = int32_t(le32(b, 16));
   EXPECT_LT(left, right);
   std::map<uint32_t, int> seen;
-  for (const EMR& r : records) seen[r.type]++;
+  for (const EMFRECORD& r : records) seen[r.type]++;
   EXPECT_GE(seen[42], 2);                           // EMR_ELLIPSE
   EXPECT_GE(seen[43], 1);                           // EMR_RECTANGLE
   EXPECT_GE(seen[59], 1);                           // EMR_BEGINPATH: the Bezier path stays a path

@@ -18,6 +18,7 @@
 #include "platform/base/clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile.h"
+#include "tests/support/metafile_records.h"
 
 namespace {
 
@@ -55,33 +56,6 @@ std::vector<BYTE> close_emf(HDC dc)
   std::vector<BYTE> b = emf_bits(mf);
   DeleteEnhMetaFile(mf);
   return b;
-}
-
-struct WMFRECORD {
-  unsigned function;
-  std::vector<int> params;  // 16-bit words after the function, signed
-};
-
-// Walks the records after the header, checking that the sizes chain up.
-std::vector<WMFRECORD> wmf_records(const std::vector<BYTE>& b)
-{
-  std::vector<WMFRECORD> out;
-  std::size_t at = 18;
-  while (at + 6 <= b.size()) {
-    DWORD words = dword_at(b, at);
-    EXPECT_GE(words, 3u);
-    if (words < 3 || at + words * 2 > b.size()) {
-      ADD_FAILURE() << "record at " << at << " runs past the end";
-      break;
-    }
-    WMFRECORD r{word_at(b, at + 4), {}};
-    for (std::size_t i = 3; i < words; ++i) r.params.push_back(static_cast<SHORT>(word_at(b, at + i * 2)));
-    out.push_back(r);
-    at += words * 2;
-    if (r.function == 0) break;
-  }
-  EXPECT_EQ(at, b.size()) << "bytes after the end-of-file record";
-  return out;
 }
 
 std::vector<unsigned> functions_of(const std::vector<WMFRECORD>& records)
@@ -463,30 +437,6 @@ TEST(WindowsMetafile, OutsideReaderDrawsTheScene)
 }
 
 // ---- enhanced metafiles
-struct EMFRECORD {
-  DWORD type;
-  std::size_t at;
-  DWORD size;
-};
-
-std::vector<EMFRECORD> emf_records(const std::vector<BYTE>& b)
-{
-  std::vector<EMFRECORD> out;
-  std::size_t at = 0;
-  while (at + 8 <= b.size()) {
-    DWORD size = dword_at(b, at + 4);
-    EXPECT_EQ(size % 4, 0u);
-    if (size < 8 || at + size > b.size()) {
-      ADD_FAILURE() << "record at " << at << " runs past the end";
-      break;
-    }
-    out.push_back(EMFRECORD{dword_at(b, at), at, size});
-    at += size;
-  }
-  EXPECT_EQ(at, b.size());
-  return out;
-}
-
 constexpr DWORD EMR_HEADER = 1, EMR_EOF = 14, EMR_RECTANGLE = 43, EMR_ELLIPSE = 42, EMR_BEGINPATH = 59,
                 EMR_POLYBEZIERTO = 5, EMR_STROKEANDFILLPATH = 63, EMR_EXTTEXTOUTW = 84, EMR_CREATEPEN = 38,
                 EMR_SELECTOBJECT = 37, EMR_EXTCREATEFONTINDIRECTW = 82;
