@@ -115,7 +115,27 @@ class APPLNWIN_TEST : public WINFRAME_TEST {
     return t;
   }
 
+  // The frame with one tool under the pointer whose prompt arms a tool tip.
+  void open_app_with_tool()
+  {
+    open_app(1000);
+    app->set_prompt_table(tool_prompt, 1);
+    ASSERT_NE(tool.create(class_name_nodc(), "", WS_CHILD | WS_VISIBLE, {10, 10, 40, 40}, app->hwnd, 1), nullptr);
+    RECT r{};
+    GetWindowRect(tool.hwnd, &r);
+    SetCursorPos(r.left + 5, r.top + 5);
+  }
+  // The pointer comes onto the tool and stays for the delay.
+  void hover_tool()
+  {
+    app->last_prompt_id = -1;
+    SendMessage(app->hwnd, MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(tool.hwnd), 0x300);
+    wait(1000);
+  }
+
   std::unique_ptr<APPLNWIN> app;
+  PROMPTENTRY tool_prompt[1] = {{0x300, PROMPT_ANY_SUB, 1, "Place a wire", TOOLTIP_IS_PROMPT}};
+  TESTWIN tool;
 };
 
 TEST_F(APPLNWIN_TEST, TheFrameIsTheProgramsTopLevelWindow)
@@ -581,14 +601,7 @@ TEST_F(APPLNWIN_TEST, InternalErrorsGoToTheirViewer)
 // taken is released, through each way the status bar and a tool tip paint.
 TEST_F(APPLNWIN_TEST, PaintingLeavesNoDrawingObjectsBehind)
 {
-  PROMPTENTRY table[] = {{0x300, PROMPT_ANY_SUB, 1, "Place a wire", TOOLTIP_IS_PROMPT}};
-  open_app(1000);
-  app->set_prompt_table(table, 1);
-  TESTWIN wire;
-  ASSERT_NE(wire.create(class_name_nodc(), "", WS_CHILD | WS_VISIBLE, {10, 10, 40, 40}, app->hwnd, 1), nullptr);
-  RECT wr{};
-  GetWindowRect(wire.hwnd, &wr);
-  SetCursorPos(wr.left + 5, wr.top + 5);
+  open_app_with_tool();
   auto paint_everything = [&]() {
     show_status("Left part\tMid");
     show_error("An error");
@@ -602,9 +615,7 @@ TEST_F(APPLNWIN_TEST, PaintingLeavesNoDrawingObjectsBehind)
     ReleaseDC(app->hwnd, dc);
     InvalidateRect(app->hwnd, nullptr, TRUE);
     UpdateWindow(app->hwnd);
-    app->last_prompt_id = -1;
-    SendMessage(app->hwnd, MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(wire.hwnd), 0x300);
-    wait(1000);
+    hover_tool();
     ASSERT_NE(appln_data.tooltip, nullptr);
     UpdateWindow(appln_data.tooltip);
     app->hide_tooltip();
@@ -618,16 +629,8 @@ TEST_F(APPLNWIN_TEST, PaintingLeavesNoDrawingObjectsBehind)
 
 TEST_F(APPLNWIN_TEST, AToolTipGoesWithTheFrameWindow)
 {
-  PROMPTENTRY table[] = {{0x300, PROMPT_ANY_SUB, 1, "Place a wire", TOOLTIP_IS_PROMPT}};
-  open_app(1000);
-  app->set_prompt_table(table, 1);
-  TESTWIN wire;
-  ASSERT_NE(wire.create(class_name_nodc(), "", WS_CHILD | WS_VISIBLE, {10, 10, 40, 40}, app->hwnd, 1), nullptr);
-  RECT wr{};
-  GetWindowRect(wire.hwnd, &wr);
-  SetCursorPos(wr.left + 5, wr.top + 5);
-  SendMessage(app->hwnd, MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(wire.hwnd), 0x300);
-  wait(1000);
+  open_app_with_tool();
+  hover_tool();
   HWND tip = appln_data.tooltip;
   ASSERT_NE(tip, nullptr);
   DestroyWindow(app->hwnd);
