@@ -357,3 +357,24 @@ TEST_F(WM_TEST, OwnerThatWouldCloseARingIsRefused)
   EXPECT_FALSE(IsWindow(c));
 }
 }  // namespace
+
+namespace {
+TEST_F(WM_TEST, FirstShowAsksTheMinimumSizeAgain)
+{
+  // A frame binds its object after creation; its own minimum size is only
+  // known then, so the first show asks once more, later shows do not.
+  HWND h = CreateWindowEx(0, "PLAIN", "frame", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(h);
+  message_log().clear();
+  ShowWindow(h, SW_SHOW);
+  EXPECT_EQ(logged(WM_GETMINMAXINFO).size(), 1u);
+  ShowWindow(h, SW_HIDE);
+  ShowWindow(h, SW_SHOW);
+  EXPECT_EQ(logged(WM_GETMINMAXINFO).size(), 1u);
+  HWND c = child(h, 1, 0, 0, 50, 50, "PLAIN", WS_CHILD | WS_THICKFRAME);
+  message_log().clear();
+  ShowWindow(c, SW_SHOW);
+  EXPECT_EQ(logged(WM_GETMINMAXINFO).size(), 0u);  // children have no size hints
+  DestroyWindow(h);
+}
+}  // namespace
