@@ -271,6 +271,8 @@ bool source_pixel(const FILLSOURCE& src, int x, int y, COLORREF* value);
 void fill_pixels(COLORREF* pixels, std::size_t count, COLORREF colour);
 void paint_span(const DC& dc, int y, int x0, int x1, const FILLSOURCE& src, int rop);
 void paint_spans(const DC& dc, const SPANS& spans, const FILLSOURCE& src, int rop);
+// paint_span with the DC's clip_rect already at hand.
+void paint_run(const DC& dc, const RECT& clip, int y, int x0, int x1, const FILLSOURCE& src, int rop);
 void plot_pixel(const DC& dc, int x, int y, COLORREF colour, int rop);
 
 // ---- strokes

@@ -2,9 +2,13 @@
 // joins, and the line and curve calls built on them.
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/record.h"
+#include "platform/gdi/runset.h"
 
 namespace gdi {
 
@@ -77,12 +81,77 @@ bool solve(double a, double c, double m, double M, double& lo, double& hi)
   return lo <= hi;
 }
 
-void add_run(void* data, int y, int x0, int x1) { static_cast<SPANS*>(data)->add(y, x0, x1); }
+void add_run(void* data, int y, int x0, int x1) { static_cast<RUNSET*>(data)->add(y, x0, x1); }
 
-void add_capsule(SPANS& spans, DPOINT a, DPOINT b, double r, const RECT& clip)
+// The capsules of a polyline, each row's runs merged so that a pixel covered
+// by several capsules is counted once.
+void wide_polyline_runs(RUNSET& set, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
 {
-  capsule_rows(a, b, r, clip, add_run, &spans);
+  if (points.empty() || rect_empty(clip)) return;
+  double r = width / 2;
+  if (points.size() == 1) {
+    capsule_rows(points[0], points[0], r, clip, add_run, &set);
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) capsule_rows(points[i], points[i + 1], r, clip, add_run, &set);
+  if (closed) capsule_rows(points.back(), points.front(), r, clip, add_run, &set);
 }
+
+}  // namespace
+
+namespace {
+
+// One row of a capsule by the scalar route; the reference for the paired rows below.
+inline bool capsule_row(DPOINT a, DPOINT b, double r, double r2, double dx, double dy, double l2, double l, double yc,
+                        double& out_lo, double& out_hi)
+{
+  double lo = 1e300, hi = -1e300;
+  for (DPOINT p : {a, b}) {
+    double d = yc - p.y;
+    if (d * d <= r2) {
+      double h = std::sqrt(r2 - d * d);
+      lo = std::min(lo, p.x - h);
+      hi = std::max(hi, p.x + h);
+    }
+  }
+  if (l2 > 0) {
+    double blo = -1e300, bhi = 1e300;
+    // projection onto the segment within [0, l2]; distance from its line within r
+    if (solve(dx, -a.x * dx + (yc - a.y) * dy, 0, l2, blo, bhi) &&
+        solve(-dy, dx * (yc - a.y) + dy * a.x, -r * l, r * l, blo, bhi)) {
+      lo = std::min(lo, blo);
+      hi = std::max(hi, bhi);
+    }
+  }
+  out_lo = lo;
+  out_hi = hi;
+  return !(lo > hi);
+}
+
+#if defined(__SSE2__)
+// Two rows at once: the same operations in the same order on each lane, so
+// the results are those of capsule_row to the last bit.
+inline __m128d select(__m128d mask, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+// std::min(lo, v) and std::max(lo, v)
+inline __m128d min_of(__m128d lo, __m128d v) { return select(_mm_cmplt_pd(v, lo), v, lo); }
+inline __m128d max_of(__m128d lo, __m128d v) { return select(_mm_cmplt_pd(lo, v), v, lo); }
+
+// solve() on two lanes: narrows lo and hi, returns the lanes where the range is not empty.
+inline __m128d solve2(double a, __m128d c, double m, double M, __m128d& lo, __m128d& hi)
+{
+  if (a == 0)
+    return _mm_andnot_pd(_mm_or_pd(_mm_cmplt_pd(c, _mm_set1_pd(m)), _mm_cmpgt_pd(c, _mm_set1_pd(M))),
+                         _mm_castsi128_pd(_mm_set1_epi32(-1)));
+  __m128d va = _mm_set1_pd(a);
+  __m128d x1 = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(m), c), va);
+  __m128d x2 = _mm_div_pd(_mm_sub_pd(_mm_set1_pd(M), c), va);
+  __m128d swap = _mm_cmpgt_pd(x1, x2);
+  __m128d s1 = select(swap, x2, x1), s2 = select(swap, x1, x2);
+  lo = max_of(lo, s1);
+  hi = select(_mm_cmplt_pd(s2, hi), s2, hi);  // std::min(hi, x2)
+  return _mm_cmple_pd(lo, hi);
+}
+#endif
 
 }  // namespace
 
@@ -93,46 +162,60 @@ void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(v
   int y1 = std::min<int>(clip.bottom - 1, pixel_int(std::ceil(bottom)));
   double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy, l = std::sqrt(l2);
   double r2 = r * r;
-  for (int y = y0; y <= y1; ++y) {
-    double yc = y + 0.5;
-    double lo = 1e300, hi = -1e300;
-    for (DPOINT p : {a, b}) {
-      double d = yc - p.y;
-      if (d * d <= r2) {
-        double h = std::sqrt(r2 - d * d);
-        lo = std::min(lo, p.x - h);
-        hi = std::max(hi, p.x + h);
-      }
-    }
-    if (l2 > 0) {
-      double blo = -1e300, bhi = 1e300;
-      // projection onto the segment within [0, l2]; distance from its line within r
-      if (solve(dx, -a.x * dx + (yc - a.y) * dy, 0, l2, blo, bhi) &&
-          solve(-dy, dx * (yc - a.y) + dy * a.x, -r * l, r * l, blo, bhi)) {
-        lo = std::min(lo, blo);
-        hi = std::max(hi, bhi);
-      }
-    }
-    if (lo > hi) continue;
+  auto put = [&](int y, double lo, double hi) {
+    if (lo > hi) return;
     int xs = pixel_int(std::ceil(lo - 0.5));
     int xe = pixel_int(std::floor(hi - 0.5));
     xs = std::max<int>(xs, clip.left);
     xe = std::min<int>(xe, clip.right - 1);
     if (xs <= xe) emit(data, y, xs, xe + 1);
+  };
+  int y = y0;
+#if defined(__SSE2__)
+  const __m128d vr2 = _mm_set1_pd(r2);
+  const double rl = r * l, nrl = -r * l;
+  const double nax_dx = -a.x * dx, dy_ax = dy * a.x;
+  for (; y + 1 <= y1; y += 2) {
+    __m128d yc = _mm_set_pd(y + 1 + 0.5, y + 0.5);  // lane 0 is row y
+    __m128d lo = _mm_set1_pd(1e300), hi = _mm_set1_pd(-1e300);
+    for (DPOINT p : {a, b}) {
+      __m128d d = _mm_sub_pd(yc, _mm_set1_pd(p.y));
+      __m128d dd = _mm_mul_pd(d, d);
+      __m128d in = _mm_cmple_pd(dd, vr2);
+      __m128d h = _mm_sqrt_pd(_mm_and_pd(in, _mm_sub_pd(vr2, dd)));
+      __m128d px = _mm_set1_pd(p.x);
+      lo = select(in, min_of(lo, _mm_sub_pd(px, h)), lo);
+      hi = select(in, max_of(hi, _mm_add_pd(px, h)), hi);
+    }
+    if (l2 > 0) {
+      __m128d blo = _mm_set1_pd(-1e300), bhi = _mm_set1_pd(1e300);
+      __m128d rel = _mm_sub_pd(yc, _mm_set1_pd(a.y));
+      __m128d c1 = _mm_add_pd(_mm_set1_pd(nax_dx), _mm_mul_pd(rel, _mm_set1_pd(dy)));
+      __m128d ok = solve2(dx, c1, 0, l2, blo, bhi);
+      __m128d c2 = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(dx), rel), _mm_set1_pd(dy_ax));
+      ok = _mm_and_pd(ok, solve2(-dy, c2, nrl, rl, blo, bhi));
+      lo = select(ok, min_of(lo, blo), lo);
+      hi = select(ok, max_of(hi, bhi), hi);
+    }
+    double los[2], his[2];
+    _mm_storeu_pd(los, lo);
+    _mm_storeu_pd(his, hi);
+    put(y, los[0], his[0]);
+    put(y + 1, los[1], his[1]);
+  }
+#endif
+  for (; y <= y1; ++y) {
+    double lo, hi;
+    if (capsule_row(a, b, r, r2, dx, dy, l2, l, y + 0.5, lo, hi)) put(y, lo, hi);
   }
 }
 
 
 void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
 {
-  if (points.empty() || rect_empty(clip)) return;
-  double r = width / 2;
-  if (points.size() == 1) {
-    add_capsule(spans, points[0], points[0], r, clip);
-    return;
-  }
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) add_capsule(spans, points[i], points[i + 1], r, clip);
-  if (closed) add_capsule(spans, points.back(), points.front(), r, clip);
+  SCRATCH_RUNSET set;
+  wide_polyline_runs(*set, points, closed, width, clip);
+  set->append_to(spans);
 }
 
 void stroke_mask(const DC& dc, const STROKE& stroke, const std::vector<POINT>& points, bool closed, SPANS& on,
@@ -151,10 +234,12 @@ void stroke_mask(const DC& dc, const STROKE& stroke, const std::vector<POINT>& p
   on.cover(row0, row1);
   if (stroke.paint_gaps) gaps.cover(row0, row1);
   if (stroke.wide) {
-    std::vector<DPOINT> dp;
-    dp.reserve(points.size());
+    SCRATCH_RUNSET set;
+    std::vector<DPOINT>& dp = set->points();
+    dp.clear();
     for (POINT p : points) dp.push_back(stroke_point(p, stroke.width));
-    add_wide_polyline(on, dp, closed, stroke.width, clip);
+    wide_polyline_runs(*set, dp, closed, stroke.width, clip);
+    set->append_to(on);
   } else {
     HAIRLINE_STYLE style{stroke.style, 0};
     auto plot = [&](int x, int y, bool is_on) {
@@ -175,25 +260,28 @@ void stroke_polyline(const DC& dc, const std::vector<POINT>& points, bool closed
   if (!stroke.visible || points.size() < 2) return;
   int rop = dc.state.rop2;
   if (stroke.wide) {
+    struct JOB {
+      const DC* dc;
+      RECT clip;
+      FILLSOURCE src;
+      int rop;
+    } job{&dc, clip_rect(dc), solid_source(stroke.colour), rop};
+    auto paint = [](void* d, int y, int x0, int x1) {
+      auto* j = static_cast<JOB*>(d);
+      paint_run(*j->dc, j->clip, y, x0, x1, j->src, j->rop);
+    };
     if (points.size() == 2 && !closed) {
       // One segment is convex: each row is one run, painted as it comes.
-      struct JOB {
-        const DC* dc;
-        FILLSOURCE src;
-        int rop;
-      } job{&dc, solid_source(stroke.colour), rop};
       capsule_rows(stroke_point(points[0], stroke.width), stroke_point(points[1], stroke.width), stroke.width / 2,
-                   clip_rect(dc),
-                   [](void* d, int y, int x0, int x1) {
-                     auto* j = static_cast<JOB*>(d);
-                     paint_span(*j->dc, y, x0, x1, j->src, j->rop);
-                   },
-                   &job);
+                   job.clip, paint, &job);
       return;
     }
-    SPANS on, gaps;
-    stroke_mask(dc, stroke, points, closed, on, gaps);
-    paint_spans(dc, on, solid_source(stroke.colour), rop);
+    SCRATCH_RUNSET set;
+    std::vector<DPOINT>& dp = set->points();
+    dp.clear();
+    for (POINT p : points) dp.push_back(stroke_point(p, stroke.width));
+    wide_polyline_runs(*set, dp, closed, stroke.width, job.clip);
+    set->merged(paint, &job);
     return;
   }
   RECT clip = clip_rect(dc);

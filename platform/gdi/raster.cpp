@@ -110,7 +110,12 @@ bool source_pixel(const FILLSOURCE& src, int x, int y, COLORREF* value)
 void paint_span(const DC& dc, int y, int x0, int x1, const FILLSOURCE& src, int rop)
 {
   if (src.kind == FILLSOURCE::KIND::none || rop == R2_NOP) return;
-  RECT c = clip_rect(dc);
+  paint_run(dc, clip_rect(dc), y, x0, x1, src, rop);
+}
+
+void paint_run(const DC& dc, const RECT& c, int y, int x0, int x1, const FILLSOURCE& src, int rop)
+{
+  if (src.kind == FILLSOURCE::KIND::none || rop == R2_NOP) return;
   if (y < c.top || y >= c.bottom) return;
   x0 = std::max<int>(x0, c.left);
   x1 = std::min<int>(x1, c.right);
@@ -144,8 +149,10 @@ void paint_span(const DC& dc, int y, int x0, int x1, const FILLSOURCE& src, int 
 
 void paint_spans(const DC& dc, const SPANS& spans, const FILLSOURCE& src, int rop)
 {
+  if (src.kind == FILLSOURCE::KIND::none || rop == R2_NOP) return;
+  RECT c = clip_rect(dc);
   for (std::size_t i = 0; i < spans.rows.size(); ++i)
-    for (const auto& run : spans.rows[i]) paint_span(dc, spans.y0 + static_cast<int>(i), run.first, run.second, src, rop);
+    for (const auto& run : spans.rows[i]) paint_run(dc, c, spans.y0 + static_cast<int>(i), run.first, run.second, src, rop);
 }
 
 void plot_pixel(const DC& dc, int x, int y, COLORREF colour, int rop)
