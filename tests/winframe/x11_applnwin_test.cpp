@@ -1,6 +1,7 @@
 // The frame window on a real X server, as a user sees it: its class, title
 // and minimum size, and the status bar with a prompt and an error prompt.
 // With TALO_SCREENSHOT_DIR set the screenshots are kept there as PNG files.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -148,6 +149,31 @@ TEST_F(X11_APPLNWIN_TEST, TheStatusBarShowsPromptsAndErrorsOnScreen)
   EXPECT_EQ(at(image, a.right - 1, a.bottom - 1), 0xC00000u);
   EXPECT_EQ(at(image, a.right, a.bottom), 0xFFFFFFu);  // the sunken bevel's corner
   EXPECT_EQ(at(image, (a.left + a.right) / 2, a.top - 3), 0xC0C0C0u);  // the frame's face above it
+}
+
+// A prompt in two parts shows in the editor's two panes: the first left in
+// the wide pane, the second centred in the 100-pixel one, each in its bevel.
+TEST_F(X11_APPLNWIN_TEST, TabbedPromptsShowInTheirPanesOnScreen)
+{
+  show_status("Wire: click where it ends\tGrid 10");
+  pump_for(300);
+  RGB_IMAGE image;
+  ASSERT_TRUE(shot(image, "applnwin_panes.png"));
+  const RECT& a = app->prompt_area;
+  int split = a.left + app->pane_width[0];
+  EXPECT_EQ(at(image, split, a.top + 3), 0xFFFFFFu);      // the first pane's right edge
+  EXPECT_EQ(at(image, split + 1, a.top + 3), 0x808080u);  // the second pane's left edge
+  int low = a.right, high = split;
+  for (int y = a.top + 1; y < a.bottom; y++)
+    for (int x = split + 2; x < a.right; x++)
+      if (at(image, x, y) == 0x000000u) low = std::min(low, x), high = std::max(high, x);
+  ASSERT_LT(low, high);
+  EXPECT_NEAR(low - (split + 2), a.right - 1 - high, 4);  // centred
+  int first_ink = a.right;
+  for (int y = a.top + 1; y < a.bottom; y++)
+    for (int x = a.left + 1; x < split; x++)
+      if (at(image, x, y) == 0x000000u) first_ink = std::min(first_ink, x);
+  EXPECT_LE(first_ink, a.left + 4);  // left-aligned
 }
 
 }  // namespace
