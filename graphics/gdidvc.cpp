@@ -316,15 +316,18 @@ void GDIDVC::polygon(const IPOINT* points, int32_t n, const GSTYLE& style, int32
 
 void GDIDVC::path(const PATHDATA& data, const GSTYLE& style, int32_t flags)
 {
+  const int32_t n = data.count();
+  if (n <= 0) return;
+  // Flat figures go through polygon, which a device may adapt (a Windows
+  // metafile cuts them to its coordinate range).
+  if (data.state == 0) {
+    polygon(data.points.items, n, style, flags);
+    return;
+  }
   ATTRS saved;
   select_attributes(saved, style, flags, true);
-  const int32_t n = data.count();
   bool drawn = false;
-  if (data.state == 0) {
-    std::vector<POINT> q = pts(data.points.items, n);
-    Polygon(dc, q.data(), n);
-    drawn = true;
-  } else if (n > 0 && BeginPath(dc)) {
+  if (BeginPath(dc)) {
     bool ok = MoveToEx(dc, data.points[0].x, data.points[0].y, nullptr) != 0;
     int32_t i = 1;
     while (ok && i < n) {
@@ -346,16 +349,15 @@ void GDIDVC::path(const PATHDATA& data, const GSTYLE& style, int32_t flags)
       AbortPath(dc);
     }
   }
-  if (!drawn && n > 0) {
+  restore_attributes(saved);
+  if (!drawn) {
     // A DC without paths (a Windows metafile) gets the flattened outline, so
     // that a closed path is never lost.
     VALARRAY<IPOINT> flat;
     flat.grow_step = 100;
     data.flatten(flat, 0);
-    std::vector<POINT> q = pts(flat.items, flat.count);
-    Polygon(dc, q.data(), int(q.size()));
+    polygon(flat.items, flat.count, style, flags);
   }
-  restore_attributes(saved);
 }
 
 void GDIDVC::fill_rect(const IBOX& b, int32_t colour)

@@ -163,6 +163,15 @@ TEST_F(MF_TEST, ShapesReachingBeyondSixteenBitsKeepWhatFallsOnThePage)
     IPOINT wedge[3] = {{12 * u, 9 * u}, {18 * u, 9 * u}, {15 * u, -8000 * u}};
     d.draw_polygon(wedge, 3, filled, 0);            // its tip 800 inches below
     d.draw_box(-5000 * u, 12 * u, 8 * u, 5000 * u, filled, 0);  // up and left beyond the range
+    // A closed curved path with a corner 800 inches above: flattened, then cut.
+    PATHDATA spire;
+    spire.append_point({2 * u, 6 * u});
+    BEZIERPTS curve;
+    curve.init(2 * u, 6 * u, 3 * u, 5 * u, 4 * u, 5 * u, 5 * u, 6 * u);
+    spire.append_bezier(curve);
+    spire.append_point({3 * u, 8000 * u});
+    spire.close();
+    d.draw_path(spire, filled, 0);
   }
   ASSERT_TRUE(device_errors.empty()) << device_errors[0];
   const std::vector<uint8_t> bytes = read_all(file);
@@ -187,6 +196,14 @@ TEST_F(MF_TEST, ShapesReachingBeyondSixteenBitsKeepWhatFallsOnThePage)
   EXPECT_EQ(corners.size(), 4u) << "its tip cut off";
   EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair(720, 360)), corners.end());
   EXPECT_NE(std::find(corners.begin(), corners.end(), std::pair(1080, 360)), corners.end());
+
+  bool cut_spire = false;
+  for (const WMFRECORD& r : records) {
+    if (r.function != 0x0324) continue;
+    for (size_t i = 2; i < r.params.size(); i += 2)
+      if (r.params[i] == -32768) cut_spire = true;  // a vertex on the top of the range
+  }
+  EXPECT_TRUE(cut_spire) << "the path was refused";
 
   const WMFRECORD* box = find(0x041B);  // META_RECTANGLE: bottom, right, top, left
   bool clamped_box = false;
