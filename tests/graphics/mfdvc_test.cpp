@@ -84,6 +84,10 @@ TEST_F(MF_TEST, Wmf2svgConvertsTheSceneAndKeepsItsShapes)
   EXPECT_NE(text.find(">Text<"), std::string::npos);
   // The closed path is kept as a polygon of its flattened outline.
   EXPECT_GE(count(text, "<polygon"), 1u);
+  // The arc becomes an elliptical arc (placed by the test below: wmf2svg
+  // writes it about the wrong centre).
+  EXPECT_NE(text.find("<path d=\"M"), std::string::npos);
+  EXPECT_NE(text.find(" A"), std::string::npos);
 }
 
 // wmf2svg's SVG misplaces arcs and leaves polylines filled, so the shapes'
