@@ -117,7 +117,8 @@ void APPLNWIN::show_prompt(char kind, const char* text, WORD alignment, COLORREF
       flags = PAINT_TEXT;
     prompt_expired = 0;
     clear_on_move = time < 0;
-    if (time != 0) {
+    // Without a window a timer would be the thread's, and nothing would stop it.
+    if (time != 0 && hwnd) {
       // In 64 bits, so that no time in seconds wraps round to a short one.
       long long ms = (time < 0 ? -static_cast<long long>(time) : time) * 1000;
       SetTimer(hwnd, PROMPT_TIMER, static_cast<UINT>(std::min(ms, 0x7FFFFFFFLL)), nullptr);
@@ -260,7 +261,7 @@ void APPLNWIN::show_control_prompt(HWND window, WORD id, WORD sub_id)
   }
   if (!prompt_kind) paint_prompt_area(nullptr, PAINT_TEXT);
   KillTimer(hwnd, TOOLTIP_DELAY_TIMER);
-  if (tooltip_text && delay) {
+  if (tooltip_text && delay && hwnd) {
     tool_window = window;
     SetTimer(hwnd, TOOLTIP_DELAY_TIMER, appln_data.tooltip ? quick_delay : delay, nullptr);
   }

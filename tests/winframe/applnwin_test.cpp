@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/registry.h"
 #include "platform/user/copydata.h"
+#include "platform/user/wm.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/messages.h"
 #include "winframe/tooltip.h"
@@ -649,6 +650,22 @@ TEST_F(APPLNWIN_TEST, LongPromptTimesDoNotWrapToShortOnes)
     EXPECT_EQ(app->prompt_kind, 'S');
     EXPECT_STREQ(app->prompt_text, "Stays");
   }
+}
+
+TEST_F(APPLNWIN_TEST, AFrameWhoseWindowFailedStartsNoTimers)
+{
+  unregister_window_classes();
+  APPLNWIN lost("TALO for Windows", FRAME_THIRD_PANE, DT_RIGHT, 1000);
+  ASSERT_NE(register_window_classes("TALO"), 0);
+  ASSERT_EQ(lost.hwnd, nullptr);
+  EXPECT_EQ(appln_data.frame, nullptr);
+  PROMPTENTRY table[] = {{0x300, PROMPT_ANY_SUB, 1, "Place a wire", TOOLTIP_IS_PROMPT}};
+  lost.set_prompt_table(table, 1);
+  lost.show_prompt('E', "An error", ALIGN_CENTRE, BLACK, ERROR_BACKGROUND, 3);
+  lost.show_prompt('I', "Information", ALIGN_CENTRE, BLACK, FACE_BACKGROUND, -3);
+  lost.default_proc(nullptr, MSG_SHOW_PROMPT, 0, 0x300);
+  DWORD due = 0;
+  EXPECT_FALSE(next_timer_due(&due));
 }
 
 }  // namespace
