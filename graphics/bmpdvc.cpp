@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "graphics/gdidvc.h"
-#include "platform/base/lebytes.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/clipboard_image.h"
 #include "platform/user/user.h"
@@ -145,13 +144,8 @@ int write_dib(const char* name, HBITMAP bitmap, const void*, int32_t bits)
 {
   if (!name) return 0;
   std::vector<uint8_t> dib = packed_dib(bitmap, bits);
-  if (dib.empty()) return 0;
-  // The bits follow the header and colour table: all but the image size.
-  const uint32_t offset = uint32_t(BMP_FILE_HEADER_BYTES + dib.size() - get_le32(&dib[20]));
-  std::array<uint8_t, BMP_FILE_HEADER_BYTES> file_head{};
-  put_le16(&file_head[0], 0x4D42);
-  put_le32(&file_head[2], uint32_t(BMP_FILE_HEADER_BYTES + dib.size()));
-  put_le32(&file_head[10], offset);
+  std::array<uint8_t, BMP_FILE_HEADER_BYTES> file_head;
+  if (dib.empty() || !bmp_file_header(dib, file_head)) return 0;
   std::FILE* f = std::fopen(name, "wb");
   if (!f) return 0;
   bool ok = std::fwrite(file_head.data(), 1, file_head.size(), f) == file_head.size();

@@ -52,18 +52,9 @@ bool bmp_file(std::vector<BYTE>& out)
   HANDLE dib = GetClipboardData(CF_DIB);
   if (!dib) return false;
   std::vector<BYTE> packed = global_bytes(dib);
-  if (packed.size() < DIB_HEADER) return false;
-  std::uint32_t header = get_le32(&packed[0]);
-  unsigned depth = get_le16(&packed[14]);
-  std::uint32_t used = get_le32(&packed[32]);
-  std::uint64_t colours = used ? used : depth <= 8 ? (std::uint64_t{1} << depth) : 0;
-  std::uint64_t offset = BMP_FILE_HEADER + header + colours * 4;
-  if (offset > packed.size() + BMP_FILE_HEADER) return false;
-  out.assign(BMP_FILE_HEADER, 0);
-  out[0] = 'B';
-  out[1] = 'M';
-  put_le32(&out[2], static_cast<std::uint32_t>(BMP_FILE_HEADER + packed.size()));
-  put_le32(&out[10], static_cast<std::uint32_t>(offset));
+  std::array<BYTE, BMP_FILE_HEADER> header;
+  if (!bmp_file_header(packed, header)) return false;
+  out.assign(header.begin(), header.end());
   out.insert(out.end(), packed.begin(), packed.end());
   return true;
 }
@@ -177,6 +168,23 @@ std::vector<BYTE> packed_dib_of(HBITMAP bitmap, int depth, std::uint64_t largest
     c[3] = 0;
   }
   return out;
+}
+
+bool bmp_file_header(const std::vector<BYTE>& packed, std::array<BYTE, BMP_FILE_HEADER>& out)
+{
+  if (packed.size() < DIB_HEADER) return false;
+  std::uint32_t header = get_le32(&packed[0]);
+  unsigned depth = get_le16(&packed[14]);
+  std::uint32_t used = get_le32(&packed[32]);
+  std::uint64_t colours = used ? used : depth <= 8 ? (std::uint64_t{1} << depth) : 0;
+  std::uint64_t offset = BMP_FILE_HEADER + std::uint64_t{header} + colours * 4;
+  if (offset > packed.size() + BMP_FILE_HEADER) return false;
+  out.fill(0);
+  out[0] = 'B';
+  out[1] = 'M';
+  put_le32(&out[2], static_cast<std::uint32_t>(BMP_FILE_HEADER + packed.size()));
+  put_le32(&out[10], static_cast<std::uint32_t>(offset));
+  return true;
 }
 
 HANDLE synthesize_clipboard_data(UINT format)

@@ -6,6 +6,7 @@
 // the placeable header) and "image/x-emf".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,5 +29,8 @@ void clipboard_closed();
 // A packed DIB (header, colour table, bits) of a bitmap at a depth of 1, 4, 8
 // or 24 bits; depth 0 is 1 bit for a monochrome bitmap and 24 otherwise.
 // Empty when the bitmap is not one or the DIB would be over `largest` bytes.
+// The 14-byte file header that makes a packed DIB a BMP file; false when the
+// DIB is too short for its own header and colour table.
+bool bmp_file_header(const std::vector<BYTE>& packed, std::array<BYTE, 14>& header);
 inline constexpr std::uint64_t LARGEST_CLIPBOARD_DIB = std::uint64_t{1} << 30;
 std::vector<BYTE> packed_dib_of(HBITMAP bitmap, int depth = 0, std::uint64_t largest = LARGEST_CLIPBOARD_DIB);
