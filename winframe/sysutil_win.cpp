@@ -233,7 +233,8 @@ bool fit_path_text(HWND window, char* out, std::size_t size, const char* path, i
   };
   for (;;) {
     store(text);
-    if (fits(text)) return true;
+    // A form cut to the buffer is not the path: it has to fit there too.
+    if (text.size() < size && fits(text)) return true;
     std::size_t first = text.find_first_of("/\\");
     if (first == std::string::npos) return false;
     std::size_t later = text.find_first_of("/\\", first + 1);

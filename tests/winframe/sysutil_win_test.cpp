@@ -233,6 +233,14 @@ TEST_F(SYSUTIL_WIN_TEST, PathsAreShortenedFolderByFolder)
     EXPECT_STREQ(out, c.out) << c.name;
   }
 
+  // A form longer than the buffer is shortened further, however wide the room.
+  char small[16];
+  EXPECT_TRUE(fit_path_text(frame.hwnd, small, sizeof small, path, 10000));
+  EXPECT_STREQ(small, "C:\\...\\c3\\f.txt");
+  char tiny[8];
+  EXPECT_FALSE(fit_path_text(frame.hwnd, tiny, sizeof tiny, path, 10000));
+  EXPECT_EQ(std::strlen(tiny), 7u);
+
   const char* posix = "/home/user/designs/amplifier/stage1.dsn";
   EXPECT_TRUE(fit_path_text(frame.hwnd, out, sizeof out, posix, width("/.../amplifier/stage1.dsn")));
   EXPECT_STREQ(out, "/.../amplifier/stage1.dsn");
