@@ -10,6 +10,7 @@ namespace gdi {
 
 void RUNSET::merged(void (*emit)(void*, int, int, int), void* data)
 {
+  flush_recent();
   if (raw.empty()) return;
   // Counting sort by row, then each row's few runs by their left end.
   std::size_t rows = static_cast<std::size_t>(bottom - top) + 1;
@@ -52,6 +53,7 @@ void RUNSET::merged(void (*emit)(void*, int, int, int), void* data)
 
 void RUNSET::append_to(SPANS& spans)
 {
+  flush_recent();
   if (raw.empty()) return;
   spans.cover(top, bottom + 1);
   for_each_merged([&](int y, int x0, int x1) { spans.rows[static_cast<std::size_t>(y - spans.y0)].emplace_back(x0, x1); });

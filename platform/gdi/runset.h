@@ -13,23 +13,34 @@ namespace gdi {
 
 class RUNSET {
  public:
+  RUNSET() { reset(); }
   void reset()
   {
     raw.clear();
     top = 0;
     bottom = -1;
+    for (SLOT& s : recent) s.y = NO_ROW;
   }
-  bool empty() const { return raw.empty(); }
+  bool empty() const
+  {
+    if (!raw.empty()) return false;
+    for (const SLOT& s : recent)
+      if (s.y != NO_ROW) return false;
+    return true;
+  }
   void add(int y, int x0, int x1)
   {
     if (x1 <= x0) return;
-    if (raw.empty()) {
-      top = bottom = y;
-    } else {
-      if (y < top) top = y;
-      if (y > bottom) bottom = y;
+    // Consecutive shapes of a stroke mostly overlap: a run that meets the last
+    // one kept for its row joins it at once.
+    SLOT& s = recent[static_cast<unsigned>(y) % RECENT];
+    if (s.y == y && x0 <= s.x1 && x1 >= s.x0) {
+      if (x0 < s.x0) s.x0 = x0;
+      if (x1 > s.x1) s.x1 = x1;
+      return;
     }
-    raw.push_back(RUN{y, x0, x1});
+    if (s.y != NO_ROW) keep(s.y, s.x0, s.x1);
+    s = SLOT{y, x0, x1};
   }
   // Calls emit(data, y, x0, x1) for the merged runs, rows from the top, runs
   // from the left; runs of a row are disjoint and never touch.
@@ -49,6 +60,28 @@ class RUNSET {
   struct RUN {
     int y, x0, x1;
   };
+  using SLOT = RUN;
+  static constexpr int NO_ROW = -2147483647 - 1;
+  static constexpr unsigned RECENT = 64;
+  void keep(int y, int x0, int x1)
+  {
+    if (raw.empty()) {
+      top = bottom = y;
+    } else {
+      if (y < top) top = y;
+      if (y > bottom) bottom = y;
+    }
+    raw.push_back(RUN{y, x0, x1});
+  }
+  void flush_recent()
+  {
+    for (SLOT& s : recent)
+      if (s.y != NO_ROW) {
+        keep(s.y, s.x0, s.x1);
+        s.y = NO_ROW;
+      }
+  }
+  SLOT recent[RECENT];
   std::vector<RUN> raw;
   std::vector<RUN> by_row;
   std::vector<std::size_t> starts;
