@@ -12,8 +12,8 @@
 #include "platform/display/x11.h"
 #include "platform/display/x11_keys.h"
 #include "platform/gdi/gdi.h"
-#include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
+#include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
 
 namespace {
@@ -58,20 +58,12 @@ TEST(X11_KEYS, KeySymbolsBecomeVirtualKeys)
   }
 }
 
-class X11_BACKEND_TEST : public ::testing::Test {
+class X11_BACKEND_TEST : public X11_DISPLAY_FIXTURE {
  protected:
   void SetUp() override
   {
-    TALO_START_XVFB(server);
-    char dir[] = "/tmp/talo-x11b-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    runtime = dir;
-    set_runtime_dir_for_tests(runtime + "/");
-    setenv("DISPLAY", server.display().c_str(), 1);
-    reset_window_manager();
-    stop_display();
-    std::string why;
-    ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
     ASSERT_STREQ(display().name(), "x11");
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
@@ -86,10 +78,7 @@ class X11_BACKEND_TEST : public ::testing::Test {
   void TearDown() override
   {
     ClipCursor(nullptr);
-    reset_window_manager();
-    stop_display();
-    unsetenv("DISPLAY");
-    if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+    X11_DISPLAY_FIXTURE::TearDown();
   }
 
   void settle()
@@ -109,8 +98,6 @@ class X11_BACKEND_TEST : public ::testing::Test {
     return p;
   }
 
-  XVFB server;
-  std::string runtime;
   HWND window = nullptr;
 };
 

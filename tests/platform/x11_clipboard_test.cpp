@@ -17,26 +17,17 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/memory.h"
-#include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
-#include "tests/support/xvfb.h"
+#include "tests/support/x11_display.h"
 
 namespace {
 
-class X11_CLIPBOARD_TEST : public ::testing::Test {
+class X11_CLIPBOARD_TEST : public X11_DISPLAY_FIXTURE {
  protected:
   void SetUp() override
   {
-    TALO_START_XVFB(server);
-    char dir[] = "/tmp/talo-x11c-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    runtime = dir;
-    set_runtime_dir_for_tests(runtime + "/");
-    setenv("DISPLAY", server.display().c_str(), 1);
-    reset_window_manager();
-    stop_display();
-    std::string why;
-    ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
     other = XOpenDisplay(server.display().c_str());
     ASSERT_NE(other, nullptr);
     window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
@@ -46,10 +37,7 @@ class X11_CLIPBOARD_TEST : public ::testing::Test {
   void TearDown() override
   {
     if (other) XCloseDisplay(other);
-    reset_window_manager();
-    stop_display();
-    unsetenv("DISPLAY");
-    if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+    X11_DISPLAY_FIXTURE::TearDown();
   }
 
   // Lets the program answer what the other client asked.
@@ -138,8 +126,6 @@ class X11_CLIPBOARD_TEST : public ::testing::Test {
     CloseClipboard();
   }
 
-  XVFB server;
-  std::string runtime;
   Display* other = nullptr;
   Window window = 0;
 };

@@ -10,6 +10,7 @@
 #include "platform/display/x11.h"
 #include "platform/gdi/gdi.h"
 #include "tests/support/pngfile.h"
+#include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/applnwin.h"
@@ -30,21 +31,13 @@ LRESULT editor_frame(APPLNWIN* frame, HWND window, UINT message, WPARAM wParam, 
   return frame->default_proc(window, message, wParam, lParam);
 }
 
-class X11_APPLNWIN_TEST : public ::testing::Test {
+class X11_APPLNWIN_TEST : public X11_DISPLAY_FIXTURE {
  protected:
   void SetUp() override
   {
-    TALO_START_XVFB(server);
-    char dir[] = "/tmp/talo-x11-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    runtime = dir;
-    set_runtime_dir_for_tests(runtime + "/");
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
     setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-    setenv("DISPLAY", server.display().c_str(), 1);
-    reset_window_manager();
-    stop_display();
-    std::string why;
-    ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
     use_real_clock();
     ASSERT_NE(register_window_classes("TALO"), 0);
     frame_handler = editor_frame;
@@ -62,11 +55,8 @@ class X11_APPLNWIN_TEST : public ::testing::Test {
     app.reset();
     frame_handler = nullptr;
     unregister_window_classes();
-    reset_window_manager();
-    stop_display();
-    unsetenv("DISPLAY");
     unsetenv("XDG_CONFIG_HOME");
-    if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+    X11_DISPLAY_FIXTURE::TearDown();
   }
 
   void pump_for(DWORD ms)
@@ -104,8 +94,6 @@ class X11_APPLNWIN_TEST : public ::testing::Test {
     return image.pixel(o.x + x, o.y + y);
   }
 
-  XVFB server;
-  std::string runtime;
   std::unique_ptr<APPLNWIN> app;
   unsigned long id = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/display/x11.h"
 #include "platform/gdi/gdi.h"
+#include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
 #include "tests/winframe/winframe_fixture.h"
 
@@ -26,20 +27,12 @@ class FRAMEWIN : public TESTWIN {
   WORD key_seen_shift = 0;
 };
 
-class X11_FRAME_TEST : public ::testing::Test {
+class X11_FRAME_TEST : public X11_DISPLAY_FIXTURE {
  protected:
   void SetUp() override
   {
-    TALO_START_XVFB(server);
-    char dir[] = "/tmp/talo-x11-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    runtime = dir;
-    set_runtime_dir_for_tests(runtime + "/");
-    setenv("DISPLAY", server.display().c_str(), 1);
-    reset_window_manager();
-    stop_display();
-    std::string why;
-    ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
     use_real_clock();
     ASSERT_NE(register_window_classes("TALO"), 0);
     ASSERT_NE(frame.create(class_name_dclk(), "TALO for Windows", WS_OVERLAPPEDWINDOW, {40, 30, 740, 530}), nullptr);
@@ -56,10 +49,7 @@ class X11_FRAME_TEST : public ::testing::Test {
     frame.destroy();
     appln_data.frame_window = nullptr;
     unregister_window_classes();
-    reset_window_manager();
-    stop_display();
-    unsetenv("DISPLAY");
-    if (!runtime.empty()) std::system(("rm -rf '" + runtime + "'").c_str());
+    X11_DISPLAY_FIXTURE::TearDown();
   }
 
   // Pumps (dispatching) for a while on the real clock; `until` ends it early.
@@ -97,8 +87,6 @@ class X11_FRAME_TEST : public ::testing::Test {
     ASSERT_EQ(run_x_tool(argv, server.display()).status, 0) << argv[1];
   }
 
-  XVFB server;
-  std::string runtime;
   FRAMEWIN frame;
   unsigned long id = 0;
 };

@@ -1,0 +1,35 @@
+#include "tests/support/x11_display.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/display/backend.h"
+#include "platform/kernel/runtime_dir.h"
+#include "platform/user/user.h"
+
+void X11_DISPLAY_FIXTURE::SetUp()
+{
+  TALO_START_XVFB(server);
+  char dir[] = "/tmp/talo-x11-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  runtime = dir;
+  set_runtime_dir_for_tests(runtime + "/");
+  setenv("DISPLAY", server.display().c_str(), 1);
+  reset_window_manager();
+  stop_display();
+  std::string why;
+  ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
+}
+
+void X11_DISPLAY_FIXTURE::TearDown()
+{
+  reset_window_manager();
+  stop_display();
+  unsetenv("DISPLAY");
+  if (!runtime.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(runtime, ignored);
+  }
+}

@@ -1,0 +1,25 @@
+// The set-up shared by the tests that run the program on a real X server: a
+// private Xvfb, a runtime folder of the test's own, and the window manager
+// started afresh on the x11 backend.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/xvfb.h"
+
+class X11_DISPLAY_FIXTURE : public ::testing::Test {
+ protected:
+  // Skips the test when Xvfb cannot start here. A fixture's own SetUp calls this
+  // first and returns at once unless display_ready().
+  void SetUp() override;
+  // Back to no display, and the runtime folder removed. A fixture's own
+  // TearDown calls this last; it also runs after a skipped set-up.
+  void TearDown() override;
+
+  static bool display_ready() { return !IsSkipped() && !HasFatalFailure(); }
+
+  XVFB server;
+  std::string runtime;  // the program's runtime folder for this test
+};
