@@ -13,6 +13,7 @@
 #include "foundation/diskreg.h"
 #include "foundation/winreg.h"
 #include "platform/kernel/registry.h"
+#include "tests/support/config_home.h"
 
 namespace fs = std::filesystem;
 
@@ -28,18 +29,15 @@ class ConfigTest : public testing::TestWithParam<BACKEND> {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/talo-config-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    dir_ = make_config_home("config");
+    ASSERT_FALSE(dir_.empty());
     open();
   }
 
   void TearDown() override
   {
     config_set_backend(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir_);
+    remove_config_home(dir_);
   }
 
   std::string settings_file() const { return config_settings_file(); }

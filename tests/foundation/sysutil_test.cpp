@@ -8,12 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string>
 
 #include "platform/kernel/profile.h"
-
-namespace fs = std::filesystem;
+#include "tests/support/config_home.h"
 
 namespace {
 
@@ -23,10 +21,8 @@ class SysutilTest : public testing::Test {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/talo-sysutil-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    dir = make_config_home("sysutil");
+    ASSERT_FALSE(dir.empty());
     const char* tz = std::getenv("TZ");
     old_tz = tz ? tz : "";
     had_tz = tz != nullptr;
@@ -35,13 +31,12 @@ class SysutilTest : public testing::Test {
   }
   void TearDown() override
   {
-    unsetenv("XDG_CONFIG_HOME");
     if (had_tz)
       setenv("TZ", old_tz.c_str(), 1);
     else
       unsetenv("TZ");
     tzset();
-    fs::remove_all(dir);
+    remove_config_home(dir);
   }
 
   static std::time_t at(int year, int month, int day, int hour = 12, int minute = 0, int second = 0)

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <string>
 
+#include "tests/support/config_home.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -15,15 +17,12 @@ class ProfileTest : public testing::Test {
  protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/talo-profile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    dir = make_config_home("profile");
+    ASSERT_FALSE(dir.empty());
   }
   void TearDown() override
   {
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
+    remove_config_home(dir);
   }
   std::string get(const char* section, const char* key, const char* file = nullptr)
   {

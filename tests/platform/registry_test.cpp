@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "tests/support/config_home.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -19,16 +21,13 @@ class RegistryTest : public testing::Test {
 protected:
   void SetUp() override
   {
-    char tmpl[] = "/tmp/talo-registry-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    point_at(dir_);
+    dir_ = make_config_home("registry");
+    ASSERT_FALSE(dir_.empty());
   }
 
   void TearDown() override
   {
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir_);
+    remove_config_home(dir_);
   }
 
   void point_at(const std::string& config_home) { setenv("XDG_CONFIG_HOME", config_home.c_str(), 1); }
