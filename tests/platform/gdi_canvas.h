@@ -2,6 +2,7 @@
 // its pixels as text so that a failing test shows what was drawn.
 #pragma once
 
+#include <algorithm>
 #include <map>
 #include <string>
 
@@ -74,6 +75,22 @@ struct CANVAS {
     return n;
   }
 };
+
+// The smallest rectangle holding every pixel that is not `background`;
+// {width, height, -1, -1} when there is none.
+inline RECT ink_bounds(const CANVAS& cv, COLORREF background = RGB(255, 255, 255))
+{
+  RECT r{cv.width, cv.height, -1, -1};
+  for (int y = 0; y < cv.height; ++y)
+    for (int x = 0; x < cv.width; ++x)
+      if (cv.at(x, y) != background) {
+        r.left = std::min<LONG>(r.left, x);
+        r.top = std::min<LONG>(r.top, y);
+        r.right = std::max<LONG>(r.right, x + 1);
+        r.bottom = std::max<LONG>(r.bottom, y + 1);
+      }
+  return r;
+}
 
 // Selects a pen (and optionally a brush) for a scope and deletes them after.
 struct TOOLS {

@@ -13,20 +13,6 @@ constexpr COLORREF BLACK = RGB(0, 0, 0);
 constexpr COLORREF RED = RGB(255, 0, 0);
 constexpr COLORREF BLUE = RGB(0, 0, 255);
 
-RECT ink_bounds(const CANVAS& cv, COLORREF background = WHITE)
-{
-  RECT r{cv.width, cv.height, -1, -1};
-  for (int y = 0; y < cv.height; ++y)
-    for (int x = 0; x < cv.width; ++x)
-      if (cv.at(x, y) != background) {
-        r.left = std::min<LONG>(r.left, x);
-        r.top = std::min<LONG>(r.top, y);
-        r.right = std::max<LONG>(r.right, x + 1);
-        r.bottom = std::max<LONG>(r.bottom, y + 1);
-      }
-  return r;
-}
-
 TEST(GdiShapes, RectangleLeavesOutItsRightAndBottomEdges)
 {
   CANVAS cv(10, 8);

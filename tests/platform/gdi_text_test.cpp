@@ -48,20 +48,6 @@ std::string font_file(const char* family)
   return std::string(buf, n);
 }
 
-RECT ink_bounds(const CANVAS& cv, COLORREF background = WHITE)
-{
-  RECT r{cv.width, cv.height, -1, -1};
-  for (int y = 0; y < cv.height; ++y)
-    for (int x = 0; x < cv.width; ++x)
-      if (cv.at(x, y) != background) {
-        r.left = std::min<LONG>(r.left, x);
-        r.top = std::min<LONG>(r.top, y);
-        r.right = std::max<LONG>(r.right, x + 1);
-        r.bottom = std::max<LONG>(r.bottom, y + 1);
-      }
-  return r;
-}
-
 // The Windows faces TALO asks for are measured exactly as the metric-compatible
 // face that stands in for them; each extent is what FreeType gives that face.
 TEST(GdiText, ExtentOfAPinnedFaceIsTheSumOfFreeTypeAdvances)
