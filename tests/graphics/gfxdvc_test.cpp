@@ -10,6 +10,7 @@
 #include "graphics/pathdata.h"
 #include "graphics/tstyle.h"
 #include "tests/graphics/test_devices.h"
+#include "tests/graphics/test_styles.h"
 #include "tests/support/geometry_print.h"
 
 namespace {
@@ -26,20 +27,6 @@ IPOINT to_world(GFXDVC& d, IPOINT p)
   IPOINT w;
   d.device_to_world(w, p.x, p.y);
   return w;
-}
-
-GSTYLE pen(uint32_t colour = 0x123456, int32_t width = 0)
-{
-  GSTYLE s;
-  s.init(colour, width);
-  return s;
-}
-
-TSTYLE text_style(int32_t height = 1000, int32_t width = 800, uint32_t colour = 0x0000FF)
-{
-  TSTYLE s;
-  s.init(VECTOR_FONT, height, width, int32_t(colour), TS_VISIBLE | TS_STROKE_FONT);
-  return s;
 }
 
 // Keeps what the world-level functions hand to the device operations.

@@ -10,23 +10,10 @@
 #include "graphics/strokefont.h"
 #include "graphics/tstyle.h"
 #include "tests/graphics/test_devices.h"
+#include "tests/graphics/test_styles.h"
 #include "tests/support/geometry_print.h"
 
 namespace {
-
-GSTYLE pen(uint32_t colour = 0x123456, int32_t width = 0)
-{
-  GSTYLE s;
-  s.init(colour, width);
-  return s;
-}
-
-TSTYLE cell(int32_t height = 1000, int32_t width = 800, uint32_t colour = 0x0000FF)
-{
-  TSTYLE s;
-  s.init(VECTOR_FONT, height, width, int32_t(colour), TS_VISIBLE | TS_STROKE_FONT);
-  return s;
-}
 
 std::vector<SEGMENT> segments(const std::vector<PRIMCALL>& calls)
 {
@@ -53,7 +40,7 @@ std::vector<SEGMENT> spans_of_row(const RECDVC& d, int32_t y)
 TEST(StrokeFont, LetterAStrokes)
 {
   RECDVC d;
-  d.text({0, 0}, 0, 0, "A", nullptr, cell(), 0, 0);
+  d.text({0, 0}, 0, 0, "A", nullptr, text_style(), 0, 0);
   EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(0, 200, 0, 600), seg(0, 600, 200, 800),
                                                       seg(200, 800, 400, 800), seg(400, 800, 600, 600),
                                                       seg(600, 600, 600, 200), seg(0, 400, 600, 400)}));
@@ -66,15 +53,15 @@ TEST(StrokeFont, LetterAStrokes)
 TEST(StrokeFont, LetterIStemAndDot)
 {
   RECDVC d;
-  d.text({0, 0}, 0, 0, "i", nullptr, cell(), 0, 0);
+  d.text({0, 0}, 0, 0, "i", nullptr, text_style(), 0, 0);
   EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(300, 600, 300, 200), seg(300, 800, 300, 800)}));
 }
 
 TEST(StrokeFont, CellsAdvanceOnePerCharacter)
 {
   RECDVC one, three;
-  one.text({0, 0}, 0, 0, "A", nullptr, cell(), 0, 0);
-  three.text({0, 0}, 0, 0, "A A", nullptr, cell(), 0, 0);
+  one.text({0, 0}, 0, 0, "A", nullptr, text_style(), 0, 0);
+  three.text({0, 0}, 0, 0, "A A", nullptr, text_style(), 0, 0);
   ASSERT_EQ(three.calls.size(), 2 * one.calls.size());  // the space draws nothing
   for (size_t i = 0; i < one.calls.size(); ++i) {
     SEGMENT s = one.calls[i].segment;
@@ -87,9 +74,9 @@ TEST(StrokeFont, CellsAdvanceOnePerCharacter)
 TEST(StrokeFont, CodesWithoutGlyphsTakeTheirCell)
 {
   RECDVC plain, odd;
-  plain.text({0, 0}, 0, 0, "xA", nullptr, cell(), 0, 0);
+  plain.text({0, 0}, 0, 0, "xA", nullptr, text_style(), 0, 0);
   const char text[] = {'\x01', char(0xE9), 'A', 0};
-  odd.text({0, 0}, 0, 0, text, nullptr, cell(), 0, 0);
+  odd.text({0, 0}, 0, 0, text, nullptr, text_style(), 0, 0);
   std::vector<SEGMENT> a = segments(plain.calls), b = segments(odd.calls);
   // Only the A's strokes, one cell further along.
   std::vector<SEGMENT> expect(a.end() - 6, a.end());
@@ -106,23 +93,23 @@ TEST(StrokeFont, CodesWithoutGlyphsTakeTheirCell)
 TEST(StrokeFont, IllegibleCellsBecomeOnePointEach)
 {
   RECDVC d;
-  d.text({5, 7}, 0, 0, "ABC", nullptr, cell(3, 3), 0, 0);
+  d.text({5, 7}, 0, 0, "ABC", nullptr, text_style(3, 3), 0, 0);
   EXPECT_EQ(d.calls, (std::vector<PRIMCALL>{pixel_call({5, 7}, 0x0000FF), pixel_call({8, 7}, 0x0000FF),
                                              pixel_call({11, 7}, 0x0000FF)}));
   // Without a pixel callback the strokes are drawn however small.
   RECDVC nopixel(false);
-  nopixel.text({0, 0}, 0, 0, "A", nullptr, cell(3, 3), 0, 0);
+  nopixel.text({0, 0}, 0, 0, "A", nullptr, text_style(3, 3), 0, 0);
   EXPECT_EQ(nopixel.of(PRIM::WIDE).size(), 6u);
 }
 
 TEST(StrokeFont, TurnedAndMirroredGlyphs)
 {
   RECDVC d;
-  d.text({0, 0}, 900, 0, "i", nullptr, cell(), 0, 0);
+  d.text({0, 0}, 900, 0, "i", nullptr, text_style(), 0, 0);
   // A quarter turn: (x, y) becomes (-y, x).
   EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(-600, 300, -200, 300), seg(-800, 300, -800, 300)}));
   RECDVC m;
-  m.text({0, 0}, 0, 1, "i", nullptr, cell(), 0, 0);
+  m.text({0, 0}, 0, 1, "i", nullptr, text_style(), 0, 0);
   EXPECT_EQ(segments(m.calls), (std::vector<SEGMENT>{seg(-300, 600, -300, 200), seg(-300, 800, -300, 800)}));
 }
 
@@ -131,7 +118,7 @@ TEST(StrokeFont, PenAndColourFlags)
   RECDVC d(true, 10);
   d.divisor = 100;  // 0.1 device units per world unit
   d.colour_mask = 0x00FFFF;
-  d.text({0, 0}, 0, 0, "i", nullptr, cell(10000, 8000), 250, DRAW_PEN_COLOUR | 0xABCDEF);
+  d.text({0, 0}, 0, 0, "i", nullptr, text_style(10000, 8000), 250, DRAW_PEN_COLOUR | 0xABCDEF);
   ASSERT_FALSE(d.calls.empty());
   EXPECT_EQ(d.calls[0].width, 25);
   EXPECT_EQ(d.calls[0].height, 25);
@@ -142,7 +129,7 @@ TEST(StrokeFont, OverbarOverTheLastTwoCharacters)
 {
   RECDVC d;
   const uint8_t bars[] = {'A', 'B', 'C' | 0x80, 'D' | 0x80, 0};
-  d.text({0, 0}, 0, 0, "ABCD", bars, cell(), 0, 0);
+  d.text({0, 0}, 0, 0, "ABCD", bars, text_style(), 0, 0);
   ASSERT_FALSE(d.calls.empty());
   EXPECT_EQ(d.calls.back().segment, seg(1600, 1000, 3199, 1000));
   RECDVC two;
@@ -171,7 +158,7 @@ TEST(StrokeFont, JustifyOffsetCodes)
   // text_offset measures the stroke-font cell: length times the style width.
   RECDVC d;
   IPOINT out;
-  d.text_offset(cell(1000, 800), TEXT_RIGHT | TEXT_VCENTRE, "ABC", out);
+  d.text_offset(text_style(1000, 800), TEXT_RIGHT | TEXT_VCENTRE, "ABC", out);
   EXPECT_EQ(out, (IPOINT{-2400, -500}));
 }
 
@@ -191,7 +178,7 @@ TEST(StrokeFont, EveryGlyphEndsWithinItsEntryAndCell)
   for (int code = 0x21; code < 0x80; ++code) {
     RECDVC d;
     const char text[] = {char(code), 0};
-    d.text({0, 0}, 0, 0, text, nullptr, cell(1000, 800), 0, 0);
+    d.text({0, 0}, 0, 0, text, nullptr, text_style(1000, 800), 0, 0);
     EXPECT_FALSE(d.calls.empty()) << std::hex << code;
     for (const PRIMCALL& c : d.calls) {
       for (const IPOINT& p : {c.segment.a, c.segment.b}) {
@@ -230,7 +217,7 @@ TEST(StrokeFont, GlyphsFromTheTable)
   for (const CASE& c : cases) {
     RECDVC d;
     const char text[] = {c.code, 0};
-    d.text({0, 0}, 0, 0, text, nullptr, cell(), 0, 0);
+    d.text({0, 0}, 0, 0, text, nullptr, text_style(), 0, 0);
     EXPECT_EQ(segments(d.calls), c.strokes) << c.name;
   }
 }
@@ -497,7 +484,7 @@ TEST(StrokeFont, EraseTakesTheBackgroundBeforeTheColourBit)
   RECDVC d;
   d.background_colour = 0xD0E0E0;
   d.colour_mask = 0;
-  d.text({0, 0}, 0, 0, "i", nullptr, cell(), 0, DRAW_ERASE);
+  d.text({0, 0}, 0, 0, "i", nullptr, text_style(), 0, DRAW_ERASE);
   ASSERT_FALSE(d.calls.empty());
   for (const PRIMCALL& c : d.calls) EXPECT_EQ(c.colour, 0xD0E0E0);
 }
