@@ -2,8 +2,9 @@
 // joins, and the line and curve calls built on them.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #if defined(__SSE2__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "platform/gdi/internal.h"
@@ -81,22 +82,6 @@ bool solve(double a, double c, double m, double M, double& lo, double& hi)
   return lo <= hi;
 }
 
-void add_run(void* data, int y, int x0, int x1) { static_cast<RUNSET*>(data)->add(y, x0, x1); }
-
-// The capsules of a polyline, each row's runs merged so that a pixel covered
-// by several capsules is counted once.
-void wide_polyline_runs(RUNSET& set, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
-{
-  if (points.empty() || rect_empty(clip)) return;
-  double r = width / 2;
-  if (points.size() == 1) {
-    capsule_rows(points[0], points[0], r, clip, add_run, &set);
-    return;
-  }
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) capsule_rows(points[i], points[i + 1], r, clip, add_run, &set);
-  if (closed) capsule_rows(points.back(), points.front(), r, clip, add_run, &set);
-}
-
 }  // namespace
 
 namespace {
@@ -151,9 +136,167 @@ inline __m128d solve2(double a, __m128d c, double m, double M, __m128d& lo, __m1
   hi = select(_mm_cmplt_pd(s2, hi), s2, hi);  // std::min(hi, x2)
   return _mm_cmple_pd(lo, hi);
 }
+
+// Four rows at once where the processor has AVX (no fused multiply-add, so
+// each operation rounds as the scalar one does).
+struct CAPSULE {
+  DPOINT a, b;
+  double r2, dx, dy, l2, rl, nrl, nax_dx, dy_ax;
+};
+
+__attribute__((target("avx"))) inline __m256d sel4(__m256d mask, __m256d a, __m256d b)
+{
+  return _mm256_blendv_pd(b, a, mask);
+}
+
+__attribute__((target("avx"))) inline __m256d solve4(double a, __m256d c, double m, double M, __m256d& lo,
+                                                      __m256d& hi)
+{
+  if (a == 0)
+    return _mm256_xor_pd(_mm256_or_pd(_mm256_cmp_pd(c, _mm256_set1_pd(m), _CMP_LT_OQ),
+                                      _mm256_cmp_pd(c, _mm256_set1_pd(M), _CMP_GT_OQ)),
+                         _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+  __m256d va = _mm256_set1_pd(a);
+  __m256d x1 = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(m), c), va);
+  __m256d x2 = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(M), c), va);
+  __m256d swap = _mm256_cmp_pd(x1, x2, _CMP_GT_OQ);
+  __m256d s1 = sel4(swap, x2, x1), s2 = sel4(swap, x1, x2);
+  lo = sel4(_mm256_cmp_pd(lo, s1, _CMP_LT_OQ), s1, lo);  // std::max(lo, x1)
+  hi = sel4(_mm256_cmp_pd(s2, hi, _CMP_LT_OQ), s2, hi);  // std::min(hi, x2)
+  return _mm256_cmp_pd(lo, hi, _CMP_LE_OQ);
+}
+
+// Rows y .. y+3: the pixel range of each as capsule_rows puts it (before
+// the clip), and a bit per row that has one.
+__attribute__((target("avx"))) inline int capsule_rows4(const CAPSULE& k, int y, int* xs, int* xe)
+{
+  __m256d yc = _mm256_set_pd(y + 3 + 0.5, y + 2 + 0.5, y + 1 + 0.5, y + 0.5);
+  __m256d vr2 = _mm256_set1_pd(k.r2);
+  __m256d lo = _mm256_set1_pd(1e300), hi = _mm256_set1_pd(-1e300);
+  for (DPOINT p : {k.a, k.b}) {
+    __m256d d = _mm256_sub_pd(yc, _mm256_set1_pd(p.y));
+    __m256d dd = _mm256_mul_pd(d, d);
+    __m256d in = _mm256_cmp_pd(dd, vr2, _CMP_LE_OQ);
+    __m256d h = _mm256_sqrt_pd(_mm256_and_pd(in, _mm256_sub_pd(vr2, dd)));
+    __m256d px = _mm256_set1_pd(p.x);
+    __m256d vlo = _mm256_sub_pd(px, h), vhi = _mm256_add_pd(px, h);
+    lo = sel4(_mm256_and_pd(in, _mm256_cmp_pd(vlo, lo, _CMP_LT_OQ)), vlo, lo);
+    hi = sel4(_mm256_and_pd(in, _mm256_cmp_pd(hi, vhi, _CMP_LT_OQ)), vhi, hi);
+  }
+  if (k.l2 > 0) {
+    __m256d blo = _mm256_set1_pd(-1e300), bhi = _mm256_set1_pd(1e300);
+    __m256d rel = _mm256_sub_pd(yc, _mm256_set1_pd(k.a.y));
+    __m256d c1 = _mm256_add_pd(_mm256_set1_pd(k.nax_dx), _mm256_mul_pd(rel, _mm256_set1_pd(k.dy)));
+    __m256d ok = solve4(k.dx, c1, 0, k.l2, blo, bhi);
+    __m256d c2 = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(k.dx), rel), _mm256_set1_pd(k.dy_ax));
+    ok = _mm256_and_pd(ok, solve4(-k.dy, c2, k.nrl, k.rl, blo, bhi));
+    lo = sel4(_mm256_and_pd(ok, _mm256_cmp_pd(blo, lo, _CMP_LT_OQ)), blo, lo);
+    hi = sel4(_mm256_and_pd(ok, _mm256_cmp_pd(hi, bhi, _CMP_LT_OQ)), bhi, hi);
+  }
+  // pixel_int(ceil(lo - 0.5)) and pixel_int(floor(hi - 0.5))
+  const __m256d lim = _mm256_set1_pd(1e9), nlim = _mm256_set1_pd(-1e9);
+  __m256d s0 = _mm256_round_pd(_mm256_sub_pd(lo, _mm256_set1_pd(0.5)), _MM_FROUND_TO_POS_INF | _MM_FROUND_NO_EXC);
+  __m256d e0 = _mm256_round_pd(_mm256_sub_pd(hi, _mm256_set1_pd(0.5)), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+  s0 = _mm256_min_pd(_mm256_max_pd(s0, nlim), lim);
+  e0 = _mm256_min_pd(_mm256_max_pd(e0, nlim), lim);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(xs), _mm256_cvttpd_epi32(s0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(xe), _mm256_cvttpd_epi32(e0));
+  return _mm256_movemask_pd(_mm256_cmp_pd(lo, hi, _CMP_LE_OQ));
+}
+
+// Rows y0 .. y0+count-1 (count a multiple of 4) into xs, xe and a bit per row
+// that has pixels; no calls inside, so the vector registers stay live.
+__attribute__((target("avx"))) void capsule_chunk_avx(const CAPSULE& k, int y0, int count, int* xs, int* xe,
+                                                       std::uint64_t& rows)
+{
+  rows = 0;
+  for (int i = 0; i < count; i += 4)
+    rows |= static_cast<std::uint64_t>(capsule_rows4(k, y0 + i, xs + i, xe + i)) << i;
+}
+
+const bool HAS_AVX = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
 #endif
 
 }  // namespace
+
+#if defined(__SSE2__)
+namespace {
+
+// The capsule's constants and the rows it may touch.
+void capsule_setup(DPOINT a, DPOINT b, double r, const RECT& clip, CAPSULE& k, int& y0, int& y1)
+{
+  double top = std::min(a.y, b.y) - r, bottom = std::max(a.y, b.y) + r;
+  y0 = std::max<int>(clip.top, pixel_int(std::floor(top - 0.5)));
+  y1 = std::min<int>(clip.bottom - 1, pixel_int(std::ceil(bottom)));
+  double dx = b.x - a.x, dy = b.y - a.y, l2 = dx * dx + dy * dy, l = std::sqrt(l2);
+  k = CAPSULE{a, b, r * r, dx, dy, l2, r * l, -r * l, -a.x * dx, dy * a.x};
+}
+
+// Many capsules' rows computed in one go, then handed on: the vector work of
+// one capsule overlaps the next instead of waiting on the hand-over.
+struct JOB {
+  CAPSULE k;
+  int y0, count, at;  // rows y0 .. y0+count-1, results from index `at`
+};
+struct BATCH {
+  std::vector<JOB> jobs;
+  std::vector<int> xs, xe;
+  std::vector<std::uint8_t> bits;
+  int used = 0;
+};
+thread_local BATCH batch;
+
+__attribute__((target("avx"))) void batch_rows_avx(BATCH& b)
+{
+  int* xs = b.xs.data();
+  int* xe = b.xe.data();
+  std::uint8_t* bits = b.bits.data();
+  for (const JOB& j : b.jobs)
+    for (int i = 0; i < j.count; i += 4)
+      bits[(j.at + i) / 4] = static_cast<std::uint8_t>(capsule_rows4(j.k, j.y0 + i, xs + j.at + i, xe + j.at + i));
+}
+
+void flush_batch(BATCH& b, RUNSET& set, const RECT& clip)
+{
+  batch_rows_avx(b);
+  for (const JOB& j : b.jobs)
+    for (int i = 0; i < j.count; ++i) {
+      int at = j.at + i;
+      if (!(b.bits[at / 4] >> (at % 4) & 1)) continue;
+      int s0 = std::max<int>(b.xs[at], clip.left), e0 = std::min<int>(b.xe[at], clip.right - 1);
+      if (s0 <= e0) set.add(j.y0 + i, s0, e0 + 1);
+    }
+  b.jobs.clear();
+  b.used = 0;
+}
+
+void batch_capsule(BATCH& b, RUNSET& set, DPOINT p, DPOINT q, double r, const RECT& clip)
+{
+  JOB j;
+  int y1;
+  capsule_setup(p, q, r, clip, j.k, j.y0, y1);
+  if (j.y0 > y1) return;
+  std::int64_t rows = static_cast<std::int64_t>(y1) - j.y0 + 1;
+  while (rows > 0) {
+    // Long capsules go in pieces so that the buffers stay small.
+    int n = static_cast<int>(std::min<std::int64_t>(rows, 4096));
+    if (b.used + n + 4 > 16384 && !b.jobs.empty()) flush_batch(b, set, clip);
+    j.count = n;
+    j.at = b.used;
+    b.used += (n + 3) & ~3;
+    if (b.xs.size() < static_cast<std::size_t>(b.used)) {
+      b.xs.resize(static_cast<std::size_t>(b.used));
+      b.xe.resize(static_cast<std::size_t>(b.used));
+      b.bits.resize(static_cast<std::size_t>(b.used) / 4);
+    }
+    b.jobs.push_back(j);
+    j.y0 += n;
+    rows -= n;
+  }
+}
+
+}  // namespace
+#endif
 
 void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(void*, int, int, int), void* data)
 {
@@ -175,6 +318,23 @@ void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(v
   const __m128d vr2 = _mm_set1_pd(r2);
   const double rl = r * l, nrl = -r * l;
   const double nax_dx = -a.x * dx, dy_ax = dy * a.x;
+  if (HAS_AVX) {
+    CAPSULE k{a, b, r2, dx, dy, l2, rl, nrl, nax_dx, dy_ax};
+    constexpr int CHUNK = 64;
+    int xs[CHUNK], xe[CHUNK];
+    for (; y <= y1; y += CHUNK) {
+      int n = std::min<std::int64_t>(CHUNK, static_cast<std::int64_t>(y1) - y + 1);
+      std::uint64_t rows;
+      capsule_chunk_avx(k, y, (n + 3) & ~3, xs, xe, rows);
+      for (int i = 0; i < n; ++i) {
+        if (!(rows >> i & 1)) continue;
+        int s0 = std::max<int>(xs[i], clip.left), e0 = std::min<int>(xe[i], clip.right - 1);
+        if (s0 <= e0) emit(data, y + i, s0, e0 + 1);
+      }
+      if (y > y1 - CHUNK) break;
+    }
+    return;
+  }
   for (; y + 1 <= y1; y += 2) {
     __m128d yc = _mm_set_pd(y + 1 + 0.5, y + 0.5);  // lane 0 is row y
     __m128d lo = _mm_set1_pd(1e300), hi = _mm_set1_pd(-1e300);
@@ -210,6 +370,39 @@ void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(v
   }
 }
 
+
+namespace {
+
+void add_run(void* data, int y, int x0, int x1) { static_cast<RUNSET*>(data)->add(y, x0, x1); }
+
+// The capsules of a polyline, each row's runs merged so that a pixel covered
+// by several capsules is counted once.
+void wide_polyline_runs(RUNSET& set, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
+{
+  if (points.empty() || rect_empty(clip)) return;
+  double r = width / 2;
+#if defined(__SSE2__)
+  if (HAS_AVX) {
+    BATCH& b = batch;
+    if (points.size() == 1) {
+      batch_capsule(b, set, points[0], points[0], r, clip);
+    } else {
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) batch_capsule(b, set, points[i], points[i + 1], r, clip);
+      if (closed) batch_capsule(b, set, points.back(), points.front(), r, clip);
+    }
+    if (!b.jobs.empty()) flush_batch(b, set, clip);
+    return;
+  }
+#endif
+  if (points.size() == 1) {
+    capsule_rows(points[0], points[0], r, clip, add_run, &set);
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) capsule_rows(points[i], points[i + 1], r, clip, add_run, &set);
+  if (closed) capsule_rows(points.back(), points.front(), r, clip, add_run, &set);
+}
+
+}  // namespace
 
 void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
 {
