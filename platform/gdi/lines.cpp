@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <immintrin.h>
 #endif
@@ -168,21 +169,45 @@ __attribute__((target("avx"))) inline __m256d solve4(double a, __m256d c, double
 
 // Rows y .. y+3: the pixel range of each as capsule_rows puts it (before
 // the clip), and a bit per row that has one.
-__attribute__((target("avx"))) inline int capsule_rows4(const CAPSULE& k, int y, int* xs, int* xe)
+// The circle of p on four rows: its lo and hi, and +-1e300 on rows it misses.
+__attribute__((target("avx"))) inline void circle4(const CAPSULE& k, DPOINT p, __m256d yc, __m256d& clo,
+                                                    __m256d& chi)
+{
+  __m256d vr2 = _mm256_set1_pd(k.r2);
+  __m256d d = _mm256_sub_pd(yc, _mm256_set1_pd(p.y));
+  __m256d dd = _mm256_mul_pd(d, d);
+  __m256d in = _mm256_cmp_pd(dd, vr2, _CMP_LE_OQ);
+  __m256d h = _mm256_sqrt_pd(_mm256_and_pd(in, _mm256_sub_pd(vr2, dd)));
+  __m256d px = _mm256_set1_pd(p.x);
+  clo = sel4(in, _mm256_sub_pd(px, h), _mm256_set1_pd(1e300));
+  chi = sel4(in, _mm256_add_pd(px, h), _mm256_set1_pd(-1e300));
+}
+
+// Rows y .. y+3: the pixel range of each as capsule_rows puts it (before
+// the clip), and a bit per row that has one. The circle of a may come from
+// the previous capsule (`a_lo`, `a_hi`); the circle of b is handed out for the next.
+__attribute__((target("avx"))) inline int capsule_rows4(const CAPSULE& k, int y, int* xs, int* xe,
+                                                         const double* a_lo = nullptr, const double* a_hi = nullptr,
+                                                         double* b_lo = nullptr, double* b_hi = nullptr)
 {
   __m256d yc = _mm256_set_pd(y + 3 + 0.5, y + 2 + 0.5, y + 1 + 0.5, y + 0.5);
-  __m256d vr2 = _mm256_set1_pd(k.r2);
   __m256d lo = _mm256_set1_pd(1e300), hi = _mm256_set1_pd(-1e300);
-  for (DPOINT p : {k.a, k.b}) {
-    __m256d d = _mm256_sub_pd(yc, _mm256_set1_pd(p.y));
-    __m256d dd = _mm256_mul_pd(d, d);
-    __m256d in = _mm256_cmp_pd(dd, vr2, _CMP_LE_OQ);
-    __m256d h = _mm256_sqrt_pd(_mm256_and_pd(in, _mm256_sub_pd(vr2, dd)));
-    __m256d px = _mm256_set1_pd(p.x);
-    __m256d vlo = _mm256_sub_pd(px, h), vhi = _mm256_add_pd(px, h);
-    lo = sel4(_mm256_and_pd(in, _mm256_cmp_pd(vlo, lo, _CMP_LT_OQ)), vlo, lo);
-    hi = sel4(_mm256_and_pd(in, _mm256_cmp_pd(hi, vhi, _CMP_LT_OQ)), vhi, hi);
+  __m256d clo, chi;
+  if (a_lo) {
+    clo = _mm256_loadu_pd(a_lo);
+    chi = _mm256_loadu_pd(a_hi);
+  } else {
+    circle4(k, k.a, yc, clo, chi);
   }
+  lo = sel4(_mm256_cmp_pd(clo, lo, _CMP_LT_OQ), clo, lo);
+  hi = sel4(_mm256_cmp_pd(hi, chi, _CMP_LT_OQ), chi, hi);
+  circle4(k, k.b, yc, clo, chi);
+  if (b_lo) {
+    _mm256_storeu_pd(b_lo, clo);
+    _mm256_storeu_pd(b_hi, chi);
+  }
+  lo = sel4(_mm256_cmp_pd(clo, lo, _CMP_LT_OQ), clo, lo);
+  hi = sel4(_mm256_cmp_pd(hi, chi, _CMP_LT_OQ), chi, hi);
   if (k.l2 > 0) {
     __m256d blo = _mm256_set1_pd(-1e300), bhi = _mm256_set1_pd(1e300);
     __m256d rel = _mm256_sub_pd(yc, _mm256_set1_pd(k.a.y));
@@ -237,11 +262,13 @@ void capsule_setup(DPOINT a, DPOINT b, double r, const RECT& clip, CAPSULE& k, i
 struct JOB {
   CAPSULE k;
   int y0, count, at;  // rows y0 .. y0+count-1, results from index `at`
+  bool whole;         // all the capsule's rows, not a piece of a long one
 };
 struct BATCH {
   std::vector<JOB> jobs;
   std::vector<int> xs, xe;
   std::vector<std::uint8_t> bits;
+  std::vector<double> circles[2][2];
   int used = 0;
 };
 thread_local BATCH batch;
@@ -251,9 +278,38 @@ __attribute__((target("avx"))) void batch_rows_avx(BATCH& b)
   int* xs = b.xs.data();
   int* xe = b.xe.data();
   std::uint8_t* bits = b.bits.data();
-  for (const JOB& j : b.jobs)
-    for (int i = 0; i < j.count; i += 4)
-      bits[(j.at + i) / 4] = static_cast<std::uint8_t>(capsule_rows4(j.k, j.y0 + i, xs + j.at + i, xe + j.at + i));
+  // The circle of each capsule's end, row by row with a margin of four rows
+  // each side, for the next capsule that starts there.
+  double* cache[2][2];
+  for (int i = 0; i < 2; ++i)
+    for (int e = 0; e < 2; ++e) {
+      b.circles[i][e].resize(4096 + 16);
+      cache[i][e] = b.circles[i][e].data();
+    }
+  const JOB* prev = nullptr;
+  int prev_base = 0, prev_len = 0, cur = 0;
+  for (const JOB& j : b.jobs) {
+    bool reuse = prev && prev->whole && std::memcmp(&prev->k.b, &j.k.a, sizeof(DPOINT)) == 0;
+    int count4 = (j.count + 3) & ~3;
+    int base = j.y0 - 4, len = count4 + 8;
+    double* out_lo = cache[cur][0];
+    double* out_hi = cache[cur][1];
+    std::fill(out_lo, out_lo + len, 1e300);
+    std::fill(out_hi, out_hi + len, -1e300);
+    const double* in_lo = cache[1 - cur][0];
+    const double* in_hi = cache[1 - cur][1];
+    for (int i = 0; i < count4; i += 4) {
+      int y = j.y0 + i;
+      bool hit = reuse && y >= prev_base && y + 4 <= prev_base + prev_len;
+      bits[(j.at + i) / 4] = static_cast<std::uint8_t>(
+          capsule_rows4(j.k, y, xs + j.at + i, xe + j.at + i, hit ? in_lo + (y - prev_base) : nullptr,
+                        hit ? in_hi + (y - prev_base) : nullptr, out_lo + (y - base), out_hi + (y - base)));
+    }
+    prev = &j;
+    prev_base = base;
+    prev_len = len;
+    cur = 1 - cur;
+  }
 }
 
 void flush_batch(BATCH& b, RUNSET& set, const RECT& clip)
@@ -276,12 +332,14 @@ void batch_capsule(BATCH& b, RUNSET& set, DPOINT p, DPOINT q, double r, const RE
   int y1;
   capsule_setup(p, q, r, clip, j.k, j.y0, y1);
   if (j.y0 > y1) return;
+  const int y0 = j.y0;
   std::int64_t rows = static_cast<std::int64_t>(y1) - j.y0 + 1;
   while (rows > 0) {
     // Long capsules go in pieces so that the buffers stay small.
     int n = static_cast<int>(std::min<std::int64_t>(rows, 4096));
     if (b.used + n + 4 > 16384 && !b.jobs.empty()) flush_batch(b, set, clip);
     j.count = n;
+    j.whole = n == rows && j.y0 == y0;
     j.at = b.used;
     b.used += (n + 3) & ~3;
     if (b.xs.size() < static_cast<std::size_t>(b.used)) {
