@@ -137,7 +137,12 @@ FT_Face open_face(const std::string& file, int index)
 }
 
 constexpr FT_Int32 METRIC_LOAD = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
-constexpr FT_Int32 RENDER_LOAD = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO;
+// Glyphs come fully hinted, at whole pixels, and hinted mostly vertically, at
+// each phase. Full hinting gives the clearest shapes but moves stems and side
+// bearings away from where the unhinted advances leave room for them; where
+// it would make letters touch, the lighter hinting at a fitting phase is used.
+constexpr FT_Int32 RENDER_LOAD = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_NORMAL;
+constexpr FT_Int32 HINTED_LOAD = FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_MONO;
 
 }  // namespace
 
@@ -155,24 +160,46 @@ int FONTINST::advance(unsigned char c)
 {
   if (advances[c] >= 0) return advances[c];
   int adv = static_cast<int>(std::lround(em_x / 2));
+  DESIGN d;
+  d.advance = static_cast<int>(std::lround(em_x * 32));
   if (face) {
     auto* f = static_cast<FT_Face>(face);
     FT_Activate_Size(static_cast<FT_Size>(size));
-    if (FT_Load_Char(f, unicode_of(c), METRIC_LOAD) == 0)
-      adv = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    if (FT_Load_Char(f, unicode_of(c), METRIC_LOAD) == 0) {
+      FT_GlyphSlot slot = f->glyph;
+      adv = static_cast<int>((slot->advance.x + 32) >> 6);
+      d.advance = static_cast<int>(slot->advance.x);
+      if (slot->format == FT_GLYPH_FORMAT_OUTLINE && slot->outline.n_points > 0) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        d.ink_left = static_cast<int>(box.xMin);
+        d.ink_width = static_cast<int>(box.xMax - box.xMin);
+      }
+    }
   }
-  if (synth_bold) ++adv;
+  if (synth_bold) {
+    ++adv;
+    d.advance += 64;
+    if (d.ink_width > 0) d.ink_width += 64;
+  }
   advances[c] = adv;
+  designs[c] = d;
   return adv;
 }
 
-GLYPH FONTINST::render(unsigned char c, double angle) const
+const DESIGN& FONTINST::design(unsigned char c)
+{
+  advance(c);
+  return designs[c];
+}
+
+GLYPH FONTINST::render(unsigned char c, double angle, int phase, bool hinted) const
 {
   GLYPH g;
   if (!face) return g;
   auto* f = static_cast<FT_Face>(face);
   FT_Activate_Size(static_cast<FT_Size>(size));
-  FT_Int32 flags = angle == 0 && !synth_italic ? RENDER_LOAD : (RENDER_LOAD | FT_LOAD_NO_HINTING);
+  FT_Int32 flags = angle != 0 || synth_italic ? (RENDER_LOAD | FT_LOAD_NO_HINTING) : hinted ? HINTED_LOAD : RENDER_LOAD;
   if (FT_Load_Char(f, unicode_of(c), flags) != 0) return g;
   FT_GlyphSlot slot = f->glyph;
   if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return g;
@@ -187,6 +214,7 @@ GLYPH FONTINST::render(unsigned char c, double angle) const
                   static_cast<FT_Fixed>(sn * 65536), static_cast<FT_Fixed>(cs * 65536)};
     FT_Outline_Transform(&slot->outline, &rot);
   }
+  if (phase != 0 && !hinted) FT_Outline_Translate(&slot->outline, phase * 64 / PHASES, 0);
   if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return g;
   const FT_Bitmap& bm = slot->bitmap;
   g.left = slot->bitmap_left;
@@ -199,22 +227,26 @@ GLYPH FONTINST::render(unsigned char c, double angle) const
     for (int x = 0; x < g.width; ++x) {
       bool ink = bm.pixel_mode == FT_PIXEL_MODE_MONO ? (row[x >> 3] & (0x80 >> (x & 7))) != 0 : row[x] >= 128;
       g.bits[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.width) + static_cast<std::size_t>(x)] = ink;
+      if (ink && g.ink_right == 0) g.ink_left = x, g.ink_right = x + 1;
+      if (ink) g.ink_left = std::min(g.ink_left, x), g.ink_right = std::max(g.ink_right, x + 1);
     }
   }
   return g;
 }
 
-const GLYPH& FONTINST::glyph(unsigned char c)
+const GLYPH& FONTINST::glyph(unsigned char c, int phase, bool hinted)
 {
+  constexpr std::size_t kinds = PHASES + 1;
   if (glyphs.empty()) {
-    glyphs.resize(256);
-    have_glyph.assign(256, false);
+    glyphs.resize(256 * kinds);
+    have_glyph.assign(256 * kinds, false);
   }
-  if (!have_glyph[c]) {
-    glyphs[c] = render(c, 0);
-    have_glyph[c] = true;
+  std::size_t k = static_cast<std::size_t>(c) * kinds + static_cast<std::size_t>(hinted ? PHASES : phase);
+  if (!have_glyph[k]) {
+    glyphs[k] = render(c, 0, phase, hinted);
+    have_glyph[k] = true;
   }
-  return glyphs[c];
+  return glyphs[k];
 }
 
 FONTINST* realise_font(const DC& dc, const FONT* font)

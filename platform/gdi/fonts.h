@@ -15,7 +15,15 @@ struct GLYPH {
   int top = 0;   // from the baseline up to the bitmap's top row
   int width = 0;
   int rows = 0;
-  std::vector<BYTE> bits;  // one byte per pixel, nonzero = ink
+  int ink_left = 0, ink_right = 0;  // the columns [ink_left, ink_right) holding ink
+  std::vector<BYTE> bits;           // one byte per pixel, nonzero = ink
+};
+
+// A character's unhinted outline along the line, in 1/64 pixel.
+struct DESIGN {
+  int advance = 0;
+  int ink_left = 0;   // from the pen position
+  int ink_width = 0;  // 0 for a blank character
 };
 
 struct FONTINST {
@@ -32,14 +40,21 @@ struct FONTINST {
   int strike_pos = 0, strike_size = 1;        // pixels above the baseline
   bool fixed_pitch = false;
   int advances[256];
+  DESIGN designs[256];
   std::vector<GLYPH> glyphs;  // unrotated, by character
   std::vector<bool> have_glyph;
   std::uint64_t last_use = 0;
 
   int advance(unsigned char c);
-  const GLYPH& glyph(unsigned char c);
-  GLYPH render(unsigned char c, double angle) const;  // angle in radians, counter-clockwise
+  const DESIGN& design(unsigned char c);
+  // The glyph with its origin PHASE / PHASES of a pixel right of a whole
+  // pixel; a HINTED one is fully hinted and only drawn at whole pixels.
+  const GLYPH& glyph(unsigned char c, int phase, bool hinted = false);
+  GLYPH render(unsigned char c, double angle, int phase, bool hinted = false) const;  // angle counter-clockwise
 };
+
+// Upright glyphs are rendered at this many positions within a pixel.
+constexpr int PHASES = 4;
 
 // The font as the DC would draw it: its height turned to device pixels. The
 // result stays valid until the next call.

@@ -27,6 +27,126 @@ void fill_band(const DC& dc, DPOINT origin, DPOINT along, DPOINT down, double u0
   paint_spans(dc, spans, solid_source(colour), R2_COPYPEN);
 }
 
+int floor_div(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+// Where each upright glyph's origin goes, in 1/PHASES pixel. The pen follows
+// the unrounded advances, stretched to end at the rounded width, so rounding
+// errors do not gather. Each glyph may then move a little and be drawn fully
+// hinted at a whole pixel or lightly hinted at any phase; of all the choices
+// for a line the one kept best keeps the blank columns between neighbours to
+// what their outlines leave (at least one where there is any gap), keeps the
+// ink inside the measured width, and moves and changes glyphs least.
+// Whether a lightly hinted glyph keeps the fully hinted one's strokes: at
+// some phases a thin bar, such as the cross of a 't', falls between pixels.
+bool keeps_shape(const GLYPH& light, const GLYPH& full)
+{
+  for (int by = 0; by < full.rows; ++by) {
+    int row = by - full.top;  // from the baseline down
+    int ly = row + light.top;
+    int a = 0, b = 0;
+    for (int bx = 0; bx < full.width; ++bx) a += full.bits[static_cast<std::size_t>(by * full.width + bx)] != 0;
+    if (ly >= 0 && ly < light.rows)
+      for (int bx = 0; bx < light.width; ++bx) b += light.bits[static_cast<std::size_t>(ly * light.width + bx)] != 0;
+    if (a >= 2 && b < a - a / 4) return false;
+  }
+  return true;
+}
+
+struct PLACE {
+  int q = 0;  // the origin, in 1/PHASES pixel
+  bool hinted = false;
+};
+
+std::vector<PLACE> fitted_origins(FONTINST& fi, const char* text, int length, double start, double width)
+{
+  struct OPTION {
+    PLACE place;
+    int left, right;  // ink columns
+    int cost;
+  };
+  struct INKED {
+    std::size_t index;
+    double x0, x1;  // where the outline's ink lies
+    std::vector<OPTION> options;
+  };
+  auto n = static_cast<std::size_t>(std::max(0, length));
+  std::vector<PLACE> at(n);
+  long fine = 0;
+  for (std::size_t i = 0; i < n; ++i) fine += fi.design(static_cast<unsigned char>(text[i])).advance;
+  double stretch = fine > 0 ? width / static_cast<double>(fine) : 1.0 / 64;
+  int lo = static_cast<int>(std::lround(start)), hi = static_cast<int>(std::lround(start + width));
+  std::vector<INKED> inked;
+  long pen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    auto c = static_cast<unsigned char>(text[i]);
+    const DESIGN& d = fi.design(c);
+    double origin = start + static_cast<double>(pen) * stretch;
+    pen += d.advance;
+    int q0 = static_cast<int>(std::lround(origin * PHASES));
+    at[i] = PLACE{q0, false};
+    if (d.ink_width <= 0) continue;
+    INKED g{i, origin + d.ink_left * stretch, origin + (d.ink_left + d.ink_width) * stretch, {}};
+    // Mono ink comes out up to a column wider than the outline: no narrower
+    // than the outline's whole columns, and no wider than it has to be.
+    int target = static_cast<int>(std::floor(g.x1 - g.x0 + 0.25));
+    int first_whole = floor_div(q0, PHASES) - 2;
+    for (int k = 0; k < 5 + 4 * PHASES; ++k) {
+      bool hinted = k < 5;
+      int q = hinted ? (first_whole + k) * PHASES : q0 - 2 * PHASES + (k - 5);
+      int whole = floor_div(q, PHASES);
+      const GLYPH& glyph = fi.glyph(c, q - whole * PHASES, hinted);
+      int ink = glyph.ink_right - glyph.ink_left;
+      if (ink <= 0 || (!hinted && !keeps_shape(glyph, fi.glyph(c, 0, true)))) continue;
+      OPTION o{PLACE{q, hinted}, whole + glyph.left + glyph.ink_left, 0, 0};
+      o.right = o.left + ink;
+      o.cost = std::abs(q - q0) + 2 * std::max(0, ink - std::max(1, target)) + (hinted ? 0 : 8);
+      if (g.x1 <= start + width && o.right > hi) o.cost += 100 * (o.right - hi);
+      if (g.x0 >= start && o.left < lo) o.cost += 100 * (lo - o.left);
+      g.options.push_back(o);
+    }
+    if (!g.options.empty()) inked.push_back(std::move(g));
+  }
+  if (inked.empty()) return at;
+  // Cheapest choices up to each glyph, by its option, and the option before.
+  std::vector<std::vector<int>> total(inked.size()), from(inked.size());
+  for (std::size_t k = 0; k < inked.size(); ++k) {
+    const INKED& g = inked[k];
+    total[k].assign(g.options.size(), 0);
+    from[k].assign(g.options.size(), 0);
+    for (std::size_t b = 0; b < g.options.size(); ++b) {
+      const OPTION& o = g.options[b];
+      if (k == 0) {
+        total[k][b] = o.cost;
+        continue;
+      }
+      const INKED& p = inked[k - 1];
+      // Outlines a hair apart may touch.
+      bool apart = g.x0 > p.x1 + 0.3;
+      int most = std::max(1, static_cast<int>(std::lround(g.x0 - p.x1)));
+      int best = 1 << 30;
+      for (std::size_t a = 0; a < p.options.size(); ++a) {
+        int gap = o.left - p.options[a].right, pair = 0;
+        if (apart && gap < 0) pair = 1000;
+        else if (apart && gap == 0) pair = 40;
+        else if (apart && gap < most) pair = 25 * (most - gap) + (2 * gap < most ? 60 : 0);
+        else if (apart && gap > most) pair = 20 * (gap - most);
+        else if (!apart && o.left < p.options[a].left) pair = 1000;
+        if (total[k - 1][a] + pair < best) best = total[k - 1][a] + pair, from[k][b] = static_cast<int>(a);
+      }
+      total[k][b] = best + o.cost;
+    }
+  }
+  std::size_t k = inked.size() - 1;
+  auto choice = static_cast<std::size_t>(std::min_element(total[k].begin(), total[k].end()) - total[k].begin());
+  while (true) {
+    at[inked[k].index] = inked[k].options[choice].place;
+    if (k == 0) break;
+    choice = static_cast<std::size_t>(from[k][choice]);
+    --k;
+  }
+  return at;
+}
+
 }  // namespace
 
 SIZE text_extent(DC& dc, const char* text, int length)
@@ -81,16 +201,28 @@ void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx,
       if (dc.state.bk_mode == OPAQUE && !(options & ETO_OPAQUE))
         fill_band(dc, origin, along, down, 0, width, 0, fi->height, device_colour(dc, dc.state.bk_colour), clip);
       DPOINT base{origin.x + fi->ascent * down.x, origin.y + fi->ascent * down.y};
+      bool upright = angle == 0 && fi->em_y <= 128;
+      bool fitted = upright && !dx && !fi->synth_italic;
+      std::vector<PLACE> origins = fitted ? fitted_origins(*fi, text, length, base.x, width) : std::vector<PLACE>{};
       double pen = 0;
       SURFACE& s = *dc.surface;
       for (int i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        // Large glyphs are not kept: a zoomed-in view would fill memory with them.
-        GLYPH rotated;
-        bool cached = angle == 0 && fi->em_y <= 128;
-        const GLYPH& g = cached ? fi->glyph(c) : (rotated = fi->render(c, angle));
         int px = pixel_int(std::round(base.x + pen * along.x));
         int py = pixel_int(std::round(base.y + pen * along.y));
+        int phase = 0;
+        bool hinted = true;
+        if (upright) {
+          PLACE at{pixel_int(std::round((base.x + pen) * PHASES)), false};
+          if (fitted) at = origins[static_cast<std::size_t>(i)];
+          px = floor_div(at.q, PHASES);
+          phase = at.q - px * PHASES;
+          // Given offsets at whole pixels draw the fully hinted glyphs as they are.
+          hinted = fitted ? at.hinted : phase == 0;
+        }
+        // Large glyphs are not kept: a zoomed-in view would fill memory with them.
+        GLYPH rotated;
+        const GLYPH& g = upright ? fi->glyph(c, phase, hinted) : (rotated = fi->render(c, angle, 0));
         for (int by = 0; by < g.rows; ++by) {
           int yy = py - g.top + by;
           if (yy < clip.top || yy >= clip.bottom) continue;
