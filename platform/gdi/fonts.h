@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gdi/internal.h"
@@ -43,6 +44,12 @@ struct FONTINST {
   DESIGN designs[256];
   std::vector<GLYPH> glyphs;  // unrotated, by character
   std::vector<bool> have_glyph;
+  // Whether the lightly hinted glyph at a phase keeps the hinted one's
+  // strokes: 0 not known yet, 1 yes, -1 no.
+  std::vector<signed char> light_ok;
+  // Fitted origins of lines drawn lately, by text and starting phase: views
+  // redraw the same labels again and again.
+  std::unordered_map<std::string, std::vector<int>> fitted;
   std::uint64_t last_use = 0;
 
   int advance(unsigned char c);

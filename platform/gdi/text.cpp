@@ -52,6 +52,17 @@ bool keeps_shape(const GLYPH& light, const GLYPH& full)
   return true;
 }
 
+bool light_keeps_shape(FONTINST& fi, unsigned char c, int phase)
+{
+  if (fi.light_ok.empty()) fi.light_ok.assign(256 * PHASES, 0);
+  signed char& known = fi.light_ok[static_cast<std::size_t>(c) * PHASES + static_cast<std::size_t>(phase)];
+  if (!known) known = keeps_shape(fi.glyph(c, phase, false), fi.glyph(c, 0, true)) ? 1 : -1;
+  return known > 0;
+}
+
+// Spacing only needs fitting where a pixel is a large part of a letter.
+constexpr double FITTED_EM = 24;
+
 struct PLACE {
   int q = 0;  // the origin, in 1/PHASES pixel
   bool hinted = false;
@@ -96,7 +107,7 @@ std::vector<PLACE> fitted_origins(FONTINST& fi, const char* text, int length, do
       int whole = floor_div(q, PHASES);
       const GLYPH& glyph = fi.glyph(c, q - whole * PHASES, hinted);
       int ink = glyph.ink_right - glyph.ink_left;
-      if (ink <= 0 || (!hinted && !keeps_shape(glyph, fi.glyph(c, 0, true)))) continue;
+      if (ink <= 0 || (!hinted && !light_keeps_shape(fi, c, q - whole * PHASES))) continue;
       OPTION o{PLACE{q, hinted}, whole + glyph.left + glyph.ink_left, 0, 0};
       o.right = o.left + ink;
       o.cost = std::abs(q - q0) + 2 * std::max(0, ink - std::max(1, target)) + (hinted ? 0 : 8);
@@ -144,6 +155,32 @@ std::vector<PLACE> fitted_origins(FONTINST& fi, const char* text, int length, do
     choice = static_cast<std::size_t>(from[k][choice]);
     --k;
   }
+  return at;
+}
+
+// The fitted origins depend only on the text, the width and where the line
+// starts within a pixel, so a line drawn again at another place reuses them.
+std::vector<PLACE> cached_origins(FONTINST& fi, const char* text, int length, double start, double width)
+{
+  constexpr std::size_t MOST_LINES = 1024;
+  double whole = std::floor(start);
+  int shift = static_cast<int>(whole) * PHASES;
+  std::string key(text, static_cast<std::size_t>(std::max(0, length)));
+  key += '\0';
+  key += std::to_string(std::lround((start - whole) * 1024)) + ',' + std::to_string(std::lround(width * 1024));
+  auto found = fi.fitted.find(key);
+  std::vector<PLACE> at;
+  if (found == fi.fitted.end()) {
+    at = fitted_origins(fi, text, length, start - whole, width);
+    if (fi.fitted.size() >= MOST_LINES) fi.fitted.clear();
+    std::vector<int> packed;
+    packed.reserve(at.size());
+    for (const PLACE& p : at) packed.push_back(p.q * 2 + (p.hinted ? 1 : 0));
+    fi.fitted.emplace(std::move(key), std::move(packed));
+  } else {
+    for (int v : found->second) at.push_back(PLACE{floor_div(v, 2), (v & 1) != 0});
+  }
+  for (PLACE& p : at) p.q += shift;
   return at;
 }
 
@@ -202,8 +239,8 @@ void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx,
         fill_band(dc, origin, along, down, 0, width, 0, fi->height, device_colour(dc, dc.state.bk_colour), clip);
       DPOINT base{origin.x + fi->ascent * down.x, origin.y + fi->ascent * down.y};
       bool upright = angle == 0 && fi->em_y <= 128;
-      bool fitted = upright && !dx && !fi->synth_italic;
-      std::vector<PLACE> origins = fitted ? fitted_origins(*fi, text, length, base.x, width) : std::vector<PLACE>{};
+      bool fitted = upright && !dx && !fi->synth_italic && fi->em_y <= FITTED_EM;
+      std::vector<PLACE> origins = fitted ? cached_origins(*fi, text, length, base.x, width) : std::vector<PLACE>{};
       double pen = 0;
       SURFACE& s = *dc.surface;
       for (int i = 0; i < length; ++i) {
