@@ -12,54 +12,49 @@ namespace {
 // n entries "P<i>=VALUE<i>" in a few sections, every tenth one hidden.
 std::string make_text(int n)
 {
-    std::string text;
-    for (int i = 0; i < n; ++i) {
-        if (i % 1000 == 0)
-            text += "*SECTION" + std::to_string(i / 1000) + "\n";
-        const std::string entry = "P" + std::to_string(i) + "=VALUE" + std::to_string(i);
-        text += i % 10 == 9 ? "{" + entry + "}\n" : entry + "\n";
-    }
-    return text;
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    if (i % 1000 == 0) text += "*SECTION" + std::to_string(i / 1000) + "\n";
+    const std::string entry = "P" + std::to_string(i) + "=VALUE" + std::to_string(i);
+    text += i % 10 == 9 ? "{" + entry + "}\n" : entry + "\n";
+  }
+  return text;
 }
 
 void find_last(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    PROPTEXT p(make_text(n).c_str());
-    const std::string name = "p" + std::to_string(n - 1);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(p.find_value(name.c_str()));
-    state.SetComplexityN(n);
+  const int n = static_cast<int>(state.range(0));
+  PROPTEXT p(make_text(n).c_str());
+  const std::string name = "p" + std::to_string(n - 1);
+  for (auto _ : state) benchmark::DoNotOptimize(p.find_value(name.c_str()));
+  state.SetComplexityN(n);
 }
 BENCHMARK(find_last)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 
 void find_first(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    PROPTEXT p(make_text(n).c_str());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(p.find_value("P0"));
+  const int n = static_cast<int>(state.range(0));
+  PROPTEXT p(make_text(n).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(p.find_value("P0"));
 }
 BENCHMARK(find_first)->Arg(10000);
 
 void find_missing(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    PROPTEXT p(make_text(n).c_str());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(p.find_value("ABSENT"));
-    state.SetComplexityN(n);
+  const int n = static_cast<int>(state.range(0));
+  PROPTEXT p(make_text(n).c_str());
+  for (auto _ : state) benchmark::DoNotOptimize(p.find_value("ABSENT"));
+  state.SetComplexityN(n);
 }
 BENCHMARK(find_missing)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 
 void set_value(benchmark::State& state)
 {
-    const int n = static_cast<int>(state.range(0));
-    PROPTEXT p(make_text(n).c_str());
-    int i = 0;
-    for (auto _ : state)
-        p.set_value(nullptr, "P5", (i++ & 1) ? "A" : "B", 0);
-    state.SetComplexityN(n);
+  const int n = static_cast<int>(state.range(0));
+  PROPTEXT p(make_text(n).c_str());
+  int i = 0;
+  for (auto _ : state) p.set_value(nullptr, "P5", (i++ & 1) ? "A" : "B", 0);
+  state.SetComplexityN(n);
 }
 BENCHMARK(set_value)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 

@@ -27,10 +27,8 @@ std::vector<double> sample_values()
     double mantissa = 1 + (seed >> 8) % 9999 / 1000.0;
     int exponent = static_cast<int>(seed % 27) - 15;
     double v = mantissa;
-    for (int e = 0; e < exponent; e++)
-      v *= 10;
-    for (int e = 0; e > exponent; e--)
-      v /= 10;
+    for (int e = 0; e < exponent; e++) v *= 10;
+    for (int e = 0; e > exponent; e--) v /= 10;
     values.push_back((seed & 0x80000000) ? -v : v);
   }
   return values;
@@ -60,8 +58,7 @@ void BM_scan_real(benchmark::State& state)
       n++;
     }
     benchmark::DoNotOptimize(sum);
-    if (n != VALUES)
-      state.SkipWithError("not every value was read");
+    if (n != VALUES) state.SkipWithError("not every value was read");
   }
   state.SetItemsProcessed(state.iterations() * VALUES);
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
@@ -87,8 +84,7 @@ void BM_scan_length(benchmark::State& state)
       n++;
     }
     benchmark::DoNotOptimize(sum);
-    if (n != VALUES)
-      state.SkipWithError("not every length was read");
+    if (n != VALUES) state.SkipWithError("not every length was read");
   }
   state.SetItemsProcessed(state.iterations() * VALUES);
 }
@@ -100,8 +96,7 @@ void BM_format_eng(benchmark::State& state)
   char buf[NUMTEXT_SIZE];
   for (auto _ : state) {
     size_t total = 0;
-    for (double v : values)
-      total += format_eng(v, static_cast<int>(state.range(0)), 0, buf)[0];
+    for (double v : values) total += format_eng(v, static_cast<int>(state.range(0)), 0, buf)[0];
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * VALUES);
@@ -120,8 +115,7 @@ void BM_format_length(benchmark::State& state)
   char buf[NUMTEXT_SIZE];
   for (auto _ : state) {
     size_t total = 0;
-    for (std::int32_t c : counts)
-      total += format_length(c, nullptr, 2540, buf)[0];
+    for (std::int32_t c : counts) total += format_length(c, nullptr, 2540, buf)[0];
     benchmark::DoNotOptimize(total);
   }
   state.SetItemsProcessed(state.iterations() * VALUES);

@@ -16,18 +16,21 @@
 
 namespace {
 
-std::vector<std::string> make_names(int n) {
+std::vector<std::string> make_names(int n)
+{
   std::vector<std::string> names;
   names.reserve(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) names.push_back("NET" + std::to_string(i));
   return names;
 }
 
-void insert_all(SORTARRAY& array, const std::vector<std::string>& names) {
+void insert_all(SORTARRAY& array, const std::vector<std::string>& names)
+{
   for (const std::string& name : names) array.insert(name.c_str(), const_cast<char*>(name.c_str()));
 }
 
-void BM_SortArrayInsert(benchmark::State& state) {
+void BM_SortArrayInsert(benchmark::State& state)
+{
   const int n = static_cast<int>(state.range(0));
   const std::vector<std::string> names = make_names(n);
   for (auto _ : state) {
@@ -44,7 +47,8 @@ void BM_SortArrayInsert(benchmark::State& state) {
 // search paths stay cached and show the algorithm alone.
 enum ORDER { IN_RANDOM_ORDER, IN_NAME_ORDER };
 
-void find_all(benchmark::State& state, ORDER order) {
+void find_all(benchmark::State& state, ORDER order)
+{
   const int n = static_cast<int>(state.range(0));
   const std::vector<std::string> names = make_names(n);
   SORTARRAY array(0, DUP_OVERWRITE, nullptr);
@@ -62,14 +66,27 @@ void find_all(benchmark::State& state, ORDER order) {
 void BM_SortArrayFind(benchmark::State& state) { find_all(state, IN_RANDOM_ORDER); }
 void BM_SortArrayFindInOrder(benchmark::State& state) { find_all(state, IN_NAME_ORDER); }
 
-BENCHMARK(BM_SortArrayInsert)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_SortArrayFind)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
-BENCHMARK(BM_SortArrayFindInOrder)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortArrayInsert)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortArrayFind)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_SortArrayFindInOrder)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 // Keeps the time per iteration of each run so the decade ratios can be shown.
 class DECADEREPORTER : public benchmark::ConsoleReporter {
  public:
-  void ReportRuns(const std::vector<Run>& runs) override {
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
@@ -78,7 +95,8 @@ class DECADEREPORTER : public benchmark::ConsoleReporter {
       }
   }
 
-  void summary() const {
+  void summary() const
+  {
     for (const auto& [name, by_n] : times_) {
       std::printf("%s: time ratio per decade of n", name.c_str());
       for (auto it = by_n.begin(), next = std::next(it); next != by_n.end(); ++it, ++next) {
@@ -97,7 +115,8 @@ class DECADEREPORTER : public benchmark::ConsoleReporter {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   DECADEREPORTER reporter;

@@ -21,14 +21,16 @@ constexpr size_t BLOCK = 64 * 1024;
 // One scratch folder for the whole run, removed at exit with its files.
 class SCRATCH {
  public:
-  SCRATCH() {
+  SCRATCH()
+  {
     const char* tmp = std::getenv("TMPDIR");
     std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/talo_bench_XXXXXX";
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
     if (mkdtemp(buf.data())) dir_ = buf.data();
   }
-  ~SCRATCH() {
+  ~SCRATCH()
+  {
     unlink(file().c_str());
     if (!dir_.empty()) rmdir(dir_.c_str());
   }
@@ -38,34 +40,39 @@ class SCRATCH {
   std::string dir_;
 };
 
-SCRATCH& scratch() {
+SCRATCH& scratch()
+{
   static SCRATCH s;
   return s;
 }
 
 // The readers and writers of the file formats hold a STREAM&: measure through
 // one, so the calls stay virtual as they are there.
-__attribute__((noipa)) int64_t write_records(STREAM& s, const char* record, int32_t size) {
+__attribute__((noipa)) int64_t write_records(STREAM& s, const char* record, int32_t size)
+{
   int64_t done = 0;
   for (; done < TOTAL; done += size)
     if (s.write(record, size) != size) break;
   return done;
 }
 
-__attribute__((noipa)) int64_t read_records(STREAM& s, char* record, int32_t size) {
+__attribute__((noipa)) int64_t read_records(STREAM& s, char* record, int32_t size)
+{
   int64_t got = 0;
   while (s.read(record, size) == size) got += size;
   return got;
 }
 
-__attribute__((noipa)) int64_t put_bytes(STREAM& s) {
+__attribute__((noipa)) int64_t put_bytes(STREAM& s)
+{
   int64_t done = 0;
   for (; done < TOTAL; ++done)
     if (s.putc(int(done)) != 0) break;
   return done;
 }
 
-__attribute__((noipa)) int64_t get_bytes(STREAM& s) {
+__attribute__((noipa)) int64_t get_bytes(STREAM& s)
+{
   int64_t sum = 0;
   int c;
   while ((c = s.getc()) >= 0) sum += c;
@@ -75,7 +82,8 @@ __attribute__((noipa)) int64_t get_bytes(STREAM& s) {
 int open_for_write() { return open(scratch().file().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600); }
 
 // Makes sure the file holds TOTAL bytes for the readers.
-void ensure_file() {
+void ensure_file()
+{
   int fd = open(scratch().file().c_str(), O_RDONLY);
   if (fd >= 0 && lseek(fd, 0, SEEK_END) == TOTAL) {
     close(fd);
@@ -89,7 +97,8 @@ void ensure_file() {
   close(fd);
 }
 
-void BM_PlainWrite(benchmark::State& state) {
+void BM_PlainWrite(benchmark::State& state)
+{
   std::vector<char> block(BLOCK, 'w');
   for (auto _ : state) {
     int fd = open_for_write();
@@ -100,7 +109,8 @@ void BM_PlainWrite(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_FilestreamWriteRecords(benchmark::State& state) {
+void BM_FilestreamWriteRecords(benchmark::State& state)
+{
   char record[MAX_RECORD];
   std::memset(record, 'f', sizeof record);
   for (auto _ : state) {
@@ -115,7 +125,8 @@ void BM_FilestreamWriteRecords(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_FilestreamPutc(benchmark::State& state) {
+void BM_FilestreamPutc(benchmark::State& state)
+{
   for (auto _ : state) {
     int fd = open_for_write();
     {
@@ -127,7 +138,8 @@ void BM_FilestreamPutc(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_PlainRead(benchmark::State& state) {
+void BM_PlainRead(benchmark::State& state)
+{
   ensure_file();
   std::vector<char> block(BLOCK);
   for (auto _ : state) {
@@ -141,22 +153,23 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_FilestreamReadRecords(benchmark::State& state) {
+void BM_FilestreamReadRecords(benchmark::State& state)
+{
   ensure_file();
   char record[MAX_RECORD];
   for (auto _ : state) {
     int fd = open(scratch().file().c_str(), O_RDONLY);
     {
       FILESTREAM s(fd);
-      if (read_records(s, record, int32_t(state.range(0))) != TOTAL)
-        state.SkipWithError("short read");
+      if (read_records(s, record, int32_t(state.range(0))) != TOTAL) state.SkipWithError("short read");
     }
     close(fd);
   }
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_FilestreamGetc(benchmark::State& state) {
+void BM_FilestreamGetc(benchmark::State& state)
+{
   ensure_file();
   for (auto _ : state) {
     int fd = open(scratch().file().c_str(), O_RDONLY);
@@ -169,7 +182,8 @@ void BM_FilestreamGetc(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_PlainMemcpy(benchmark::State& state) {
+void BM_PlainMemcpy(benchmark::State& state)
+{
   std::vector<char> from(TOTAL, 'm'), to(TOTAL);
   for (auto _ : state) {
     for (int64_t done = 0; done < TOTAL; done += BLOCK) std::memcpy(&to[done], &from[done], BLOCK);
@@ -178,7 +192,8 @@ void BM_PlainMemcpy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_MemstreamWriteRecords(benchmark::State& state) {
+void BM_MemstreamWriteRecords(benchmark::State& state)
+{
   char record[MAX_RECORD];
   std::memset(record, 'm', sizeof record);
   for (auto _ : state) {
@@ -189,7 +204,8 @@ void BM_MemstreamWriteRecords(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_MemstreamWriteRecordsReused(benchmark::State& state) {
+void BM_MemstreamWriteRecordsReused(benchmark::State& state)
+{
   char record[MAX_RECORD];
   std::memset(record, 'm', sizeof record);
   MEMSTREAM s;
@@ -202,14 +218,14 @@ void BM_MemstreamWriteRecordsReused(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }
 
-void BM_MemstreamReadRecords(benchmark::State& state) {
+void BM_MemstreamReadRecords(benchmark::State& state)
+{
   MEMSTREAM s;
   s.seek(TOTAL, 0);
   char record[MAX_RECORD];
   for (auto _ : state) {
     s.rewind();
-    if (read_records(s, record, int32_t(state.range(0))) != TOTAL)
-      state.SkipWithError("short read");
+    if (read_records(s, record, int32_t(state.range(0))) != TOTAL) state.SkipWithError("short read");
   }
   state.SetBytesProcessed(state.iterations() * TOTAL);
 }

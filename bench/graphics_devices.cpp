@@ -66,10 +66,18 @@ void draw_scene(GFXDVC& d, const std::vector<CALL>& calls)
   PLACEMENT at = PLACEMENT_IDENTITY;
   for (const CALL& c : calls) {
     switch (c.kind) {
-      case 0: d.draw_line(c.a, c.b, c.a + c.c, c.b + c.d, (c.c & 1) ? wide : thin, 0); break;
-      case 1: d.draw_box(c.a, c.b, c.a + c.c, c.b + c.d, filled, 0); break;
-      case 2: d.draw_circle(c.a, c.b, c.c / 2, (c.d & 1) ? filled : thin, 0); break;
-      case 3: d.draw_arc(c.a, c.b, c.a + c.c, c.b, c.a, c.b + c.c, c.c, c.c, wide, 0); break;
+      case 0:
+        d.draw_line(c.a, c.b, c.a + c.c, c.b + c.d, (c.c & 1) ? wide : thin, 0);
+        break;
+      case 1:
+        d.draw_box(c.a, c.b, c.a + c.c, c.b + c.d, filled, 0);
+        break;
+      case 2:
+        d.draw_circle(c.a, c.b, c.c / 2, (c.d & 1) ? filled : thin, 0);
+        break;
+      case 3:
+        d.draw_arc(c.a, c.b, c.a + c.c, c.b, c.a, c.b + c.c, c.c, c.c, wide, 0);
+        break;
       case 4:
         at.origin = {c.a, c.b};
         d.draw_text(at, 0, "R12 10k", stroke, -1, 0);
@@ -97,8 +105,8 @@ struct WINDOWS {
     reset_window_manager();
     start_display(DISPLAY_KIND::headless, nullptr);
     register_window_classes("TALO");
-    frame.hwnd = CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr,
-                                nullptr, nullptr);
+    frame.hwnd =
+        CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtr(frame.hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(&frame)));
     appln_data.frame_window = frame.hwnd;
     ShowWindow(frame.hwnd, SW_SHOW);

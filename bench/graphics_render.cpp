@@ -49,8 +49,8 @@ void BM_StrokeText(benchmark::State& state)
     d.draw_text(PLACEMENT{{0, 100}, 0, 0}, 0, text.c_str(), style, pen, 0);
     benchmark::DoNotOptimize(d.pixels.data());
   }
-  state.counters["glyphs/s"] = benchmark::Counter(double(state.iterations()) * double(text.size()),
-                                                  benchmark::Counter::kIsRate);
+  state.counters["glyphs/s"] =
+      benchmark::Counter(double(state.iterations()) * double(text.size()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StrokeText)->Arg(0)->Arg(3)->ArgNames({"pen"});
 

@@ -20,21 +20,27 @@ void scene(HDC dc)
     HPEN pen = CreatePen(PS_SOLID, i % 3, RGB(i % 7 * 30, 0, 0));
     HGDIOBJ old = SelectObject(dc, pen);
     switch (i % 5) {
-    case 0: {
-      POINT p[3] = {{x, y}, {x + 200, y + 100}, {x + 201, y + 100}};
-      Polyline(dc, p, 3);
-      break;
-    }
-    case 1: Rectangle(dc, x, y, x + 300, y + 200); break;
-    case 2: Ellipse(dc, x, y, x + 250, y + 250); break;
-    case 3: Arc(dc, x, y, x + 250, y + 250, x + 250, y + 125, x, y + 125); break;
-    case 4: {
-      HGDIOBJ f = SelectObject(dc, font);
-      SetTextColor(dc, RGB(0, 0, i % 255));
-      TextOut(dc, x, y, "R12 10k", 7);
-      SelectObject(dc, f);
-      break;
-    }
+      case 0: {
+        POINT p[3] = {{x, y}, {x + 200, y + 100}, {x + 201, y + 100}};
+        Polyline(dc, p, 3);
+        break;
+      }
+      case 1:
+        Rectangle(dc, x, y, x + 300, y + 200);
+        break;
+      case 2:
+        Ellipse(dc, x, y, x + 250, y + 250);
+        break;
+      case 3:
+        Arc(dc, x, y, x + 250, y + 250, x + 250, y + 125, x, y + 125);
+        break;
+      case 4: {
+        HGDIOBJ f = SelectObject(dc, font);
+        SetTextColor(dc, RGB(0, 0, i % 255));
+        TextOut(dc, x, y, "R12 10k", 7);
+        SelectObject(dc, f);
+        break;
+      }
     }
     SelectObject(dc, old);
     DeleteObject(pen);

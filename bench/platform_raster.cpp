@@ -105,7 +105,8 @@ std::vector<POINT> random_segments(int count, int length)
   std::mt19937 rng(2);
   std::vector<POINT> pts;
   for (int i = 0; i < count; ++i) {
-    int x = static_cast<int>(rng() % (W - 2 * length)) + length, y = static_cast<int>(rng() % (H - 2 * length)) + length;
+    int x = static_cast<int>(rng() % (W - 2 * length)) + length,
+        y = static_cast<int>(rng() % (H - 2 * length)) + length;
     double a = (rng() % 3600) * 3.14159265358979 / 1800;
     pts.push_back(POINT{x, y});
     pts.push_back(POINT{static_cast<LONG>(x + length * std::cos(a)), static_cast<LONG>(y + length * std::sin(a))});
@@ -152,8 +153,8 @@ BENCHMARK(BM_xor_lines);
 void BM_text_glyphs(benchmark::State& state)
 {
   IMAGE img;
-  HFONT font = CreateFont(static_cast<int>(-state.range(0)), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0,
-                          0, "Arial");
+  HFONT font =
+      CreateFont(static_cast<int>(-state.range(0)), 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
   SelectObject(img.dc, font);
   SetBkMode(img.dc, TRANSPARENT);
   const char text[] = "R12 4k7 C3 100nF U1 LM324 VCC GND net$0042 Resistor";

@@ -4,8 +4,8 @@
 
 #include "foundation/coord.h"
 
-void ARCSTEP::init(const IPOINT& c, const IPOINT& s, const IPOINT& e, int32_t radius_x,
-                   int32_t radius_y, int32_t q) {
+void ARCSTEP::init(const IPOINT& c, const IPOINT& s, const IPOINT& e, int32_t radius_x, int32_t radius_y, int32_t q)
+{
   A = std::fabs(double(radius_x));
   B = std::fabs(double(radius_y));
   if (A == 0 || B == 0) {
@@ -31,7 +31,8 @@ void ARCSTEP::init(const IPOINT& c, const IPOINT& s, const IPOINT& e, int32_t ra
   running = 1;
 }
 
-void ARCSTEP::step() {
+void ARCSTEP::step()
+{
   if (A >= B) {
     if (u <= end.x) {
       running = 0;
@@ -64,9 +65,9 @@ void ARCSTEP::step() {
   place();
 }
 
-void ARCSTEP::place() {
+void ARCSTEP::place()
+{
   double sx = (quadrant == 0 || quadrant == 3) ? 1 : -1;
   double sy = (quadrant == 0 || quadrant == 1) ? 1 : -1;
-  point = {coord::add(centre.x, coord::truncate(sx * u)),
-           coord::add(centre.y, coord::truncate(sy * v))};
+  point = {coord::add(centre.x, coord::truncate(sx * u)), coord::add(centre.y, coord::truncate(sy * v))};
 }

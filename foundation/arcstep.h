@@ -18,8 +18,8 @@ struct ARCSTEP {
   double A = 0, B = 0;
   double D = 0;
 
-  void init(const IPOINT& centre, const IPOINT& start, const IPOINT& end, int32_t radius_x,
-            int32_t radius_y, int32_t quadrant);
+  void init(const IPOINT& centre, const IPOINT& start, const IPOINT& end, int32_t radius_x, int32_t radius_y,
+            int32_t quadrant);
   void step();
 
  private:

@@ -16,86 +16,72 @@ constexpr std::int64_t LOAD_PIECE = 65536;
 
 BYTEBUF::BYTEBUF(std::int32_t capacity, std::int32_t wide) : wide_(wide)
 {
-    if (capacity > 0)
-        reserve_exact(capacity);
+  if (capacity > 0) reserve_exact(capacity);
 }
 
-BYTEBUF::~BYTEBUF()
-{
-    delete[] begin_;
-}
+BYTEBUF::~BYTEBUF() { delete[] begin_; }
 
 void BYTEBUF::reserve_exact(std::int64_t capacity)
 {
-    if (capacity > INT32_MAX)
-        ERRTRAP::throw_error(ERR_OUT_OF_MEMORY, "%s", MSG_OUT_OF_MEMORY);
-    const std::int32_t used = size();
-    std::uint8_t* block = new std::uint8_t[capacity];
-    if (used)
-        std::memcpy(block, begin_, used);
-    delete[] begin_;
-    begin_ = block;
-    end_ = block + used;
-    capacity_ = static_cast<std::int32_t>(capacity);
+  if (capacity > INT32_MAX) ERRTRAP::throw_error(ERR_OUT_OF_MEMORY, "%s", MSG_OUT_OF_MEMORY);
+  const std::int32_t used = size();
+  std::uint8_t* block = new std::uint8_t[capacity];
+  if (used) std::memcpy(block, begin_, used);
+  delete[] begin_;
+  begin_ = block;
+  end_ = block + used;
+  capacity_ = static_cast<std::int32_t>(capacity);
 }
 
 std::uint8_t* BYTEBUF::append(std::int32_t n)
 {
-    if (n < 0)
-        n = 0;
-    if (static_cast<std::int64_t>(size()) + n > capacity_)
-        reserve_exact(static_cast<std::int64_t>(capacity_) + n);
-    std::uint8_t* p = end_;
-    if (n)
-        std::memset(p, 0, n);
-    end_ += n;
-    return p;
+  if (n < 0) n = 0;
+  if (static_cast<std::int64_t>(size()) + n > capacity_) reserve_exact(static_cast<std::int64_t>(capacity_) + n);
+  std::uint8_t* p = end_;
+  if (n) std::memset(p, 0, n);
+  end_ += n;
+  return p;
 }
 
 int BYTEBUF::save(STREAM& stream)
 {
-    const int width = prefix_size();
-    if (size() < width)
-        append(width - size());
-    const std::uint32_t total = static_cast<std::uint32_t>(size());
-    if (!wide_ && total > 0xFFFF)
-        ERRTRAP::throw_error(ERR_STREAM_DATA, "a record of %lu bytes does not fit a 16-bit length",
-                             static_cast<unsigned long>(total));
-    begin_[0] = static_cast<std::uint8_t>(total);
-    begin_[1] = static_cast<std::uint8_t>(total >> 8);
-    if (wide_) {
-        begin_[2] = static_cast<std::uint8_t>(total >> 16);
-        begin_[3] = static_cast<std::uint8_t>(total >> 24);
-    }
-    return stream.write(begin_, size()) == size() ? 1 : 0;
+  const int width = prefix_size();
+  if (size() < width) append(width - size());
+  const std::uint32_t total = static_cast<std::uint32_t>(size());
+  if (!wide_ && total > 0xFFFF)
+    ERRTRAP::throw_error(ERR_STREAM_DATA, "a record of %lu bytes does not fit a 16-bit length",
+                         static_cast<unsigned long>(total));
+  begin_[0] = static_cast<std::uint8_t>(total);
+  begin_[1] = static_cast<std::uint8_t>(total >> 8);
+  if (wide_) {
+    begin_[2] = static_cast<std::uint8_t>(total >> 16);
+    begin_[3] = static_cast<std::uint8_t>(total >> 24);
+  }
+  return stream.write(begin_, size()) == size() ? 1 : 0;
 }
 
 int BYTEBUF::load(STREAM& stream)
 {
-    const int width = prefix_size();
-    std::uint8_t prefix[4] = {};
-    stream.read_exact(prefix, width, "a record length");
-    std::uint32_t total = prefix[0] | (static_cast<std::uint32_t>(prefix[1]) << 8);
-    if (wide_)
-        total |= (static_cast<std::uint32_t>(prefix[2]) << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
-    if (total < static_cast<std::uint32_t>(width) || total > INT32_MAX)
-        raise_stream_error(stream, "corrupt record length");
+  const int width = prefix_size();
+  std::uint8_t prefix[4] = {};
+  stream.read_exact(prefix, width, "a record length");
+  std::uint32_t total = prefix[0] | (static_cast<std::uint32_t>(prefix[1]) << 8);
+  if (wide_) total |= (static_cast<std::uint32_t>(prefix[2]) << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
+  if (total < static_cast<std::uint32_t>(width) || total > INT32_MAX)
+    raise_stream_error(stream, "corrupt record length");
 
-    end_ = begin_;
-    reserve_exact(std::min<std::int64_t>(total, LOAD_PIECE));
-    std::memcpy(append(width), prefix, width);
-    while (static_cast<std::uint32_t>(size()) < total) {
-        const std::int64_t piece = std::min<std::int64_t>(total - size(), LOAD_PIECE);
-        if (size() + piece > capacity_)
-            reserve_exact(std::min<std::int64_t>(std::max<std::int64_t>(2 * capacity_, size() + piece), total));
-        const std::int32_t got = stream.read(end_, static_cast<std::int32_t>(piece));
-        if (got > 0)
-            end_ += got;
-        if (got != piece)
-            raise_stream_error(stream, "a record that ends before its length");
-    }
-    // The loaded block is exactly the record.
-    if (capacity_ != size())
-        reserve_exact(size());
-    return 1;
+  end_ = begin_;
+  reserve_exact(std::min<std::int64_t>(total, LOAD_PIECE));
+  std::memcpy(append(width), prefix, width);
+  while (static_cast<std::uint32_t>(size()) < total) {
+    const std::int64_t piece = std::min<std::int64_t>(total - size(), LOAD_PIECE);
+    if (size() + piece > capacity_)
+      reserve_exact(std::min<std::int64_t>(std::max<std::int64_t>(2 * capacity_, size() + piece), total));
+    const std::int32_t got = stream.read(end_, static_cast<std::int32_t>(piece));
+    if (got > 0) end_ += got;
+    if (got != piece) raise_stream_error(stream, "a record that ends before its length");
+  }
+  // The loaded block is exactly the record.
+  if (capacity_ != size()) reserve_exact(size());
+  return 1;
 }

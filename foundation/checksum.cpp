@@ -7,7 +7,8 @@ namespace {
 // Linear in the bits of the index: entry i is the XOR of the basis entries of
 // the bits set in i; each basis entry is the previous one shifted left, folded
 // with 4179A003 when a one is shifted out.
-constexpr std::array<std::uint32_t, 256> make_table() {
+constexpr std::array<std::uint32_t, 256> make_table()
+{
   std::array<std::uint32_t, 8> basis{};
   std::uint32_t b = 0x9EEE75D5u;
   for (int bit = 0; bit < 8; ++bit) {
@@ -33,11 +34,13 @@ inline std::uint32_t update(std::uint32_t sum, std::uint8_t byte) { return (sum 
 
 }  // namespace
 
-void checksum_bytes(std::uint32_t& sum, const void* bytes, int count) {
+void checksum_bytes(std::uint32_t& sum, const void* bytes, int count)
+{
   const auto* p = static_cast<const std::uint8_t*>(bytes);
   for (int i = 0; i < count; ++i) sum = update(sum, p[i]);
 }
 
-void checksum_string(std::uint32_t& sum, const char* text) {
+void checksum_string(std::uint32_t& sum, const char* text)
+{
   for (const auto* p = reinterpret_cast<const std::uint8_t*>(text); *p && *p < 0x80; ++p) sum = update(sum, *p);
 }

@@ -6,14 +6,13 @@
 #include "foundation/coord.h"
 #include "foundation/ibox.h"
 
-int16_t segment_circle_intersect(const CIRCLE& circle, const SEGMENT& s, IPOINT& first,
-                                 IPOINT& second) {
+int16_t segment_circle_intersect(const CIRCLE& circle, const SEGMENT& s, IPOINT& first, IPOINT& second)
+{
   const IPOINT& c = circle.centre;
   const int32_t r = circle.radius;
   int code = 3;
   IBOX seg_box(s.a, s.b);
-  IBOX circle_box =
-      IBOX::raw(coord::sub(c.x, r), coord::sub(c.y, r), coord::add(c.x, r), coord::add(c.y, r));
+  IBOX circle_box = IBOX::raw(coord::sub(c.x, r), coord::sub(c.y, r), coord::add(c.x, r), coord::add(c.y, r));
   if (!seg_box.overlaps(circle_box)) return 0;
   if (point_segment_distance(s, c) > r) return 0;
   if (s.a.distance(c) <= r) code = 2;
@@ -49,6 +48,7 @@ int16_t segment_circle_intersect(const CIRCLE& circle, const SEGMENT& s, IPOINT&
   return int16_t(code);
 }
 
-int32_t point_circle_distance(const CIRCLE& circle, const IPOINT& point) {
+int32_t point_circle_distance(const CIRCLE& circle, const IPOINT& point)
+{
   return coord::clamp(std::llabs(int64_t(point.distance(circle.centre)) - circle.radius));
 }

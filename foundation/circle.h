@@ -13,7 +13,6 @@ struct CIRCLE {
 
 // Bit 0 when the first crossing (met first going from a to b) lies on the
 // segment, bit 1 when the second does; 0 when the segment does not cross the rim.
-int16_t segment_circle_intersect(const CIRCLE& circle, const SEGMENT& segment, IPOINT& first,
-                                 IPOINT& second);
+int16_t segment_circle_intersect(const CIRCLE& circle, const SEGMENT& segment, IPOINT& first, IPOINT& second);
 // How far the point is from the rim.
 int32_t point_circle_distance(const CIRCLE& circle, const IPOINT& point);

@@ -19,18 +19,15 @@ std::string settings_file;
 
 int REGBASE::copy_default(void* buffer, int size, const void* def, int def_size)
 {
-  if (!def || !buffer || size <= 0)
-    return -1;
+  if (!def || !buffer || size <= 0) return -1;
   if (def_size != 0) {
     // A default larger than the buffer would overrun it: give nothing instead.
-    if (def_size < 0 || def_size > size)
-      return -1;
+    if (def_size < 0 || def_size > size) return -1;
     std::memcpy(buffer, def, static_cast<std::size_t>(def_size));
     return def_size;
   }
   std::size_t n = std::strlen(static_cast<const char*>(def));
-  if (n > static_cast<std::size_t>(size - 1))
-    n = static_cast<std::size_t>(size - 1);
+  if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
   std::memcpy(buffer, def, n);
   static_cast<char*>(buffer)[n] = 0;
   return static_cast<int>(n + 1);
@@ -56,19 +53,16 @@ std::string join_key_path(const char* base, const char* sub)
 {
   std::string path = base ? base : "";
   if (sub) {
-    if (!path.empty() && path.back() != '\\')
-      path += '\\';
+    if (!path.empty() && path.back() != '\\') path += '\\';
     path += sub[0] == '\\' ? sub + 1 : sub;
   }
-  while (!path.empty() && path.back() == '\\')
-    path.pop_back();
+  while (!path.empty() && path.back() == '\\') path.pop_back();
   return path;
 }
 
 void config_set_backend(REGBASE* backend)
 {
-  if (backend == current_backend)
-    return;
+  if (backend == current_backend) return;
   delete current_backend;
   current_backend = backend;
   settings_file.clear();
@@ -96,8 +90,7 @@ std::string config_settings_file() { return registry_folder() + "/TALO.DAT"; }
 int config_save()
 {
   auto* store = dynamic_cast<DISKREG*>(current_backend);
-  if (settings_file.empty() || !store)
-    return 0;
+  if (settings_file.empty() || !store) return 0;
   return store->save(settings_file.c_str());
 }
 
@@ -108,11 +101,9 @@ int config_value_size(const char* key, const char* name)
 
 int config_put_string(const char* key, const char* name, const char* text)
 {
-  if (!current_backend || !text)
-    return 0;
+  if (!current_backend || !text) return 0;
   std::size_t n = std::strlen(text) + 1;
-  if (n > INT_MAX)
-    return 0;
+  if (n > INT_MAX) return 0;
   return current_backend->write_value(key, name, REGTYPE_STRING, text, static_cast<int>(n));
 }
 
@@ -139,8 +130,7 @@ int config_get_binary(const char* key, const char* name, void* buffer, int size)
 bool config_get_int(const char* key, const char* name, std::int32_t* out)
 {
   std::int32_t value;
-  if (!current_backend || current_backend->read_value(key, name, REGTYPE_DWORD, &value, 4) != 4)
-    return false;
+  if (!current_backend || current_backend->read_value(key, name, REGTYPE_DWORD, &value, 4) != 4) return false;
   *out = value;
   return true;
 }
@@ -155,17 +145,13 @@ std::int32_t config_read_int(const char* key, const char* name, std::int32_t def
 std::int16_t config_read_bool(const char* key, const char* name, int def)
 {
   char text[30];
-  if (config_get_string(key, name, text, sizeof text) <= 0)
-    return static_cast<std::int16_t>(def);
+  if (config_get_string(key, name, text, sizeof text) <= 0) return static_cast<std::int16_t>(def);
   text[sizeof text - 1] = 0;
-  for (char* p = text; *p; p++)
-    *p = to_upper_ascii(*p);
+  for (char* p = text; *p; p++) *p = to_upper_ascii(*p);
   for (const char* yes : {"YES", "ON", "TRUE", "1"})
-    if (std::strcmp(text, yes) == 0)
-      return 1;
+    if (std::strcmp(text, yes) == 0) return 1;
   for (const char* no : {"NO", "OFF", "FALSE", "0"})
-    if (std::strcmp(text, no) == 0)
-      return 0;
+    if (std::strcmp(text, no) == 0) return 0;
   return static_cast<std::int16_t>(def);
 }
 

@@ -15,8 +15,8 @@
 // Value types, numbered as the registry numbers them.
 constexpr int REGTYPE_STRING = 1;  // the characters and their NUL; the size counts the NUL
 constexpr int REGTYPE_BINARY = 3;
-constexpr int REGTYPE_DWORD = 4;   // one 32-bit integer
-constexpr int REGTYPE_KEY = 255;   // a nested key (settings file only)
+constexpr int REGTYPE_DWORD = 4;  // one 32-bit integer
+constexpr int REGTYPE_KEY = 255;  // a nested key (settings file only)
 
 // What an enumeration lists.
 enum REGENUM { REGENUM_VALUES = 0, REGENUM_KEYS = 1 };
@@ -31,8 +31,8 @@ class REGBASE {
   // Copies a value of the expected type that fits the buffer and returns its size;
   // otherwise the default rule (copy_default), or -1 without a default. The buffer
   // is not touched when nothing is copied.
-  virtual int read_value(const char* key, const char* name, int type, void* buffer, int size,
-                         const void* def = nullptr, int def_size = 0) = 0;
+  virtual int read_value(const char* key, const char* name, int type, void* buffer, int size, const void* def = nullptr,
+                         int def_size = 0) = 0;
   // 1 on success, 0 otherwise. A string's size counts its NUL.
   virtual int write_value(const char* key, const char* name, int type, const void* data, int size) = 0;
   // Size in bytes, or -1 when absent.

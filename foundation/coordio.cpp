@@ -10,26 +10,27 @@ std::int32_t legacy_rotation_factor = -10;
 
 namespace {
 
-std::int32_t scaled(std::int32_t v) {
-  return coord::clamp(std::int64_t(v) * file_unit_factor / program_unit_divisor);
-}
+std::int32_t scaled(std::int32_t v) { return coord::clamp(std::int64_t(v) * file_unit_factor / program_unit_divisor); }
 
 }  // namespace
 
-void read_point(IPOINT& point, STREAM& stream) {
+void read_point(IPOINT& point, STREAM& stream)
+{
   std::int32_t x = read_int32(stream, "a point record");
   std::int32_t y = read_int32(stream, "a point record");
   point = {scaled(x), scaled(y)};
 }
 
-void read_box(IBOX& box, STREAM& stream) {
+void read_box(IBOX& box, STREAM& stream)
+{
   IPOINT a, b;
   read_point(a, stream);
   read_point(b, stream);
   box = IBOX(a, b);
 }
 
-PLACEMENT& read_placement(PLACEMENT& placement, STREAM& stream) {
+PLACEMENT& read_placement(PLACEMENT& placement, STREAM& stream)
+{
   PLACEMENT p;
   p.origin.x = read_int32(stream, "a placement record");
   p.origin.y = read_int32(stream, "a placement record");
@@ -40,33 +41,36 @@ PLACEMENT& read_placement(PLACEMENT& placement, STREAM& stream) {
   return placement;
 }
 
-void write_point(const IPOINT& point, STREAM& stream) {
+void write_point(const IPOINT& point, STREAM& stream)
+{
   write_int32(point.x, stream);
   write_int32(point.y, stream);
 }
 
-void write_box(const IBOX& box, STREAM& stream) {
+void write_box(const IBOX& box, STREAM& stream)
+{
   write_point({box.x1, box.y1}, stream);
   write_point({box.x2, box.y2}, stream);
 }
 
-void write_placement(const PLACEMENT& placement, STREAM& stream) {
+void write_placement(const PLACEMENT& placement, STREAM& stream)
+{
   write_point(placement.origin, stream);
   write_int16(placement.rotation, stream);
   write_int16(placement.mirror, stream);
 }
 
-PLACEMENT scale_legacy_placement(std::int16_t x, std::int16_t y, std::int16_t rotation,
-                                 std::int16_t mirror) {
+PLACEMENT scale_legacy_placement(std::int16_t x, std::int16_t y, std::int16_t rotation, std::int16_t mirror)
+{
   PLACEMENT p;
-  p.origin = {coord::clamp(std::int64_t(x) * legacy_x_factor),
-              coord::clamp(std::int64_t(y) * legacy_y_factor)};
+  p.origin = {coord::clamp(std::int64_t(x) * legacy_x_factor), coord::clamp(std::int64_t(y) * legacy_y_factor)};
   p.rotation = static_cast<std::int16_t>(rotation * legacy_rotation_factor);
   p.mirror = static_cast<std::uint16_t>(mirror);
   return p;
 }
 
-PLACEMENT scale_legacy_placement(const unsigned char* r) {
+PLACEMENT scale_legacy_placement(const unsigned char* r)
+{
   auto value = [r](int i) { return static_cast<std::int16_t>(r[2 * i] | (r[2 * i + 1] << 8)); };
   return scale_legacy_placement(value(0), value(1), value(2), value(3));
 }

@@ -34,7 +34,6 @@ void write_placement(const PLACEMENT& placement, STREAM& stream);
 
 // A legacy placement record of four signed 16-bit values (x, y, rotation,
 // mirror bits) through the legacy factors; the mirror bits are taken as they are.
-PLACEMENT scale_legacy_placement(std::int16_t x, std::int16_t y, std::int16_t rotation,
-                                 std::int16_t mirror);
+PLACEMENT scale_legacy_placement(std::int16_t x, std::int16_t y, std::int16_t rotation, std::int16_t mirror);
 // The same, from 8 bytes of a record (low byte first).
 PLACEMENT scale_legacy_placement(const unsigned char* record);

@@ -27,8 +27,7 @@ bool name_fits(const char* name) { return std::strlen(name) <= static_cast<std::
 
 void put_u32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
-  for (int i = 0; i < 4; i++)
-    out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
 
 DISKREGITEM* new_item(const char* name, int type)
@@ -63,10 +62,8 @@ class DISKREGCURSOR {
 
   bool take(void* out, std::size_t n)
   {
-    if (n > left())
-      return fail("the file ends inside an item");
-    if (n)
-      std::memcpy(out, data_ + at_, n);
+    if (n > left()) return fail("the file ends inside an item");
+    if (n) std::memcpy(out, data_ + at_, n);
     at_ += n;
     return true;
   }
@@ -74,16 +71,14 @@ class DISKREGCURSOR {
   bool u32(std::uint32_t& v)
   {
     std::uint8_t b[4] = {};
-    if (!take(b, 4))
-      return false;
+    if (!take(b, 4)) return false;
     v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
     return true;
   }
 
   bool fail(const char* what)
   {
-    if (error_.empty())
-      error_ = std::string(what) + " at byte " + std::to_string(at_);
+    if (error_.empty()) error_ = std::string(what) + " at byte " + std::to_string(at_);
     return false;
   }
   const std::string& error() const { return error_; }
@@ -119,8 +114,7 @@ DISKREG::DISKREG(int n) : list(n) {}
 
 DISKREG::~DISKREG()
 {
-  if (diskreg_enum.key == this)
-    diskreg_enum = DISKREGENUM{};
+  if (diskreg_enum.key == this) diskreg_enum = DISKREGENUM{};
   list.clear();
 }
 
@@ -128,35 +122,28 @@ void DISKREG::clear() { list.clear(); }
 
 DISKREG* DISKREG::find_key(const char* path, bool create)
 {
-  if (!path)
-    return this;
-  if (*path == '\\')
-    path++;
+  if (!path) return this;
+  if (*path == '\\') path++;
   // The whole path is checked before anything is made, so a refused path leaves no keys behind.
   int depth = 0;
   for (const char* p = path; *p;) {
     const char* end = std::strchr(p, '\\');
     std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
-    if (n == 0 || n > static_cast<std::size_t>(DISKREG_NAME_MAX) || ++depth > DISKREG_DEPTH_MAX)
-      return nullptr;
+    if (n == 0 || n > static_cast<std::size_t>(DISKREG_NAME_MAX) || ++depth > DISKREG_DEPTH_MAX) return nullptr;
     p += n;
-    if (*p == '\\')
-      p++;
+    if (*p == '\\') p++;
   }
   DISKREG* key = this;
   for (const char* p = path; *p;) {
     char name[DISKREG_NAME_MAX + 1];
     std::size_t n = 0;
-    while (*p && *p != '\\')
-      name[n++] = *p++;
+    while (*p && *p != '\\') name[n++] = *p++;
     name[n] = 0;
-    if (*p == '\\')
-      p++;
+    if (*p == '\\') p++;
     int i = key->list.find_index(name);
     if (i >= 0) {
       DISKREGITEM* item = key->list.at(i);
-      if (item->type != REGTYPE_KEY)
-        return nullptr;
+      if (item->type != REGTYPE_KEY) return nullptr;
       key = item->data.key;
     } else if (create) {
       DISKREGITEM* item = new_item(name, REGTYPE_KEY);
@@ -173,11 +160,9 @@ DISKREG* DISKREG::find_key(const char* path, bool create)
 int DISKREG::remove(const char* path, const char* name, bool is_key)
 {
   DISKREG* key = find_key(path, false);
-  if (!key || !name)
-    return 0;
+  if (!key || !name) return 0;
   int i = key->list.find_index(name);
-  if (i < 0 || (key->list.at(i)->type == REGTYPE_KEY) != is_key)
-    return 0;
+  if (i < 0 || (key->list.at(i)->type == REGTYPE_KEY) != is_key) return 0;
   key->list.delete_item(key->list.remove_at(i));
   return 1;
 }
@@ -186,14 +171,11 @@ int DISKREG::delete_value(const char* key, const char* name) { return remove(key
 
 int DISKREG::delete_key(const char* key)
 {
-  if (!key)
-    return 0;
+  if (!key) return 0;
   std::string path(key[0] == '\\' ? key + 1 : key);
-  while (!path.empty() && path.back() == '\\')
-    path.pop_back();
+  while (!path.empty() && path.back() == '\\') path.pop_back();
   std::size_t slash = path.find_last_of('\\');
-  if (slash == std::string::npos)
-    return remove("", path.c_str(), true);
+  if (slash == std::string::npos) return remove("", path.c_str(), true);
   return remove(path.substr(0, slash).c_str(), path.c_str() + slash + 1, true);
 }
 
@@ -208,8 +190,7 @@ int DISKREG::read_value(const char* key, const char* name, int type, void* buffe
       return 4;
     }
     if ((type == REGTYPE_STRING || type == REGTYPE_BINARY) && item->size <= size) {
-      if (item->size > 0)
-        std::memcpy(buffer, item->data.bytes, static_cast<std::size_t>(item->size));
+      if (item->size > 0) std::memcpy(buffer, item->data.bytes, static_cast<std::size_t>(item->size));
       return item->size;
     }
   }
@@ -219,32 +200,26 @@ int DISKREG::read_value(const char* key, const char* name, int type, void* buffe
 int DISKREG::write_value(const char* key, const char* name, int type, const void* data, int size)
 {
   // Names are held in 32 bytes: a longer one is refused, never cut or overrun.
-  if (!name || !name_fits(name) || !data)
-    return 0;
-  if (type == REGTYPE_BINARY && size < 0)
-    return 0;
-  if (type == REGTYPE_DWORD && size < 4)
-    return 0;
-  if (type != REGTYPE_STRING && type != REGTYPE_BINARY && type != REGTYPE_DWORD)
-    return 0;
+  if (!name || !name_fits(name) || !data) return 0;
+  if (type == REGTYPE_BINARY && size < 0) return 0;
+  if (type == REGTYPE_DWORD && size < 4) return 0;
+  if (type != REGTYPE_STRING && type != REGTYPE_BINARY && type != REGTYPE_DWORD) return 0;
   DISKREG* k = find_key(key, true);
-  if (!k)
-    return 0;
+  if (!k) return 0;
   DISKREGITEM* item = new_item(name, type);
   if (type == REGTYPE_DWORD) {
     std::memcpy(&item->data.dword, data, 4);
   } else {
     // A string's size is its own length and NUL, whatever the caller passed.
-    std::size_t n = type == REGTYPE_STRING ? std::strlen(static_cast<const char*>(data)) + 1
-                                           : static_cast<std::size_t>(size);
+    std::size_t n =
+        type == REGTYPE_STRING ? std::strlen(static_cast<const char*>(data)) + 1 : static_cast<std::size_t>(size);
     if (n > 0x7FFFFFFF) {
       delete item;
       return 0;
     }
     item->size = static_cast<std::int32_t>(n);
     item->data.bytes = new std::uint8_t[n ? n : 1];
-    if (n)
-      std::memcpy(item->data.bytes, data, n);
+    if (n) std::memcpy(item->data.bytes, data, n);
   }
   store_item(k->list, item);
   return 1;
@@ -254,8 +229,7 @@ int DISKREG::value_size(const char* key, const char* name)
 {
   DISKREG* k = find_key(key, false);
   auto* item = k && name ? static_cast<DISKREGITEM*>(k->list.find(name)) : nullptr;
-  if (!item || item->type == REGTYPE_KEY)
-    return -1;
+  if (!item || item->type == REGTYPE_KEY) return -1;
   return item->type == REGTYPE_DWORD ? 4 : item->size;
 }
 
@@ -272,8 +246,7 @@ const char* DISKREG::enum_next(const char* key, REGENUM what)
   DISKREG* k = diskreg_enum.key;
   while (k && diskreg_enum.index < k->list.count) {
     DISKREGITEM* item = k->list.at(diskreg_enum.index++);
-    if ((item->type == REGTYPE_KEY) != (what == REGENUM_KEYS))
-      continue;
+    if ((item->type == REGTYPE_KEY) != (what == REGENUM_KEYS)) continue;
     if (what == REGENUM_KEYS) {
       std::memcpy(diskreg_enum.name, item->name, sizeof item->name);
     } else {
@@ -289,29 +262,22 @@ const char* DISKREG::enum_next(const char* key, REGENUM what)
 bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
 {
   std::uint32_t count = 0;
-  if (!cursor.u32(count))
-    return false;
-  if (count > cursor.left() / MIN_ITEM_SIZE)
-    return cursor.fail("an item count larger than the file");
+  if (!cursor.u32(count)) return false;
+  if (count > cursor.left() / MIN_ITEM_SIZE) return cursor.fail("an item count larger than the file");
   std::printf("DISKREG::read(). Read %d items.\n", static_cast<int>(count));
   list.grow(static_cast<int>(count));
   for (std::uint32_t i = 0; i < count; i++) {
     std::uint8_t type = 0, length = 0;
     std::uint32_t size = 0;
     char name[DISKREG_NAME_MAX + 1];
-    if (!cursor.u8(type) || !cursor.u8(length))
-      return false;
+    if (!cursor.u8(type) || !cursor.u8(length)) return false;
     if (type != REGTYPE_STRING && type != REGTYPE_BINARY && type != REGTYPE_DWORD && type != REGTYPE_KEY)
       return cursor.fail("an unknown item type");
-    if (length > DISKREG_NAME_MAX)
-      return cursor.fail("a name longer than 31 characters");
-    if (!cursor.take(name, length) || !cursor.u32(size))
-      return false;
+    if (length > DISKREG_NAME_MAX) return cursor.fail("a name longer than 31 characters");
+    if (!cursor.take(name, length) || !cursor.u32(size)) return false;
     name[length] = 0;
-    if (std::strlen(name) != length)
-      return cursor.fail("a NUL inside a name");
-    if (list.find_index(name) >= 0)
-      return cursor.fail("a name given twice in one key");
+    if (std::strlen(name) != length) return cursor.fail("a NUL inside a name");
+    if (list.find_index(name) >= 0) return cursor.fail("a name given twice in one key");
     DISKREGITEM* item = new_item(name, type);
     bool ok = true;
     if (type == REGTYPE_STRING || type == REGTYPE_BINARY) {
@@ -338,8 +304,7 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
     }
     // The item goes in even when incomplete, so that one clear releases everything.
     list.insert(item->name, item);
-    if (!ok)
-      return false;
+    if (!ok) return false;
   }
   return true;
 }
@@ -369,12 +334,10 @@ bool DISKREG::read_file(const std::uint8_t* data, std::size_t size)
   clear();
   error_.clear();
   // The signature compares as a NUL-terminated text: its last byte is not looked at.
-  if (size < SIGNATURE_SIZE || std::memcmp(data, SIGNATURE, SIGNATURE_SIZE - 1) != 0)
-    return false;
+  if (size < SIGNATURE_SIZE || std::memcmp(data, SIGNATURE, SIGNATURE_SIZE - 1) != 0) return false;
   DISKREGCURSOR cursor(data, size, SIGNATURE_SIZE);
   bool ok = read(cursor, 0);
-  if (ok && cursor.left() != 0)
-    ok = cursor.fail("bytes after the last item");
+  if (ok && cursor.left() != 0) ok = cursor.fail("bytes after the last item");
   if (!ok) {
     error_ = cursor.error();
     clear();
@@ -394,8 +357,7 @@ bool DISKREG::load(const char* file_name)
   clear();
   error_.clear();
   std::FILE* f = file_name ? std::fopen(file_name, "rb") : nullptr;
-  if (!f)
-    return false;
+  if (!f) return false;
   std::vector<std::uint8_t> bytes;
   std::uint8_t chunk[65536];
   std::size_t n;
@@ -422,8 +384,7 @@ bool DISKREG::load(const char* file_name)
 
 bool DISKREG::save(const char* file_name) const
 {
-  if (!file_name || !file_name[0])
-    return false;
+  if (!file_name || !file_name[0]) return false;
   std::vector<std::uint8_t> bytes = write_file();
   return save_file_atomic(file_name, bytes.data(), bytes.size());
 }

@@ -5,7 +5,8 @@ struct PLACEHOLDER : DLINK {};
 PLACEHOLDER placeholder;
 }  // namespace
 
-DLINK* DLIST::push_front(DLINK* link) {
+DLINK* DLIST::push_front(DLINK* link)
+{
   DLINK* old = next_;
   link->prev_ = nullptr;
   link->next_ = old;
@@ -17,7 +18,8 @@ DLINK* DLIST::push_front(DLINK* link) {
   return old;
 }
 
-void DLIST::push_back(DLINK* link) {
+void DLIST::push_back(DLINK* link)
+{
   DLINK* old = prev_;
   link->prev_ = old;
   link->next_ = nullptr;
@@ -28,14 +30,16 @@ void DLIST::push_back(DLINK* link) {
   prev_ = link;
 }
 
-void DLIST::unlink(DLINK* link) {
+void DLIST::unlink(DLINK* link)
+{
   if (next_ == link) next_ = link->next_;
   if (prev_ == link) prev_ = link->prev_;
   if (link->prev_) link->prev_->next_ = link->next_;
   if (link->next_) link->next_->prev_ = link->prev_;
 }
 
-void DLIST::unlink_current(DLINK*& cursor) {
+void DLIST::unlink_current(DLINK*& cursor)
+{
   if (!cursor) return;
   unlink(cursor);
   placeholder.next_ = cursor->next_;

@@ -13,11 +13,13 @@ class DLINK {
   // The object carrying the next (previous) link, null at the end; on a DLIST
   // the first (last) object. T derives from DLINK.
   template <class T>
-  T* next_object() const {
+  T* next_object() const
+  {
     return next_ ? static_cast<T*>(next_) : nullptr;
   }
   template <class T>
-  T* prev_object() const {
+  T* prev_object() const
+  {
     return prev_ ? static_cast<T*>(prev_) : nullptr;
   }
 

@@ -16,7 +16,8 @@ namespace {
 volatile sig_atomic_t in_fault = 0;
 bool in_fatal = false;
 
-void trap_signal(int sig, siginfo_t* info, void*) {
+void trap_signal(int sig, siginfo_t* info, void*)
+{
   std::uint32_t exception_code = 0;
   switch (sig) {
     case SIGFPE:
@@ -39,7 +40,8 @@ void trap_signal(int sig, siginfo_t* info, void*) {
   ERRTRAP::rethrow(-1);
 }
 
-void install_fault_handlers() {
+void install_fault_handlers()
+{
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_sigaction = trap_signal;
@@ -50,12 +52,14 @@ void install_fault_handlers() {
 
 }  // namespace
 
-ERRTRAP::ERRTRAP() {
+ERRTRAP::ERRTRAP()
+{
   std::set_new_handler(out_of_memory_handler);
   install_fault_handlers();
 }
 
-ERRTRAP& ERRTRAP::instance() {
+ERRTRAP& ERRTRAP::instance()
+{
   // Placement in static storage: the trap outlives every static destructor.
   alignas(ERRTRAP) static unsigned char storage[sizeof(ERRTRAP)];
   static ERRTRAP* trap = new (storage) ERRTRAP;
@@ -66,14 +70,16 @@ namespace {
 [[maybe_unused]] ERRTRAP& startup_trap = ERRTRAP::instance();
 }
 
-void ERRTRAP::push_frame(TRAPFRAME& frame) {
+void ERRTRAP::push_frame(TRAPFRAME& frame)
+{
   ERRTRAP& t = instance();
   frame.previous_ = t.newest_;
   frame.linked_ = true;
   t.newest_ = &frame;
 }
 
-void ERRTRAP::pop_frame() {
+void ERRTRAP::pop_frame()
+{
   ERRTRAP& t = instance();
   TRAPFRAME* f = t.newest_;
   if (!f) return;
@@ -83,12 +89,14 @@ void ERRTRAP::pop_frame() {
 
 TRAPFRAME* ERRTRAP::newest_frame() { return instance().newest_; }
 
-void TRAPFRAME::unlink() {
+void TRAPFRAME::unlink()
+{
   // Frames nest like scopes, so any newer frame still linked is stale too.
   while (linked_ && ERRTRAP::newest_frame()) ERRTRAP::pop_frame();
 }
 
-void ERRTRAP::throw_error(std::int32_t code, const char* format, ...) {
+void ERRTRAP::throw_error(std::int32_t code, const char* format, ...)
+{
   ERRTRAP& t = instance();
   t.code_ = code;
   // Format into a scratch buffer: the arguments may be the stored message.
@@ -103,7 +111,8 @@ void ERRTRAP::throw_error(std::int32_t code, const char* format, ...) {
   rethrow(-1);
 }
 
-void ERRTRAP::rethrow(std::int32_t code) {
+void ERRTRAP::rethrow(std::int32_t code)
+{
   ERRTRAP& t = instance();
   if (code != -1) t.code_ = code;
   if (!t.newest_) fatal();
@@ -111,7 +120,8 @@ void ERRTRAP::rethrow(std::int32_t code) {
   throw TRAPERROR{t.code_};
 }
 
-void ERRTRAP::fatal() {
+void ERRTRAP::fatal()
+{
   ERRTRAP& t = instance();
   if (t.fatal_hook_ && !in_fatal) {
     in_fatal = true;
@@ -127,7 +137,8 @@ void ERRTRAP::fatal() {
   std::exit(status);
 }
 
-int ERRTRAP::seh_filter(std::uint32_t exception_code) {
+int ERRTRAP::seh_filter(std::uint32_t exception_code)
+{
   ERRTRAP& t = instance();
   const char* text = MSG_SEH_TRAP;
   t.code_ = ERR_SEH_TRAP;

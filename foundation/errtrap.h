@@ -124,7 +124,8 @@ class TRAPFRAME {
   // Runs the work: 0 when it completes, else the code of the error raised
   // (a raise of code 0 arrives as 1, so an error is never mistaken for none).
   template <class WORK>
-  std::int32_t run(WORK&& work) {
+  std::int32_t run(WORK&& work)
+  {
     try {
       work();
     } catch (const TRAPERROR& e) {
@@ -147,7 +148,8 @@ class TRAPFRAME {
 };
 
 template <class WORK>
-std::int32_t ERRTRAP::protect(WORK&& work) {
+std::int32_t ERRTRAP::protect(WORK&& work)
+{
   TRAPFRAME frame;
   return frame.run(static_cast<WORK&&>(work));
 }

@@ -10,15 +10,11 @@
 #include "foundation/sortarray.h"
 #include "foundation/strutil.h"
 
-EXPRVAR::EXPRVAR(const char* text, double v) : value(v)
-{
-  text_copy_n(name, text ? text : "", NAME_SIZE - 1);
-}
+EXPRVAR::EXPRVAR(const char* text, double v) : value(v) { text_copy_n(name, text ? text : "", NAME_SIZE - 1); }
 
 void* EXPRVAR::operator new(std::size_t size)
 {
-  if (void* p = std::malloc(size))
-    return p;
+  if (void* p = std::malloc(size)) return p;
   throw std::bad_alloc();
 }
 
@@ -36,8 +32,7 @@ double expression(const char** p);
 
 void fail(int code)
 {
-  if (error_code == 0)
-    error_code = code;
+  if (error_code == 0) error_code = code;
 }
 
 double variable(const char** p)
@@ -50,8 +45,7 @@ double variable(const char** p)
   }
   // A longer name than any variable holds cannot be one of them.
   const EXPRVAR* var = nullptr;
-  if (!is_ident_char(**p) && table)
-    var = static_cast<const EXPRVAR*>(table->find(name));
+  if (!is_ident_char(**p) && table) var = static_cast<const EXPRVAR*>(table->find(name));
   if (!var) {
     fail(EVAL_VARIABLE_NOT_FOUND);
     *p = start;
@@ -85,31 +79,24 @@ double factor(const char** p)
     if (c == '(') {
       if (depth >= MAX_DEPTH) {
         fail(EVAL_TOO_MANY_BRACKETS);
-      }
-      else {
+      } else {
         (*p)++;
         depth++;
         value = expression(p);
         if (error_code != 0 || **p == ')') {
           depth--;
-          if (**p)
-            (*p)++;
-        }
-        else {
+          if (**p) (*p)++;
+        } else {
           fail(EVAL_NO_CLOSE_BRACKET);
         }
       }
-    }
-    else if (c == '%') {
+    } else if (c == '%') {
       value = integer(p, scan_binary);
-    }
-    else if (c == '$') {
+    } else if (c == '$') {
       value = integer(p, scan_hex);
-    }
-    else if (is_letter(c)) {
+    } else if (is_letter(c)) {
       value = variable(p);
-    }
-    else if (!scan_real(p, &value)) {
+    } else if (!scan_real(p, &value)) {
       fail(EVAL_BAD_NUMBER);
     }
     skip_blanks(p);
@@ -124,8 +111,7 @@ double term(const char** p)
     if (**p == '*') {
       (*p)++;
       value *= factor(p);
-    }
-    else if (**p == '/') {
+    } else if (**p == '/') {
       (*p)++;
       double divisor = factor(p);
       if (error_code == 0) {
@@ -134,8 +120,7 @@ double term(const char** p)
         else
           value /= divisor;
       }
-    }
-    else {
+    } else {
       break;
     }
   }
@@ -150,12 +135,10 @@ double expression(const char** p)
     if (**p == '+') {
       (*p)++;
       value += term(p);
-    }
-    else if (**p == '-') {
+    } else if (**p == '-') {
       (*p)++;
       value -= term(p);
-    }
-    else {
+    } else {
       break;
     }
   }
@@ -198,7 +181,6 @@ const char* eval_error_text(int code)
       "Operator expected",
       "Equals expected",
   };
-  if (code < 0 || code > EVAL_EQUALS_EXPECTED)
-    return "Unknown parser error code";
+  if (code < 0 || code > EVAL_EQUALS_EXPECTED) return "Unknown parser error code";
   return texts[code];
 }

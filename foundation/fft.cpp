@@ -4,14 +4,16 @@
 #include <numbers>
 #include <vector>
 
-double window_triangular(int i, int n) {
+double window_triangular(int i, int n)
+{
   int h = n / 2;
   return 1.0 - std::fabs(static_cast<double>(i - h) / h);
 }
 
 double window_hann(int i, int n) { return (1.0 - std::cos(2.0 * std::numbers::pi * i / n)) * 0.5; }
 
-double window_welch(int i, int n) {
+double window_welch(int i, int n)
+{
   int h = n / 2;
   double r = static_cast<double>(i - h) / h;
   return 1.0 - r * r;
@@ -19,7 +21,8 @@ double window_welch(int i, int n) {
 
 namespace {
 
-double weight(int window, int i, int n) {
+double weight(int window, int i, int n)
+{
   switch (window) {
     case WINDOW_TRIANGULAR:
       return window_triangular(i, n);
@@ -32,7 +35,8 @@ double weight(int window, int i, int n) {
   }
 }
 
-int bit_reversed(int i, int bits) {
+int bit_reversed(int i, int bits)
+{
   int r = 0;
   for (int b = 0; b < bits; ++b, i >>= 1) r = (r << 1) | (i & 1);
   return r;
@@ -40,7 +44,8 @@ int bit_reversed(int i, int bits) {
 
 }  // namespace
 
-void fft_transform(double* re, double* im, int n) {
+void fft_transform(double* re, double* im, int n)
+{
   for (int b = 2; b <= n; b *= 2) {
     int h = b / 2;
     for (int i = 0; i < h; ++i) {
@@ -58,7 +63,8 @@ void fft_transform(double* re, double* im, int n) {
   }
 }
 
-void fft_spectrum(const double* samples, int count, double* bins, int n, int window) {
+void fft_spectrum(const double* samples, int count, double* bins, int n, int window)
+{
   int bits = 0;
   while ((1 << bits) < n) ++bits;
   double window_sum = 0;

@@ -13,7 +13,8 @@ constexpr int CTRL_Z = 0x1A;
 
 }  // namespace
 
-FILESTREAM::FILESTREAM(int fd, unsigned mode) : fd_(fd), mode_(mode) {
+FILESTREAM::FILESTREAM(int fd, unsigned mode) : fd_(fd), mode_(mode)
+{
   buffer_ = new unsigned char[BUFFER_SIZE];
   int flags = fcntl(fd_, F_GETFL);
   if (flags != -1 && (flags & O_APPEND)) mode_ |= OPEN_APPEND;
@@ -21,8 +22,8 @@ FILESTREAM::FILESTREAM(int fd, unsigned mode) : fd_(fd), mode_(mode) {
   base_ = at < 0 ? 0 : at;
 }
 
-FILESTREAM::FILESTREAM(FILE* file, unsigned mode)
-    : FILESTREAM(file ? (std::fflush(file), fileno(file)) : -1, mode) {
+FILESTREAM::FILESTREAM(FILE* file, unsigned mode) : FILESTREAM(file ? (std::fflush(file), fileno(file)) : -1, mode)
+{
   file_ = file;
   // The C library may have read ahead: start where the owner stands.
   if (file_) {
@@ -34,13 +35,15 @@ FILESTREAM::FILESTREAM(FILE* file, unsigned mode)
   }
 }
 
-FILESTREAM::~FILESTREAM() {
+FILESTREAM::~FILESTREAM()
+{
   flush();
   if (file_) std::fseek(file_, static_cast<long>(tell()), SEEK_SET);
   delete[] buffer_;
 }
 
-int FILESTREAM::flush() {
+int FILESTREAM::flush()
+{
   if (state_ != STATE::WRITING) {
     return 0;
   }
@@ -51,7 +54,8 @@ int FILESTREAM::flush() {
   return 0;
 }
 
-bool FILESTREAM::write_through(const unsigned char* bytes, std::int64_t n) {
+bool FILESTREAM::write_through(const unsigned char* bytes, std::int64_t n)
+{
   if (mode_ & OPEN_APPEND) {
     off_t end = lseek(fd_, 0, SEEK_END);
     if (end >= 0) base_ = end;
@@ -73,7 +77,8 @@ bool FILESTREAM::write_through(const unsigned char* bytes, std::int64_t n) {
   return true;
 }
 
-int FILESTREAM::fill() {
+int FILESTREAM::fill()
+{
   // Called with the buffer used up: the next bytes start at base_ + length_.
   base_ += length_;
   pos_ = length_ = 0;
@@ -87,7 +92,8 @@ int FILESTREAM::fill() {
   }
 }
 
-int FILESTREAM::raw_getc() {
+int FILESTREAM::raw_getc()
+{
   if (state_ == STATE::WRITING && flush() < 0) return -1;
   if (state_ != STATE::READING) {
     state_ = STATE::READING;
@@ -97,7 +103,8 @@ int FILESTREAM::raw_getc() {
   return buffer_[pos_++];
 }
 
-int FILESTREAM::getc_slow() {
+int FILESTREAM::getc_slow()
+{
   if (at_end_) return -1;
   int c = raw_getc();
   if (mode_ & OPEN_BINARY) return c;
@@ -115,7 +122,8 @@ int FILESTREAM::getc_slow() {
   return c;
 }
 
-bool FILESTREAM::begin_writing() {
+bool FILESTREAM::begin_writing()
+{
   if (state_ == STATE::WRITING) return true;
   if (state_ == STATE::READING) {
     // Writing starts where reading stands, not where the read-ahead ended.
@@ -126,7 +134,8 @@ bool FILESTREAM::begin_writing() {
   return true;
 }
 
-int FILESTREAM::putc_slow(int byte) {
+int FILESTREAM::putc_slow(int byte)
+{
   begin_writing();
   if (pos_ == BUFFER_SIZE && flush() < 0) return -1;
   state_ = STATE::WRITING;
@@ -134,7 +143,8 @@ int FILESTREAM::putc_slow(int byte) {
   return failed_ ? -1 : 0;
 }
 
-std::int32_t FILESTREAM::read_slow(void* buffer, std::int32_t n) {
+std::int32_t FILESTREAM::read_slow(void* buffer, std::int32_t n)
+{
   if (n <= 0) return 0;
   if (!(mode_ & OPEN_BINARY)) return STREAM::read(buffer, n);
   if (state_ == STATE::WRITING && flush() < 0) return 0;
@@ -168,7 +178,8 @@ std::int32_t FILESTREAM::read_slow(void* buffer, std::int32_t n) {
   return got;
 }
 
-std::int32_t FILESTREAM::write_slow(const void* buffer, std::int32_t n) {
+std::int32_t FILESTREAM::write_slow(const void* buffer, std::int32_t n)
+{
   if (n <= 0) return 0;
   begin_writing();
   const unsigned char* in = static_cast<const unsigned char*>(buffer);
@@ -185,7 +196,8 @@ std::int32_t FILESTREAM::write_slow(const void* buffer, std::int32_t n) {
   return n;
 }
 
-int FILESTREAM::seek(std::int64_t offset, int whence) {
+int FILESTREAM::seek(std::int64_t offset, int whence)
+{
   std::int64_t target;
   if (whence == 0) {
     target = offset;
@@ -212,7 +224,8 @@ int FILESTREAM::seek(std::int64_t offset, int whence) {
   return 0;
 }
 
-std::int64_t FILESTREAM::tell() {
+std::int64_t FILESTREAM::tell()
+{
   if (state_ == STATE::WRITING && (mode_ & OPEN_APPEND)) {
     off_t end = lseek(fd_, 0, SEEK_END);
     return (end < 0 ? base_ : end) + pos_;
@@ -220,7 +233,8 @@ std::int64_t FILESTREAM::tell() {
   return base_ + pos_;
 }
 
-int FILESTREAM::vprintf(const char* format, va_list args) {
+int FILESTREAM::vprintf(const char* format, va_list args)
+{
   va_list copy;
   va_copy(copy, args);
   char small[1024];

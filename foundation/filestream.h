@@ -23,18 +23,21 @@ class FILESTREAM : public STREAM {
   FILESTREAM& operator=(const FILESTREAM&) = delete;
 
   // The common cases stay inline: a byte or a record from or into the buffer.
-  int getc() override {
+  int getc() override
+  {
     if (state_ == STATE::READING && (mode_ & OPEN_BINARY) && pos_ < length_) return buffer_[pos_++];
     return getc_slow();
   }
-  int putc(int byte) override {
+  int putc(int byte) override
+  {
     if (state_ == STATE::WRITING && pos_ < BUFFER_SIZE && !failed_) {
       buffer_[pos_++] = static_cast<unsigned char>(byte);
       return 0;
     }
     return putc_slow(byte);
   }
-  std::int32_t read(void* buffer, std::int32_t n) override {
+  std::int32_t read(void* buffer, std::int32_t n) override
+  {
     if (state_ == STATE::READING && (mode_ & OPEN_BINARY) && n > 0 && n <= length_ - pos_) {
       copy_bytes(buffer, buffer_ + pos_, static_cast<std::size_t>(n));
       pos_ += n;
@@ -42,7 +45,8 @@ class FILESTREAM : public STREAM {
     }
     return read_slow(buffer, n);
   }
-  std::int32_t write(const void* buffer, std::int32_t n) override {
+  std::int32_t write(const void* buffer, std::int32_t n) override
+  {
     if (state_ == STATE::WRITING && n > 0 && n <= BUFFER_SIZE - pos_ && !failed_) {
       copy_bytes(buffer_ + pos_, buffer, static_cast<std::size_t>(n));
       pos_ += n;

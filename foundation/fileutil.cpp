@@ -47,8 +47,7 @@ FILE* open_on_path(const char* list, const char* name, const char* mode, int fal
       entry += end ? len + 1 : len;
     }
   }
-  if (found)
-    return mode ? fopen(found_buffer, mode) : FOUND_MARK;
+  if (found) return mode ? fopen(found_buffer, mode) : FOUND_MARK;
   if (fallback && mode) {
     text_copy_fit(found_buffer, sizeof found_buffer, name);
     return fopen(name, mode);
@@ -59,8 +58,7 @@ FILE* open_on_path(const char* list, const char* name, const char* mode, int fal
 int write_dword(std::uint32_t value, FILE* file)
 {
   for (int i = 0; i < 4; i++)
-    if (fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file) == EOF)
-      return 0;
+    if (fputc(static_cast<int>((value >> (8 * i)) & 0xFF), file) == EOF) return 0;
   return 1;
 }
 
@@ -69,8 +67,7 @@ std::uint32_t read_dword(FILE* file)
   std::uint32_t value = 0;
   for (int i = 0; i < 4; i++) {
     int c = fgetc(file);
-    if (c == EOF)
-      break;
+    if (c == EOF) break;
     value |= static_cast<std::uint32_t>(c) << (8 * i);
   }
   return value;
@@ -79,18 +76,15 @@ std::uint32_t read_dword(FILE* file)
 int write_name(const char* name, FILE* file)
 {
   size_t len = strlen(name);
-  if (len > 255)
-    return 0;
-  if (fputc(static_cast<int>(len), file) == EOF)
-    return 0;
+  if (len > 255) return 0;
+  if (fputc(static_cast<int>(len), file) == EOF) return 0;
   return fwrite(name, 1, len, file) == len;
 }
 
 char* read_name(char* buffer, FILE* file)
 {
   int len = fgetc(file);
-  if (len == EOF)
-    len = 0;
+  if (len == EOF) len = 0;
   char* text = buffer ? buffer : new char[static_cast<size_t>(len) + 1];
   size_t got = fread(text, 1, static_cast<size_t>(len), file);
   text[got] = 0;
@@ -110,12 +104,10 @@ char* make_temp_name(char* out, size_t size, const char* prefix)
   const char* tmp = getenv("TMP");
   if (tmp && *tmp) {
     folder = tmp;
-  }
-  else {
+  } else {
     char cwd[PATH_SIZE];
     if (!getcwd(cwd, sizeof cwd)) {
-      if (size)
-        out[0] = 0;
+      if (size) out[0] = 0;
       return nullptr;
     }
     folder = cwd;
@@ -126,16 +118,14 @@ char* make_temp_name(char* out, size_t size, const char* prefix)
     char digits[16];
     snprintf(digits, sizeof digits, "%04d.TMP", counter);
     name += digits;
-    if (!path_join(out, size, folder.c_str(), name.c_str()))
-      return nullptr;
+    if (!path_join(out, size, folder.c_str(), name.c_str())) return nullptr;
     // Creating the file is the test: nobody can take the name in between.
     int fd = open(out, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       close(fd);
       return out;
     }
-    if (errno != EEXIST)
-      break;
+    if (errno != EEXIST) break;
   }
   out[0] = 0;
   return nullptr;
@@ -144,11 +134,9 @@ char* make_temp_name(char* out, size_t size, const char* prefix)
 int make_dir_path(char* path)
 {
   size_t len = strlen(path);
-  if (len > 1 && path[len - 1] == '/')
-    path[--len] = 0;
+  if (len > 1 && path[len - 1] == '/') path[--len] = 0;
   for (size_t i = 1; i < len; i++) {
-    if (path[i] != '/')
-      continue;
+    if (path[i] != '/') continue;
     path[i] = 0;
     mkdir(path, 0777);
     path[i] = '/';
@@ -161,8 +149,7 @@ char* backup_name(char* out, size_t size, const char* path, const char* /*ext*/)
   char folder[PATH_SIZE];
   std::string name = "Backup of ";
   name += path_find_name(path);
-  if (!path_dir(folder, path))
-    return nullptr;
+  if (!path_dir(folder, path)) return nullptr;
   return path_join(out, size, folder, name.c_str());
 }
 
@@ -185,10 +172,8 @@ bool pattern_match(const char* p, const char* n)
       n++;
       continue;
     }
-    if (!*p && !*n)
-      return true;
-    if (!star_p || !*star_n)
-      return false;
+    if (!*p && !*n) return true;
+    if (!star_p || !*star_n) return false;
     n = ++star_n;
     p = star_p;
   }
@@ -196,8 +181,7 @@ bool pattern_match(const char* p, const char* n)
 
 bool file_pattern_match(const char* pattern, const char* name)
 {
-  if (pattern_match(pattern, name))
-    return true;
+  if (pattern_match(pattern, name)) return true;
   // "x.*" also matches "x", as "*.*" matches names without a dot.
   size_t len = strlen(pattern);
   if (len >= 2 && strcmp(pattern + len - 2, ".*") == 0)
@@ -209,16 +193,13 @@ bool file_pattern_match(const char* pattern, const char* name)
 bool scan_folder(const char* pattern, std::string* folder, std::vector<std::string>* names)
 {
   char dir[PATH_SIZE];
-  if (!path_dir(dir, pattern))
-    return false;
+  if (!path_dir(dir, pattern)) return false;
   *folder = dir;
   const char* name_pattern = path_find_name(pattern);
   DIR* d = opendir(*dir ? dir : ".");
-  if (!d)
-    return false;
+  if (!d) return false;
   while (dirent* entry = readdir(d))
-    if (file_pattern_match(name_pattern, entry->d_name))
-      names->push_back(entry->d_name);
+    if (file_pattern_match(name_pattern, entry->d_name)) names->push_back(entry->d_name);
   closedir(d);
   std::sort(names->begin(), names->end());
   return true;
@@ -246,19 +227,14 @@ void dos_date_time(time_t t, std::uint16_t* date, std::uint16_t* clock)
 bool fill_record(FINDREC* rec, const std::string& folder, const std::string& name)
 {
   char path[PATH_SIZE];
-  if (!path_join(path, folder.c_str(), name.c_str()))
-    return false;
+  if (!path_join(path, folder.c_str(), name.c_str())) return false;
   struct stat st;
-  if (stat(path, &st) != 0)
-    return false;
+  if (stat(path, &st) != 0) return false;
   memset(rec, 0, sizeof *rec);
   std::uint32_t attributes = 0;
-  if (S_ISDIR(st.st_mode))
-    attributes |= FIND_DIRECTORY;
-  if (name[0] == '.' && name != "." && name != "..")
-    attributes |= FIND_HIDDEN;
-  if (!(st.st_mode & S_IWUSR))
-    attributes |= FIND_READONLY;
+  if (S_ISDIR(st.st_mode)) attributes |= FIND_DIRECTORY;
+  if (name[0] == '.' && name != "." && name != "..") attributes |= FIND_HIDDEN;
+  if (!(st.st_mode & S_IWUSR)) attributes |= FIND_READONLY;
   rec->attributes = attributes ? attributes : FIND_NORMAL;
   dos_date_time(st.st_mtim.tv_sec, &rec->write_date, &rec->write_time);
   // No creation time here: the last change stands in for it.
@@ -286,8 +262,7 @@ SEARCH search;
 
 bool passes(const FINDREC& rec, std::uint32_t filter)
 {
-  if (!(filter & FIND_DIRECTORY) && (rec.attributes & FIND_DIRECTORY))
-    return false;
+  if (!(filter & FIND_DIRECTORY) && (rec.attributes & FIND_DIRECTORY)) return false;
   constexpr std::uint32_t mask = FIND_HIDDEN | FIND_SYSTEM;
   return (rec.attributes & mask) == (filter & mask);
 }
@@ -304,8 +279,7 @@ void find_close()
 FINDREC* find_first(const char* pattern, std::uint32_t filter)
 {
   find_close();
-  if (!scan_folder(pattern, &search.folder, &search.names))
-    return nullptr;
+  if (!scan_folder(pattern, &search.folder, &search.names)) return nullptr;
   search.open = true;
   search.filter = filter;
   return find_next();
@@ -315,10 +289,8 @@ FINDREC* find_next()
 {
   while (search.open && search.next < search.names.size()) {
     const std::string& name = search.names[search.next++];
-    if (!fill_record(&search.record, search.folder, name))
-      continue;
-    if (passes(search.record, search.filter))
-      return &search.record;
+    if (!fill_record(&search.record, search.folder, name)) continue;
+    if (passes(search.record, search.filter)) return &search.record;
     printf("skip [%s]\n", search.record.long_name);
   }
   find_close();
@@ -327,14 +299,12 @@ FINDREC* find_next()
 
 int rotate_backups(const char* path, const char* suffix, int count)
 {
-  if (!exists(path))
-    return 1;
+  if (!exists(path)) return 1;
   std::string cut(suffix, std::min<size_t>(strlen(suffix), 2));
   int highest = cut.size() == 2 ? 9 : 99;
   count = std::min(count, highest);
   char stem[PATH_SIZE];
-  if (!path_strip_ext(stem, path))
-    return 0;
+  if (!path_strip_ext(stem, path)) return 0;
   std::string base = std::string(stem) + "." + cut;
 
   // The backups that exist, by number, under the names they have.
@@ -344,11 +314,9 @@ int rotate_backups(const char* path, const char* suffix, int count)
   if (scan_folder((base + "*").c_str(), &folder, &names)) {
     for (const std::string& name : names) {
       const char* p = path_find_ext(name.c_str());
-      while (*p && !is_digit(*p))
-        p++;
+      while (*p && !is_digit(*p)) p++;
       int n = 0;
-      while (is_digit(*p) && n <= highest)
-        n = n * 10 + (*p++ - '0');
+      while (is_digit(*p) && n <= highest) n = n * 10 + (*p++ - '0');
       char full[PATH_SIZE];
       if (n > 0 && n <= highest && path_join(full, folder.c_str(), name.c_str()))
         existing[static_cast<size_t>(n)] = full;
@@ -357,8 +325,7 @@ int rotate_backups(const char* path, const char* suffix, int count)
   auto numbered = [&](int n) { return base + std::to_string(n); };
 
   for (int n = std::max(count, 1); n <= highest; n++)
-    if (!existing[static_cast<size_t>(n)].empty() && unlink(existing[static_cast<size_t>(n)].c_str()) != 0)
-      return 0;
+    if (!existing[static_cast<size_t>(n)].empty() && unlink(existing[static_cast<size_t>(n)].c_str()) != 0) return 0;
   for (int n = count - 1; n >= 1; n--)
     if (!existing[static_cast<size_t>(n)].empty() &&
         rename(existing[static_cast<size_t>(n)].c_str(), numbered(n + 1).c_str()) != 0)

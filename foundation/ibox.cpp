@@ -6,28 +6,26 @@
 #include "foundation/coord.h"
 #include "foundation/placement.h"
 
-IBOX::IBOX(int32_t x1_, int32_t y1_, int32_t x2_, int32_t y2_)
-    : x1(x1_), y1(y1_), x2(x2_), y2(y2_) {
-  normalise();
-}
+IBOX::IBOX(int32_t x1_, int32_t y1_, int32_t x2_, int32_t y2_) : x1(x1_), y1(y1_), x2(x2_), y2(y2_) { normalise(); }
 
-IBOX::IBOX(const IPOINT& c1, const IPOINT& c2) : x1(c1.x), y1(c1.y), x2(c2.x), y2(c2.y) {
-  normalise();
-}
+IBOX::IBOX(const IPOINT& c1, const IPOINT& c2) : x1(c1.x), y1(c1.y), x2(c2.x), y2(c2.y) { normalise(); }
 
-void IBOX::normalise() {
+void IBOX::normalise()
+{
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
 }
 
-void IBOX::transform(const IPOINT& offset, int angle, unsigned mirror_bits) {
+void IBOX::transform(const IPOINT& offset, int angle, unsigned mirror_bits)
+{
   IPOINT a{x1, y1}, b{x2, y2};
   a.transform(offset, angle, mirror_bits);
   b.transform(offset, angle, mirror_bits);
   *this = IBOX(a, b);
 }
 
-void IBOX::transform_by(const PLACEMENT& placement) {
+void IBOX::transform_by(const PLACEMENT& placement)
+{
   if (placement.rotation % 900 == 0) {
     transform(placement.origin, placement.rotation, placement.mirror);
     return;
@@ -38,7 +36,8 @@ void IBOX::transform_by(const PLACEMENT& placement) {
   for (const IPOINT& p : c) extend(p);
 }
 
-void IBOX::corners_by(const PLACEMENT& placement, IPOINT out[4]) {
+void IBOX::corners_by(const PLACEMENT& placement, IPOINT out[4])
+{
   out[0] = {x1, y1};
   out[1] = {x2, y1};
   out[2] = {x2, y2};
@@ -50,7 +49,8 @@ void IBOX::corners_by(const PLACEMENT& placement, IPOINT out[4]) {
     *this = IBOX_EMPTY;
 }
 
-void IBOX::inflate(int32_t d) {
+void IBOX::inflate(int32_t d)
+{
   if (is_empty()) return;
   x1 = coord::sub(x1, d);
   y1 = coord::sub(y1, d);
@@ -58,7 +58,8 @@ void IBOX::inflate(int32_t d) {
   y2 = coord::add(y2, d);
 }
 
-void IBOX::deflate(int32_t d) {
+void IBOX::deflate(int32_t d)
+{
   if (is_empty()) return;
   x1 = coord::add(x1, d);
   y1 = coord::add(y1, d);
@@ -66,27 +67,24 @@ void IBOX::deflate(int32_t d) {
   y2 = coord::sub(y2, d);
 }
 
-IPOINT IBOX::centre() const {
-  return {int32_t((int64_t(x1) + x2) / 2), int32_t((int64_t(y1) + y2) / 2)};
-}
+IPOINT IBOX::centre() const { return {int32_t((int64_t(x1) + x2) / 2), int32_t((int64_t(y1) + y2) / 2)}; }
 
-bool IBOX::contains(const IPOINT& p) const {
-  return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2;
-}
+bool IBOX::contains(const IPOINT& p) const { return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2; }
 
-bool IBOX::contains_box(const SEGMENT& s) const {
+bool IBOX::contains_box(const SEGMENT& s) const
+{
   return contains(s.a) && contains({s.a.x, s.b.y}) && contains(s.b) && contains({s.b.x, s.a.y});
 }
 
-bool IBOX::contains_box(const IBOX& other) const {
+bool IBOX::contains_box(const IBOX& other) const
+{
   return contains_box(SEGMENT{{other.x1, other.y1}, {other.x2, other.y2}});
 }
 
-bool IBOX::overlaps(const IBOX& o) const {
-  return !(o.x2 < x1 || x2 < o.x1 || o.y2 < y1 || y2 < o.y1);
-}
+bool IBOX::overlaps(const IBOX& o) const { return !(o.x2 < x1 || x2 < o.x1 || o.y2 < y1 || y2 < o.y1); }
 
-void IBOX::extend(const IPOINT& p) {
+void IBOX::extend(const IPOINT& p)
+{
   if (is_empty()) {
     x1 = x2 = p.x;
     y1 = y2 = p.y;
@@ -102,7 +100,8 @@ void IBOX::extend(const IPOINT& p) {
     y2 = p.y;
 }
 
-void IBOX::unite(const IBOX& o) {
+void IBOX::unite(const IBOX& o)
+{
   if (o.is_empty()) return;
   if (is_empty()) {
     *this = o;
@@ -114,13 +113,15 @@ void IBOX::unite(const IBOX& o) {
   y2 = std::max(y2, o.y2);
 }
 
-int IBOX::intersect(const IBOX& o) {
+int IBOX::intersect(const IBOX& o)
+{
   if (clip_box(*this, o)) return 1;
   *this = IBOX_EMPTY;
   return 0;
 }
 
-int IBOX::segment_crossing(const SEGMENT& segment) const {
+int IBOX::segment_crossing(const SEGMENT& segment) const
+{
   SEGMENT s = segment;
   if (!clip_segment(s, *this)) return 0;
   int r = 1;
@@ -129,7 +130,8 @@ int IBOX::segment_crossing(const SEGMENT& segment) const {
   return r;
 }
 
-int IBOX::edge_at(const IPOINT& p) const {
+int IBOX::edge_at(const IPOINT& p) const
+{
   if (!contains(p)) return -1;
   if (p.y == y1) return 0;
   if (p.x == x2) return 1;
@@ -138,7 +140,8 @@ int IBOX::edge_at(const IPOINT& p) const {
   return -1;
 }
 
-void IBOX::cut_to_point(const IPOINT& p) {
+void IBOX::cut_to_point(const IPOINT& p)
+{
   if (is_empty()) return;
   double w = double(x2) - x1, h = double(y2) - y1;
   double best = w * h;
@@ -174,7 +177,8 @@ void IBOX::cut_to_point(const IPOINT& p) {
   }
 }
 
-unsigned outcode(int32_t x, int32_t y, const IBOX& box) {
+unsigned outcode(int32_t x, int32_t y, const IBOX& box)
+{
   unsigned code = 0;
   if (y > box.y2)
     code |= 1;
@@ -187,9 +191,9 @@ unsigned outcode(int32_t x, int32_t y, const IBOX& box) {
   return code;
 }
 
-int clip_box(IBOX& box, const IBOX& other) {
-  if ((outcode(box.x1, box.y1, other) & (1 | 4)) || (outcode(box.x2, box.y2, other) & (2 | 8)))
-    return 0;
+int clip_box(IBOX& box, const IBOX& other)
+{
+  if ((outcode(box.x1, box.y1, other) & (1 | 4)) || (outcode(box.x2, box.y2, other) & (2 | 8))) return 0;
   box.x1 = std::max(box.x1, other.x1);
   box.y1 = std::max(box.y1, other.y1);
   box.x2 = std::min(box.x2, other.x2);
@@ -197,7 +201,8 @@ int clip_box(IBOX& box, const IBOX& other) {
   return 1;
 }
 
-int clip_segment(SEGMENT& s, const IBOX& box) {
+int clip_segment(SEGMENT& s, const IBOX& box)
+{
   // Each pass puts one end on a box line; interpolated values stay between the
   // ends, so a handful of passes always settles. The bound only guards the loop.
   for (int pass = 0; pass < 16; ++pass) {

@@ -21,7 +21,8 @@ struct IBOX {
   IBOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
   IBOX(const IPOINT& corner1, const IPOINT& corner2);
   // Exactly the given coordinates, not normalised.
-  static constexpr IBOX raw(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  static constexpr IBOX raw(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+  {
     IBOX b;
     b.x1 = x1;
     b.y1 = y1;

@@ -4,7 +4,8 @@
 
 #include "foundation/coord.h"
 
-void LINESTEP::init(const SEGMENT& s) {
+void LINESTEP::init(const SEGMENT& s)
+{
   int64_t dx = int64_t(s.b.x) - s.a.x;
   int64_t dy = int64_t(s.b.y) - s.a.y;
   int64_t ax = std::llabs(dx), ay = std::llabs(dy);
@@ -21,7 +22,8 @@ void LINESTEP::init(const SEGMENT& s) {
   error = major / 2;
 }
 
-void LINESTEP::step() {
+void LINESTEP::step()
+{
   if (count >= major) {
     running = false;
     return;

@@ -18,7 +18,8 @@ class MEMSTREAM : public STREAM {
   MEMSTREAM& operator=(const MEMSTREAM&) = delete;
 
   int getc() override { return position_ < size_ ? buffer_[position_++] : -1; }
-  int putc(int byte) override {
+  int putc(int byte) override
+  {
     if (position_ < capacity_) {
       buffer_[position_++] = static_cast<unsigned char>(byte);
       if (position_ > size_) size_ = position_;
@@ -26,7 +27,8 @@ class MEMSTREAM : public STREAM {
     }
     return putc_slow(byte);
   }
-  std::int32_t read(void* buffer, std::int32_t n) override {
+  std::int32_t read(void* buffer, std::int32_t n) override
+  {
     if (n > 0 && n <= size_ - position_) {
       copy_bytes(buffer, buffer_ + position_, static_cast<std::size_t>(n));
       position_ += n;
@@ -34,7 +36,8 @@ class MEMSTREAM : public STREAM {
     }
     return read_slow(buffer, n);
   }
-  std::int32_t write(const void* buffer, std::int32_t n) override {
+  std::int32_t write(const void* buffer, std::int32_t n) override
+  {
     if (n > 0 && n < capacity_ - position_) {
       copy_bytes(buffer_ + position_, buffer, static_cast<std::size_t>(n));
       position_ += n;

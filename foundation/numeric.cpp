@@ -10,7 +10,8 @@ const double E24_SERIES[25] = {1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4,
 
 int sign_of(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
 
-double decade_of(double x) {
+double decade_of(double x)
+{
   double m = std::fabs(x);
   if (!(m > 0) || !std::isfinite(m)) return sign_of(x) * std::pow(10.0, std::floor(std::log10(m)));
   double e = std::floor(std::log10(m));
@@ -23,7 +24,8 @@ double decade_of(double x) {
   return sign_of(x) * d;
 }
 
-double round_to_series(double x, const double* table, int steps) {
+double round_to_series(double x, const double* table, int steps)
+{
   if (!(x > 0) || !std::isfinite(x)) return std::numeric_limits<double>::quiet_NaN();
   // Far down the subnormals the decade itself is not representable.
   if (x < 1e-290) return round_to_series(x * 1e300, table, steps) * 1e-300;
@@ -41,7 +43,8 @@ double round_e12(double x) { return round_to_series(x, E12_SERIES, 12); }
 
 double round_e24(double x) { return round_to_series(x, E24_SERIES, 24); }
 
-double round_up_125(double x) {
+double round_up_125(double x)
+{
   if (x < 0) return -round_up_125(-x);
   double d = decade_of(x);
   double c = x / d;
@@ -53,7 +56,8 @@ double round_up_125(double x) {
 
 double round_real(double x) { return std::nearbyint(x); }
 
-std::int32_t round_int(double x) {
+std::int32_t round_int(double x)
+{
   double r = std::nearbyint(x);
   if (!(r >= -2147483648.0 && r <= 2147483647.0)) return std::numeric_limits<std::int32_t>::min();
   return static_cast<std::int32_t>(r);

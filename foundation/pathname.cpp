@@ -8,17 +8,13 @@
 namespace {
 
 // Copies the assembled result; out may overlap the inputs it was made from.
-char* deliver(char* out, size_t size, const std::string& text)
-{
-  return text_copy_fit(out, size, text.c_str());
-}
+char* deliver(char* out, size_t size, const std::string& text) { return text_copy_fit(out, size, text.c_str()); }
 
 const char* last_separator(const char* path)
 {
   const char* last = nullptr;
   for (const char* p = path; *p; p++)
-    if (is_path_separator(*p))
-      last = p;
+    if (is_path_separator(*p)) last = p;
   return last;
 }
 
@@ -30,10 +26,7 @@ const char* path_find_name(const char* path)
   return last ? last + 1 : path;
 }
 
-char* path_find_name(char* path)
-{
-  return const_cast<char*>(path_find_name(static_cast<const char*>(path)));
-}
+char* path_find_name(char* path) { return const_cast<char*>(path_find_name(static_cast<const char*>(path))); }
 
 const char* path_find_ext(const char* path)
 {
@@ -42,22 +35,16 @@ const char* path_find_ext(const char* path)
   return dot ? dot : name + strlen(name);
 }
 
-char* path_find_ext(char* path)
-{
-  return const_cast<char*>(path_find_ext(static_cast<const char*>(path)));
-}
+char* path_find_ext(char* path) { return const_cast<char*>(path_find_ext(static_cast<const char*>(path))); }
 
 char* path_dir(char* out, size_t size, const char* path)
 {
   const char* last = last_separator(path);
-  if (!last)
-    return deliver(out, size, "");
+  if (!last) return deliver(out, size, "");
   int separators = 0;
-  for (const char* p = path; *p; p++)
-    separators += is_path_separator(*p);
+  for (const char* p = path; *p; p++) separators += is_path_separator(*p);
   size_t len = static_cast<size_t>(last - path);
-  if (separators == 1)
-    len++;
+  if (separators == 1) len++;
   return deliver(out, size, std::string(path, len));
 }
 
@@ -68,8 +55,7 @@ char* path_join(char* out, size_t size, const char* folder, const char* name)
     const char* end = strchr(folder, ';');
     text.assign(folder, end ? static_cast<size_t>(end - folder) : strlen(folder));
   }
-  if (!text.empty() && !is_path_separator(text.back()))
-    text += '/';
+  if (!text.empty() && !is_path_separator(text.back())) text += '/';
   text += name;
   return deliver(out, size, text);
 }
@@ -84,15 +70,11 @@ char* path_set_ext(char* out, size_t size, const char* path, const char* ext)
 
 char* path_default_ext(char* out, size_t size, const char* path, const char* ext)
 {
-  if (*path_find_ext(path))
-    return deliver(out, size, path);
+  if (*path_find_ext(path)) return deliver(out, size, path);
   return path_set_ext(out, size, path, ext);
 }
 
-char* path_name(char* out, size_t size, const char* path)
-{
-  return deliver(out, size, path_find_name(path));
-}
+char* path_name(char* out, size_t size, const char* path) { return deliver(out, size, path_find_name(path)); }
 
 char* path_base(char* out, size_t size, const char* path)
 {

@@ -7,14 +7,16 @@
 
 POLYGON::POLYGON(const POLYGON& other) { copy_from(other); }
 
-POLYGON& POLYGON::operator=(const POLYGON& other) {
+POLYGON& POLYGON::operator=(const POLYGON& other)
+{
   if (this != &other) assign(other);
   return *this;
 }
 
 POLYGON::~POLYGON() { delete[] vertices_; }
 
-POLYGON POLYGON::from_points(const IPOINT* points, int32_t n) {
+POLYGON POLYGON::from_points(const IPOINT* points, int32_t n)
+{
   POLYGON p;
   if (n > 0) {
     p.vertices_ = new IPOINT[n];
@@ -25,7 +27,8 @@ POLYGON POLYGON::from_points(const IPOINT* points, int32_t n) {
   return p;
 }
 
-void POLYGON::copy_from(const POLYGON& other) {
+void POLYGON::copy_from(const POLYGON& other)
+{
   IPOINT* v = other.capacity_ > 0 ? new IPOINT[other.capacity_] : nullptr;
   std::copy(other.vertices_, other.vertices_ + other.count_, v);
   delete[] vertices_;
@@ -35,11 +38,13 @@ void POLYGON::copy_from(const POLYGON& other) {
   bounds_ = other.bounds_;
 }
 
-void POLYGON::assign(const POLYGON& other) {
+void POLYGON::assign(const POLYGON& other)
+{
   if (this != &other) copy_from(other);
 }
 
-void POLYGON::set_capacity(int32_t n) {
+void POLYGON::set_capacity(int32_t n)
+{
   n = std::max<int32_t>(n, 0);
   IPOINT* v = n > 0 ? new IPOINT[n] : nullptr;
   count_ = std::min(count_, n);
@@ -50,13 +55,15 @@ void POLYGON::set_capacity(int32_t n) {
   update_bounds();
 }
 
-void POLYGON::append(const IPOINT& point) {
+void POLYGON::append(const IPOINT& point)
+{
   if (count_ == capacity_) set_capacity(capacity_ == 0 ? 10 : capacity_ * 2);
   vertices_[count_++] = point;
   bounds_.extend(point);
 }
 
-void POLYGON::add_vertex(const IPOINT& p) {
+void POLYGON::add_vertex(const IPOINT& p)
+{
   if (count_ > 0 && vertices_[count_ - 1] == p) return;
   if (count_ >= 2) {
     const IPOINT& a = vertices_[count_ - 2];
@@ -72,12 +79,14 @@ void POLYGON::add_vertex(const IPOINT& p) {
   append(p);
 }
 
-void POLYGON::update_bounds() {
+void POLYGON::update_bounds()
+{
   bounds_ = IBOX_EMPTY;
   for (int32_t i = 0; i < count_; ++i) bounds_.extend(vertices_[i]);
 }
 
-int POLYGON::orientation() const {
+int POLYGON::orientation() const
+{
   double sum = 0;
   for (int32_t i = 0; i < count_; ++i) {
     const IPOINT& p = vertices_[i];
@@ -87,7 +96,8 @@ int POLYGON::orientation() const {
   return sum >= 0 ? 1 : 0;
 }
 
-void POLYGON::offset(int32_t d) {
+void POLYGON::offset(int32_t d)
+{
   if (count_ == 0) return;
   double dd = orientation() ? d : -double(d);
   IPOINT* out = new IPOINT[capacity_];

@@ -7,14 +7,16 @@
 
 PTRARRAY::PTRARRAY() = default;
 
-PTRARRAY::PTRARRAY(int n) {
+PTRARRAY::PTRARRAY(int n)
+{
   if (n > 0) {
     resize_storage(n);
     grow_step = n;
   }
 }
 
-PTRARRAY::~PTRARRAY() {
+PTRARRAY::~PTRARRAY()
+{
   std::free(items);
   items = nullptr;
   capacity = 0;
@@ -23,7 +25,8 @@ PTRARRAY::~PTRARRAY() {
 
 void PTRARRAY::delete_item(void* item) { std::free(item); }
 
-void* resize_slots(void* block, std::size_t slot_size, std::int32_t n) {
+void* resize_slots(void* block, std::size_t slot_size, std::int32_t n)
+{
   if (n <= 0) {
     std::free(block);
     return nullptr;
@@ -33,12 +36,14 @@ void* resize_slots(void* block, std::size_t slot_size, std::int32_t n) {
   return resized;
 }
 
-void PTRARRAY::resize_storage(std::int32_t new_capacity) {
+void PTRARRAY::resize_storage(std::int32_t new_capacity)
+{
   items = static_cast<void**>(resize_slots(items, sizeof(void*), new_capacity));
   capacity = items ? new_capacity : 0;
 }
 
-int PTRARRAY::place(void* item, int index) {
+int PTRARRAY::place(void* item, int index)
+{
   if (index == -1) index = count;
   if (index < 0 || index > count) return index;
   if (count + 1 > capacity) resize_storage(capacity + (grow_step > 0 ? grow_step : 1));
@@ -48,13 +53,15 @@ int PTRARRAY::place(void* item, int index) {
   return index;
 }
 
-int PTRARRAY::insert(void* item, int index) {
+int PTRARRAY::insert(void* item, int index)
+{
   int at = place(item, index);
   if (at >= 0 && at < count && items[at] == item) placed_by_index_ = true;
   return at;
 }
 
-void* PTRARRAY::remove(void* item) {
+void* PTRARRAY::remove(void* item)
+{
   std::int32_t kept = 0;
   for (std::int32_t i = 0; i < count; ++i)
     if (items[i] != item) items[kept++] = items[i];
@@ -63,7 +70,8 @@ void* PTRARRAY::remove(void* item) {
   return item;
 }
 
-void* PTRARRAY::remove_at(int index) {
+void* PTRARRAY::remove_at(int index)
+{
   if (index < 0 || index >= count) return nullptr;
   void* item = items[index];
   std::memmove(items + index, items + index + 1, sizeof(void*) * static_cast<std::size_t>(count - index - 1));
@@ -72,7 +80,8 @@ void* PTRARRAY::remove_at(int index) {
   return item;
 }
 
-void PTRARRAY::grow(int n) {
+void PTRARRAY::grow(int n)
+{
   // Never below the items held.
   std::int32_t wanted = capacity + n;
   resize_storage(wanted < count ? count : wanted);
@@ -80,7 +89,8 @@ void PTRARRAY::grow(int n) {
 
 void PTRARRAY::shrink() { resize_storage(count); }
 
-void PTRARRAY::clear() {
+void PTRARRAY::clear()
+{
   for (std::int32_t i = 0; i < count; ++i) delete_item(items[i]);
   count = 0;
   placed_by_index_ = false;

@@ -7,20 +7,17 @@
 #include "foundation/numeric.h"
 
 const LENGTHUNIT length_units[] = {
-    {"m", UNIT_M},   {"cm", UNIT_CM}, {"mm", UNIT_MM}, {"um", UNIT_UM},  {"nm", UNIT_NM},
-    {"yd", UNIT_YD}, {"ft", UNIT_FT}, {"in", UNIT_IN}, {"th", UNIT_TH},  {"mil", UNIT_TH},
-    {nullptr, 0},
+    {"m", UNIT_M},   {"cm", UNIT_CM}, {"mm", UNIT_MM}, {"um", UNIT_UM},  {"nm", UNIT_NM}, {"yd", UNIT_YD},
+    {"ft", UNIT_FT}, {"in", UNIT_IN}, {"th", UNIT_TH}, {"mil", UNIT_TH}, {nullptr, 0},
 };
 
 namespace {
 
 int ident_length(const char* p)
 {
-  if (!is_ident_start(*p))
-    return 0;
+  if (!is_ident_start(*p)) return 0;
   int n = 1;
-  while (is_ident_char(p[n]))
-    n++;
+  while (is_ident_char(p[n])) n++;
   return n;
 }
 
@@ -34,8 +31,7 @@ bool ident_equals(const char* p, int len, const char* word)
 bool skip_blanks(const char** cursor)
 {
   const char* p = *cursor;
-  while (is_blank(*p))
-    p++;
+  while (is_blank(*p)) p++;
   *cursor = p;
   return *p != 0;
 }
@@ -46,10 +42,8 @@ bool scan_to(const char** cursor, char c)
   while (*p && *p != c) {
     if (*p == '"') {
       p++;
-      while (*p && *p != '"')
-        p++;
-      if (!*p)
-        break;
+      while (*p && *p != '"') p++;
+      if (!*p) break;
     }
     p++;
   }
@@ -59,10 +53,8 @@ bool scan_to(const char** cursor, char c)
 
 bool scan_past(const char** cursor, char c)
 {
-  if (!scan_to(cursor, c))
-    return false;
-  if (**cursor)
-    (*cursor)++;
+  if (!scan_to(cursor, c)) return false;
+  if (**cursor) (*cursor)++;
   return true;
 }
 
@@ -70,8 +62,7 @@ bool scan_char(const char** cursor, char c)
 {
   const char* p = *cursor;
   skip_blanks(&p);
-  if (*p != c)
-    return false;
+  if (*p != c) return false;
   // The end of the text matches 0 but is never stepped over.
   *cursor = c ? p + 1 : p;
   return true;
@@ -82,8 +73,7 @@ bool scan_keyword(const char** cursor, const char* keyword)
   const char* p = *cursor;
   skip_blanks(&p);
   int len = ident_length(p);
-  if (len == 0 || !ident_equals(p, len, keyword))
-    return false;
+  if (len == 0 || !ident_equals(p, len, keyword)) return false;
   *cursor = p + len;
   return true;
 }
@@ -92,11 +82,9 @@ bool scan_ident_n(const char** cursor, char* buffer, int n)
 {
   skip_blanks(cursor);
   const char* p = *cursor;
-  if (!is_ident_start(*p) || n < 1)
-    return false;
+  if (!is_ident_start(*p) || n < 1) return false;
   int i = 0;
-  while (i < n && is_ident_char(*p))
-    buffer[i++] = *p++;
+  while (i < n && is_ident_char(*p)) buffer[i++] = *p++;
   buffer[i] = 0;
   *cursor = p;
   return true;
@@ -116,8 +104,7 @@ bool scan_token_n(const char** cursor, char* buffer, const char* stops, int n)
   bool had_text = **cursor != 0;
   skip_blanks(cursor);
   const char* p = *cursor;
-  if (!stops)
-    stops = "";
+  if (!stops) stops = "";
   int i = 0;
   if (*p == '"') {
     p++;
@@ -132,30 +119,24 @@ bool scan_token_n(const char** cursor, char* buffer, const char* stops, int n)
       buffer[i++] = *p++;
     }
     // A closing quote right at the limit still belongs to this string.
-    if (i == n && *p == '"' && p[1] != '"')
-      p++;
+    if (i == n && *p == '"' && p[1] != '"') p++;
+  } else {
+    while (*p && !strchr(stops, *p) && i < n) buffer[i++] = *p++;
   }
-  else {
-    while (*p && !strchr(stops, *p) && i < n)
-      buffer[i++] = *p++;
-  }
-  if (n >= 0)
-    buffer[i] = 0;
+  if (n >= 0) buffer[i] = 0;
   *cursor = p;
   return had_text;
 }
 
 bool scan_token(const char** cursor, char* buffer, size_t size, const char* stops)
 {
-  if (size == 0)
-    return false;
+  if (size == 0) return false;
   return scan_token_n(cursor, buffer, stops, static_cast<int>(size - 1));
 }
 
 bool scan_field(const char** cursor, char* buffer, size_t size, char delimiter)
 {
-  if (size == 0)
-    return false;
+  if (size == 0) return false;
   int limit = static_cast<int>(size - 1 < FIELD_SIZE - 1 ? size - 1 : FIELD_SIZE - 1);
   const char* p = *cursor;
   skip_blanks(&p);
@@ -164,14 +145,11 @@ bool scan_field(const char** cursor, char* buffer, size_t size, char delimiter)
     scan_token_n(&p, buffer, "", limit);
     skip_blanks(&p);
     copied = true;
-  }
-  else {
+  } else {
     int i = 0;
-    while (*p && *p != delimiter && i < limit)
-      buffer[i++] = *p++;
+    while (*p && *p != delimiter && i < limit) buffer[i++] = *p++;
     copied = i > 0;
-    while (i > 0 && is_blank(buffer[i - 1]))
-      i--;
+    while (i > 0 && is_blank(buffer[i - 1])) i--;
     buffer[i] = 0;
   }
   if (!copied || *p != delimiter) {
@@ -210,8 +188,7 @@ namespace {
 std::uint32_t decimal_run(const char** cursor)
 {
   std::uint32_t value = 0;
-  for (const char*& p = *cursor; is_digit(*p); p++)
-    value = value * 10 + static_cast<std::uint32_t>(*p - '0');
+  for (const char*& p = *cursor; is_digit(*p); p++) value = value * 10 + static_cast<std::uint32_t>(*p - '0');
   return value;
 }
 
@@ -222,8 +199,7 @@ bool scan_uint(const char** cursor, std::uint32_t* out)
   skip_blanks(cursor);
   const char* p = *cursor;
   *out = 0;
-  if (!is_digit(*p))
-    return false;
+  if (!is_digit(*p)) return false;
   *out = decimal_run(&p);
   *cursor = p;
   return true;
@@ -234,10 +210,8 @@ bool scan_int(const char** cursor, std::int32_t* out)
   skip_blanks(cursor);
   const char* p = *cursor;
   bool negative = false;
-  if ((*p == '-' || *p == '+') && is_digit(p[1]))
-    negative = *p++ == '-';
-  if (!is_digit(*p))
-    return false;
+  if ((*p == '-' || *p == '+') && is_digit(p[1])) negative = *p++ == '-';
+  if (!is_digit(*p)) return false;
   const std::uint32_t value = decimal_run(&p);
   *out = static_cast<std::int32_t>(negative ? 0u - value : value);
   *cursor = p;
@@ -248,11 +222,9 @@ bool scan_binary(const char** cursor, std::uint32_t* out)
 {
   skip_blanks(cursor);
   const char* p = *cursor;
-  if (*p != '0' && *p != '1')
-    return false;
+  if (*p != '0' && *p != '1') return false;
   std::uint32_t value = 0;
-  while (*p == '0' || *p == '1')
-    value = (value << 1) | static_cast<std::uint32_t>(*p++ - '0');
+  while (*p == '0' || *p == '1') value = (value << 1) | static_cast<std::uint32_t>(*p++ - '0');
   *out = value;
   *cursor = p;
   return true;
@@ -262,8 +234,7 @@ bool scan_hex(const char** cursor, std::uint32_t* out)
 {
   skip_blanks(cursor);
   const char* p = *cursor;
-  if (!is_hex_digit(*p))
-    return false;
+  if (!is_hex_digit(*p)) return false;
   std::uint32_t value = 0;
   for (; is_hex_digit(*p); p++) {
     char c = to_lower_ascii(*p);
@@ -308,14 +279,10 @@ struct NUMBER {
   const char* exponent_digits(const char* p)
   {
     for (; is_digit(*p); p++)
-      if (exponent < 1000)
-        exponent = exponent * 10 + (*p - '0');
+      if (exponent < 1000) exponent = exponent * 10 + (*p - '0');
     return p;
   }
-  double value() const
-  {
-    return (integer + fraction) * sign * std::pow(10.0, exponent_sign * exponent + dropped);
-  }
+  double value() const { return (integer + fraction) * sign * std::pow(10.0, exponent_sign * exponent + dropped); }
 };
 
 enum class STEP { TAKEN, END, OTHER };
@@ -335,24 +302,19 @@ STEP number_step(const char** cursor, NUMBER& n, STATE& state)
     else
       return STEP::END;
     p++;
-  }
-  else if (c == '.' && state != STATE::EXPONENT) {
+  } else if (c == '.' && state != STATE::EXPONENT) {
     state = STATE::NUMBER;
     p++;
-  }
-  else if (is_digit(c) && state == STATE::START) {
+  } else if (is_digit(c) && state == STATE::START) {
     p = n.integer_digits(p);
     state = STATE::NUMBER;
-  }
-  else if (is_digit(c) && state == STATE::NUMBER) {
+  } else if (is_digit(c) && state == STATE::NUMBER) {
     n.fraction_digit(c);
     p++;
-  }
-  else if (is_digit(c) && state == STATE::EXPONENT) {
+  } else if (is_digit(c) && state == STATE::EXPONENT) {
     p = n.exponent_digits(p);
     state = STATE::AFTER_EXPONENT;
-  }
-  else {
+  } else {
     return STEP::OTHER;
   }
   return STEP::TAKEN;
@@ -361,18 +323,39 @@ STEP number_step(const char** cursor, NUMBER& n, STATE& state)
 bool multiplier(char c, double* m)
 {
   switch (c) {
-  case 'f': *m = 1e-15; return true;
-  case 'p': *m = 1e-12; return true;
-  case 'n': *m = 1e-9; return true;
-  case 'u': *m = 1e-6; return true;
-  case 'm': *m = 1e-3; return true;
-  case 'R': *m = 1; return true;
-  case 'k':
-  case 'K': *m = 1e3; return true;
-  case 'M': *m = 1e6; return true;
-  case 'G': *m = 1e9; return true;
-  case 'T': *m = 1e12; return true;
-  default: return false;
+    case 'f':
+      *m = 1e-15;
+      return true;
+    case 'p':
+      *m = 1e-12;
+      return true;
+    case 'n':
+      *m = 1e-9;
+      return true;
+    case 'u':
+      *m = 1e-6;
+      return true;
+    case 'm':
+      *m = 1e-3;
+      return true;
+    case 'R':
+      *m = 1;
+      return true;
+    case 'k':
+    case 'K':
+      *m = 1e3;
+      return true;
+    case 'M':
+      *m = 1e6;
+      return true;
+    case 'G':
+      *m = 1e9;
+      return true;
+    case 'T':
+      *m = 1e12;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -387,31 +370,24 @@ bool scan_real(const char** cursor, double* out)
   STATE state = STATE::START;
   for (;;) {
     const STEP step = number_step(&p, n, state);
-    if (step == STEP::END)
-      break;
-    if (step == STEP::TAKEN)
-      continue;
+    if (step == STEP::END) break;
+    if (step == STEP::TAKEN) continue;
     char c = *p;
     if (state == STATE::START || state == STATE::EXPONENT) {
       return false;  // no digits yet, or 'e' without exponent digits
-    }
-    else if (is_digit(c)) {
+    } else if (is_digit(c)) {
       break;  // after the exponent
-    }
-    else if (c == 'e' || c == 'E') {
+    } else if (c == 'e' || c == 'E') {
       state = STATE::EXPONENT;
       p++;
-    }
-    else if (multiplier(c, &m)) {
+    } else if (multiplier(c, &m)) {
       p++;
-    }
-    else {
+    } else {
       break;
     }
   }
   double value = n.value() * m;
-  if (!std::isfinite(value))
-    return false;
+  if (!std::isfinite(value)) return false;
   *out = value;
   *cursor = p;
   return true;
@@ -425,8 +401,7 @@ bool unit_name(const char** cursor, double* unit)
   const char* p = *cursor;
   skip_blanks(&p);
   int len = ident_length(p);
-  if (len == 0)
-    return true;  // no unit: the current one stays
+  if (len == 0) return true;  // no unit: the current one stays
   for (const LENGTHUNIT* u = length_units; u->name; u++) {
     if (ident_equals(p, len, u->name)) {
       *unit = u->units;
@@ -447,49 +422,36 @@ bool scan_length(const char** cursor, std::int32_t* out, double unit, double div
   STATE state = STATE::START;
   for (bool more = true; more;) {
     const STEP step = number_step(&p, n, state);
-    if (step == STEP::END)
-      break;
-    if (step == STEP::TAKEN)
-      continue;
+    if (step == STEP::END) break;
+    if (step == STEP::TAKEN) continue;
     char c = *p;
     if (is_digit(c) && state == STATE::FEET) {
       // Digits after a feet mark are inches.
-      for (; is_digit(*p); p++)
-        n.fraction = n.fraction * 10 + (*p - '0');
+      for (; is_digit(*p); p++) n.fraction = n.fraction * 10 + (*p - '0');
       n.fraction /= 12;
-    }
-    else if (state == STATE::START || state == STATE::EXPONENT) {
+    } else if (state == STATE::START || state == STATE::EXPONENT) {
       return false;
-    }
-    else if (is_digit(c)) {
+    } else if (is_digit(c)) {
       break;
-    }
-    else if ((c == 'e' || c == 'E') && state == STATE::NUMBER) {
+    } else if ((c == 'e' || c == 'E') && state == STATE::NUMBER) {
       state = STATE::EXPONENT;
       p++;
-    }
-    else if (c == '\'') {
-      if (state == STATE::AFTER_EXPONENT)
-        break;
+    } else if (c == '\'') {
+      if (state == STATE::AFTER_EXPONENT) break;
       unit = UNIT_FT;
       state = STATE::FEET;
       p++;
-    }
-    else if (c == '"') {
-      if (state != STATE::FEET)
-        unit = UNIT_IN;
+    } else if (c == '"') {
+      if (state != STATE::FEET) unit = UNIT_IN;
       p++;
       more = false;
-    }
-    else {
-      if (!unit_name(&p, &unit))
-        return false;
+    } else {
+      if (!unit_name(&p, &unit)) return false;
       more = false;
     }
   }
   double value = round_real(n.value() * unit / divisor);
-  if (!(std::fabs(value) < 2147483647.0))
-    return false;
+  if (!(std::fabs(value) < 2147483647.0)) return false;
   *out = static_cast<std::int32_t>(value);
   *cursor = p;
   return true;

@@ -2,7 +2,8 @@
 
 #include "foundation/coord.h"
 
-int IPOINT::try_snap(uint16_t& flags, SNAPQUERY& query, int32_t d) const {
+int IPOINT::try_snap(uint16_t& flags, SNAPQUERY& query, int32_t d) const
+{
   if (distance(query.target) > d) return 0;
   if (flags != 0 && query.target.distance(*this) >= query.target.distance(query.best)) return 0;
   query.best = *this;
@@ -10,7 +11,8 @@ int IPOINT::try_snap(uint16_t& flags, SNAPQUERY& query, int32_t d) const {
   return 1;
 }
 
-int SEGMENT::try_snap(uint16_t& flags, SNAPQUERY& query, int32_t d) const {
+int SEGMENT::try_snap(uint16_t& flags, SNAPQUERY& query, int32_t d) const
+{
   const IPOINT& t = query.target;
   double ab = coord::sq_diff(a.x, b.x) + coord::sq_diff(a.y, b.y);
   double at = coord::sq_diff(a.x, t.x) + coord::sq_diff(a.y, t.y);

@@ -9,7 +9,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // Compares the digit runs at a and b by value without converting them, so no
 // run is too long: leading zeros are skipped, then the longer run is larger,
 // then the first differing digit decides.
-int compare_digit_runs(const char* a, const char* b) {
+int compare_digit_runs(const char* a, const char* b)
+{
   while (*a == '0') ++a;
   while (*b == '0') ++b;
   std::size_t na = 0, nb = 0;
@@ -23,7 +24,8 @@ int compare_digit_runs(const char* a, const char* b) {
 
 }  // namespace
 
-int natural_compare(const char* a, const char* b) {
+int natural_compare(const char* a, const char* b)
+{
   std::size_t i = 0;
   while (a[i] && a[i] == b[i]) ++i;
   // Start of the digit run that holds the last common characters.
@@ -36,7 +38,9 @@ int natural_compare(const char* a, const char* b) {
 }
 
 SORTARRAY::SORTARRAY(int n, std::uint16_t mode, COMPAREFN compare)
-    : PTRARRAY(n), duplicate_mode(mode), compare_fn(compare ? compare : natural_compare) {}
+    : PTRARRAY(n), duplicate_mode(mode), compare_fn(compare ? compare : natural_compare)
+{
+}
 
 const char* SORTARRAY::key_of(const void* item) const { return static_cast<const char*>(item); }
 
@@ -44,7 +48,8 @@ const char* SORTARRAY::key_at(int index) const { return key_of(items[index]); }
 
 int SORTARRAY::compare(const char* key, const void* item) const { return compare_fn(key, key_of(item)); }
 
-int SORTARRAY::insert(const char* key, void* item) {
+int SORTARRAY::insert(const char* key, void* item)
+{
   int found = -1;
   for (int i = 0; i < fixed_count && i < count; ++i)
     if (compare(key, items[i]) == 0) {
@@ -98,13 +103,15 @@ int SORTARRAY::insert(const char* key, void* item) {
   }
 }
 
-int SORTARRAY::linear_find(const char* key) const {
+int SORTARRAY::linear_find(const char* key) const
+{
   for (int i = 0; i < count; ++i)
     if (compare(key, items[i]) == 0) return i;
   return -1;
 }
 
-int SORTARRAY::find_index(const char* key) const {
+int SORTARRAY::find_index(const char* key) const
+{
   if (!key || count == 0) return -1;
   // Items placed by position may break the order: keep the plain scan then.
   if (placed_by_index_) return linear_find(key);
@@ -128,14 +135,16 @@ int SORTARRAY::find_index(const char* key) const {
   return -1;
 }
 
-void* SORTARRAY::find(const char* key) const {
+void* SORTARRAY::find(const char* key) const
+{
   int i = find_index(key);
   return i < 0 ? nullptr : items[i];
 }
 
 void* SORTARRAY::remove(const char* key) { return remove_at(find_index(key)); }
 
-void* SORTARRAY::remove_at(int index) {
+void* SORTARRAY::remove_at(int index)
+{
   // A missing key (index -1) must leave the fixed part alone.
   if (index < 0 || index >= count) return nullptr;
   if (index < fixed_count) --fixed_count;

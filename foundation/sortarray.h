@@ -24,7 +24,10 @@ enum DUPMODE : std::uint16_t {
 inline const void* pointer_key(const void* p) { return p; }
 inline const char* string_key(const char* s) { return s; }
 template <class T>
-inline T identity(T x) { return x; }
+inline T identity(T x)
+{
+  return x;
+}
 
 class SORTARRAY : public PTRARRAY {
  public:
@@ -67,7 +70,9 @@ class OBJSORTARRAY : public SORTARRAY {
  public:
   using KEYFN = const char* (*)(const T* item);
   OBJSORTARRAY(int n, std::uint16_t duplicate_mode, COMPAREFN compare, KEYFN key)
-      : SORTARRAY(n, duplicate_mode, compare), key_fn_(key) {}
+      : SORTARRAY(n, duplicate_mode, compare), key_fn_(key)
+  {
+  }
 
   void delete_item(void* item) override { delete static_cast<T*>(item); }
   const char* key_of(const void* item) const override { return key_fn_(static_cast<const T*>(item)); }

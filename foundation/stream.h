@@ -22,7 +22,8 @@ inline constexpr std::int32_t ERR_STREAM_DATA = 210;
 
 // memcpy for the short records streams mostly move: fixed-size copies that
 // the compiler keeps inline, the library call only for longer runs.
-inline void copy_bytes(void* to, const void* from, std::size_t n) {
+inline void copy_bytes(void* to, const void* from, std::size_t n)
+{
   auto* d = static_cast<unsigned char*>(to);
   auto* s = static_cast<const unsigned char*>(from);
   if (n > 16) {

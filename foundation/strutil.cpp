@@ -8,8 +8,7 @@ int text_compare_nocase(const char* a, const char* b)
   for (;; a++, b++) {
     int ca = static_cast<unsigned char>(to_lower_ascii(*a));
     int cb = static_cast<unsigned char>(to_lower_ascii(*b));
-    if (ca != cb || ca == 0)
-      return ca - cb;
+    if (ca != cb || ca == 0) return ca - cb;
   }
 }
 
@@ -18,19 +17,16 @@ int text_compare_nocase_n(const char* a, const char* b, int n)
   for (int i = 0; i < n; i++, a++, b++) {
     int ca = static_cast<unsigned char>(to_lower_ascii(*a));
     int cb = static_cast<unsigned char>(to_lower_ascii(*b));
-    if (ca != cb || ca == 0)
-      return ca - cb;
+    if (ca != cb || ca == 0) return ca - cb;
   }
   return 0;
 }
 
 int text_index(const char* text, const char* const* list)
 {
-  if (!text || !list)
-    return -1;
+  if (!text || !list) return -1;
   for (int i = 0; list[i]; i++)
-    if (text_compare_nocase(text, list[i]) == 0)
-      return i;
+    if (text_compare_nocase(text, list[i]) == 0) return i;
   return -1;
 }
 
@@ -41,8 +37,7 @@ int text_index_args(const char* text, ...)
   int found = -1;
   for (int i = 0;; i++) {
     const char* entry = va_arg(args, const char*);
-    if (!entry)
-      break;
+    if (!entry) break;
     if (text && text_compare_nocase(text, entry) == 0) {
       found = i;
       break;
@@ -55,8 +50,7 @@ int text_index_args(const char* text, ...)
 char* text_copy_n(char* out, const char* text, int n)
 {
   int i = 0;
-  for (; i < n && text[i]; i++)
-    out[i] = text[i];
+  for (; i < n && text[i]; i++) out[i] = text[i];
   out[i] = 0;
   return out;
 }
@@ -77,23 +71,23 @@ TOKEN pattern_token(const char* p, char* literal, int* width)
   *width = 1;
   *literal = *p;
   switch (*p) {
-  case 0:
-    *width = 0;
-    return TOKEN::END;
-  case '*':
-    if (p[1] == '*') {
-      *width = 2;
+    case 0:
+      *width = 0;
+      return TOKEN::END;
+    case '*':
+      if (p[1] == '*') {
+        *width = 2;
+        return TOKEN::LITERAL;
+      }
+      return TOKEN::STAR;
+    case '?':
+      if (p[1] == '?') {
+        *width = 2;
+        return TOKEN::LITERAL;
+      }
+      return TOKEN::ANY;
+    default:
       return TOKEN::LITERAL;
-    }
-    return TOKEN::STAR;
-  case '?':
-    if (p[1] == '?') {
-      *width = 2;
-      return TOKEN::LITERAL;
-    }
-    return TOKEN::ANY;
-  default:
-    return TOKEN::LITERAL;
   }
 }
 
@@ -113,25 +107,20 @@ int match(const char* p, const char* n)
       continue;
     }
     if (token == TOKEN::END) {
-      if (*n == 0)
-        return 0;
+      if (*n == 0) return 0;
       diff = static_cast<unsigned char>(*n);
-    }
-    else if (*n == 0) {
+    } else if (*n == 0) {
       // The name is used up but the pattern is not: no longer run of the
       // last '*' can help.
       return -static_cast<unsigned char>(literal);
-    }
-    else if (token == TOKEN::ANY || *n == literal) {
+    } else if (token == TOKEN::ANY || *n == literal) {
       p += width;
       n++;
       continue;
-    }
-    else {
+    } else {
       diff = static_cast<unsigned char>(*n) - static_cast<unsigned char>(literal);
     }
-    if (!star_p)
-      return diff;
+    if (!star_p) return diff;
     // Let the last '*' take one more character and try again from there.
     star_n++;
     n = star_n;
@@ -146,8 +135,7 @@ int wild_match(const char* pattern, const char* name) { return match(pattern, na
 char* text_trim_right(char* text)
 {
   size_t len = strlen(text);
-  while (len > 0 && is_blank(text[len - 1]))
-    len--;
+  while (len > 0 && is_blank(text[len - 1])) len--;
   text[len] = 0;
   return text;
 }
@@ -156,8 +144,7 @@ char* text_remove_chars(char* text, const char* set)
 {
   char* out = text;
   for (const char* in = text; *in; in++)
-    if (!strchr(set, *in))
-      *out++ = *in;
+    if (!strchr(set, *in)) *out++ = *in;
   *out = 0;
   return text;
 }
@@ -165,22 +152,19 @@ char* text_remove_chars(char* text, const char* set)
 char* text_replace_char(char* out, size_t size, const char* text, char from, char to)
 {
   size_t len = strlen(text);
-  if (size == 0)
-    return nullptr;
+  if (size == 0) return nullptr;
   if (len >= size) {
     out[0] = 0;
     return nullptr;
   }
-  for (size_t i = 0; i < len; i++)
-    out[i] = (text[i] == from) ? to : text[i];
+  for (size_t i = 0; i < len; i++) out[i] = (text[i] == from) ? to : text[i];
   out[len] = 0;
   return out;
 }
 
 char* text_copy_fit(char* out, size_t size, const char* text)
 {
-  if (size == 0)
-    return nullptr;
+  if (size == 0) return nullptr;
   size_t len = strlen(text);
   if (len >= size) {
     out[0] = 0;

@@ -208,10 +208,17 @@ std::int32_t get_os_version(OSVERSION* record)
     return 0;
   }
   switch (info.dwPlatformId) {
-    case VER_PLATFORM_WIN32s: v.platform = OS_WIN32S; break;
-    case VER_PLATFORM_WIN32_WINDOWS: v.platform = OS_WIN95; break;
-    case VER_PLATFORM_WIN32_NT: v.platform = OS_WINNT; break;
-    default: v.platform = OS_UNKNOWN;
+    case VER_PLATFORM_WIN32s:
+      v.platform = OS_WIN32S;
+      break;
+    case VER_PLATFORM_WIN32_WINDOWS:
+      v.platform = OS_WIN95;
+      break;
+    case VER_PLATFORM_WIN32_NT:
+      v.platform = OS_WINNT;
+      break;
+    default:
+      v.platform = OS_UNKNOWN;
   }
   v.name = os_names[v.platform];
   v.major = static_cast<std::uint8_t>(info.dwMajorVersion);
@@ -250,7 +257,7 @@ bool on_network_share(const std::string& path)
 {
   // The nearest existing folder says where a file that does not exist yet would go.
   std::string probe = path;
-  struct statfs fs{};
+  struct statfs fs {};
   while (statfs(probe.c_str(), &fs) != 0) {
     std::size_t slash = probe.find_last_of('/');
     if (slash == std::string::npos || probe == "/") return false;

@@ -35,7 +35,7 @@ struct OSVERSION {
   std::uint8_t major;
   std::uint8_t minor;
   std::uint16_t build;
-  std::uint16_t debug;  // the debug metric; for Win32s the fourth number of its version
+  std::uint16_t debug;      // the debug metric; for Win32s the fourth number of its version
   std::uint8_t host_major;  // Win32s: the 16-bit Windows underneath
   std::uint8_t host_minor;
   std::uint16_t host_debug;

@@ -39,8 +39,7 @@ class TEXTBUF : public std::streambuf {
   int_type underflow() override;
   int_type overflow(int_type c) override;
   int sync() override;
-  pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                   std::ios_base::openmode which) override;
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
   pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
  private:

@@ -16,14 +16,16 @@ class VALARRAY {
   VALARRAY() = default;
   // Exactly other's values; grow step other.count / 2.
   VALARRAY(const VALARRAY& other) : grow_step(other.count / 2) { copy_from(other); }
-  VALARRAY& operator=(const VALARRAY& other) {
+  VALARRAY& operator=(const VALARRAY& other)
+  {
     assign(other);
     return *this;
   }
   ~VALARRAY() { std::free(items); }
 
   // Takes other's grow step and values; capacity = count.
-  void assign(const VALARRAY& other) {
+  void assign(const VALARRAY& other)
+  {
     if (this == &other) return;
     grow_step = other.grow_step;
     copy_from(other);
@@ -31,7 +33,8 @@ class VALARRAY {
 
   // index -1 appends; any other index outside 0..count inserts nothing and
   // comes back unchanged.
-  int insert(const T& value, int index = -1) {
+  int insert(const T& value, int index = -1)
+  {
     if (index == -1) index = count;
     if (index < 0 || index > count) return index;
     // A copy with grow step 0 still makes room.
@@ -44,7 +47,8 @@ class VALARRAY {
 
   // Removes n values from index; a range that runs past the end cuts the
   // array at index, and an index at or past the end changes nothing.
-  void remove(int index, int n) {
+  void remove(int index, int n)
+  {
     if (index < 0 || n <= 0 || index >= count) return;
     if (n < count - index) {
       std::memmove(items + index, items + index + n, sizeof(T) * static_cast<std::size_t>(count - index - n));
@@ -63,13 +67,15 @@ class VALARRAY {
   T* items = nullptr;
 
  private:
-  void copy_from(const VALARRAY& other) {
+  void copy_from(const VALARRAY& other)
+  {
     resize_storage(other.count);
     if (other.count) std::memcpy(items, other.items, sizeof(T) * static_cast<std::size_t>(other.count));
     count = other.count;
   }
 
-  void resize_storage(std::int32_t new_capacity) {
+  void resize_storage(std::int32_t new_capacity)
+  {
     items = static_cast<T*>(resize_slots(items, sizeof(T), new_capacity));
     capacity = items ? new_capacity : 0;
   }

@@ -18,8 +18,7 @@ WINREGENUM winreg_enum;
 
 void end_enumeration()
 {
-  if (winreg_enum.key)
-    RegCloseKey(winreg_enum.key);
+  if (winreg_enum.key) RegCloseKey(winreg_enum.key);
   winreg_enum = WINREGENUM{};
 }
 
@@ -36,10 +35,8 @@ WINREG::~WINREG() { close_key(true); }
 
 bool WINREG::open_key(const char* key, DWORD access)
 {
-  if (!root_)
-    return false;
-  if (open_key_ && (access & ~access_) != 0)
-    close_key(true);
+  if (!root_) return false;
+  if (open_key_ && (access & ~access_) != 0) close_key(true);
   if (open_count_++ == 0) {
     std::string path = join_key_path(base_path_.c_str(), key);
     HKEY handle = nullptr;
@@ -63,8 +60,7 @@ void WINREG::close_key(bool force)
     open_count_--;
     return;
   }
-  if (open_key_)
-    RegCloseKey(open_key_);
+  if (open_key_) RegCloseKey(open_key_);
   open_key_ = nullptr;
   access_ = 0;
   open_count_ = 0;
@@ -72,8 +68,7 @@ void WINREG::close_key(bool force)
 
 int WINREG::delete_value(const char* key, const char* name)
 {
-  if (!open_key(key, KEY_SET_VALUE))
-    return 0;
+  if (!open_key(key, KEY_SET_VALUE)) return 0;
   LONG r = RegDeleteValue(open_key_, name);
   close_key();
   return r == ERROR_SUCCESS;
@@ -81,8 +76,7 @@ int WINREG::delete_value(const char* key, const char* name)
 
 int WINREG::delete_key(const char* key)
 {
-  if (!root_)
-    return 0;
+  if (!root_) return 0;
   std::string path = join_key_path(base_path_.c_str(), key);
   // The sub-keys are listed through a handle of this level's own before any is deleted:
   // deleting while enumerating by index would skip every second one.
@@ -90,13 +84,11 @@ int WINREG::delete_key(const char* key)
   HKEY handle = nullptr;
   if (RegOpenKeyEx(root_, path.c_str(), 0, KEY_ENUMERATE_SUB_KEYS, &handle) == ERROR_SUCCESS) {
     char name[256];
-    for (DWORD i = 0; RegEnumKey(handle, i, name, sizeof name) == ERROR_SUCCESS; i++)
-      subkeys.push_back(name);
+    for (DWORD i = 0; RegEnumKey(handle, i, name, sizeof name) == ERROR_SUCCESS; i++) subkeys.push_back(name);
     RegCloseKey(handle);
   }
   for (const std::string& name : subkeys)
-    if (!delete_key(sub_path(key, name.c_str()).c_str()))
-      return 0;
+    if (!delete_key(sub_path(key, name.c_str()).c_str())) return 0;
   return RegDeleteKey(root_, path.c_str()) == ERROR_SUCCESS;
 }
 
@@ -121,17 +113,14 @@ int WINREG::read_value(const char* key, const char* name, int type, void* buffer
     data.push_back(0);
     taken = data.size() <= static_cast<std::size_t>(size);
   }
-  if (!taken)
-    return copy_default(buffer, size, def, def_size);
-  if (!data.empty())
-    std::memcpy(buffer, data.data(), data.size());
+  if (!taken) return copy_default(buffer, size, def, def_size);
+  if (!data.empty()) std::memcpy(buffer, data.data(), data.size());
   return static_cast<int>(data.size());
 }
 
 int WINREG::write_value(const char* key, const char* name, int type, const void* data, int size)
 {
-  if (size < 0 || !open_key(key, KEY_SET_VALUE))
-    return 0;
+  if (size < 0 || !open_key(key, KEY_SET_VALUE)) return 0;
   LONG r = RegSetValueEx(open_key_, name, 0, static_cast<DWORD>(type), static_cast<const BYTE*>(data),
                          static_cast<DWORD>(size));
   close_key();
@@ -140,8 +129,7 @@ int WINREG::write_value(const char* key, const char* name, int type, const void*
 
 int WINREG::value_size(const char* key, const char* name)
 {
-  if (!open_key(key, KEY_QUERY_VALUE))
-    return -1;
+  if (!open_key(key, KEY_QUERY_VALUE)) return -1;
   DWORD stored = 0;
   LONG r = RegQueryValueEx(open_key_, name, nullptr, nullptr, nullptr, &stored);
   close_key();

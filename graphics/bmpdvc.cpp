@@ -96,10 +96,14 @@ int32_t dib_colour_count(const BITMAPINFOHEADER& header)
 {
   if (header.biClrUsed) return int32_t(header.biClrUsed);
   switch (header.biBitCount) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+      return 2;
+    case 4:
+      return 16;
+    case 8:
+      return 256;
+    default:
+      return 0;
   }
 }
 

@@ -272,8 +272,7 @@ void GDIDVC::bezier(const IPOINT points[4], const GSTYLE& style, int32_t flags)
   if (!PolyBezier(dc, p, 4)) {
     // A DC without curves (a Windows metafile) gets the chords.
     BEZIERPTS curve;
-    curve.init(points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y, points[3].x,
-               points[3].y);
+    curve.init(points[0].x, points[0].y, points[1].x, points[1].y, points[2].x, points[2].y, points[3].x, points[3].y);
     VALARRAY<IPOINT> flat;
     flat.grow_step = 20;
     curve.flatten_into(flat, 0);
@@ -510,8 +509,8 @@ void GDIDVC::text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char
     font_text(anchor, rot, mirror, chars, overbars, style, colour);
 }
 
-void GDIDVC::stroke_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars,
-                         const uint8_t* overbars, const TSTYLE& style, int32_t pen_width, int32_t colour)
+void GDIDVC::stroke_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars, const uint8_t* overbars,
+                         const TSTYLE& style, int32_t pen_width, int32_t colour)
 {
   const int32_t width = device_width(pen_width);
   const int32_t W = style.width, H = style.height;
@@ -561,8 +560,8 @@ void GDIDVC::stroke_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, con
   if (overbars) overbar(anchor, rot, mirror, H, W, pen_width, chars, overbars, colour);
 }
 
-void GDIDVC::font_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars,
-                       const uint8_t* overbars, const TSTYLE& style, int32_t colour)
+void GDIDVC::font_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars, const uint8_t* overbars,
+                       const TSTYLE& style, int32_t colour)
 {
   orientation_to_device(&rot, &mirror);
   const double m = (rot % 1800 != 0) ? magnitude_x : magnitude_y;
@@ -583,14 +582,24 @@ void GDIDVC::font_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const
   GetTextExtentPoint(measure, chars, n, &size);
   IPOINT offset{0, 0};
   switch (last_justification & 3) {
-    case 2: offset.x = (-size.cx) / 2; break;
-    case 1: offset.x = -size.cx; break;
-    default: break;
+    case 2:
+      offset.x = (-size.cx) / 2;
+      break;
+    case 1:
+      offset.x = -size.cx;
+      break;
+    default:
+      break;
   }
   switch (last_justification & 12) {
-    case 8: offset.y = (-size.cy) / 2; break;
-    case 0: offset.y = -size.cy; break;
-    default: break;
+    case 8:
+      offset.y = (-size.cy) / 2;
+      break;
+    case 0:
+      offset.y = -size.cy;
+      break;
+    default:
+      break;
   }
   offset.rotate(rot);
   IPOINT pos{coord::add(anchor.x, offset.x), coord::add(anchor.y, offset.y)};

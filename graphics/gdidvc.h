@@ -41,8 +41,8 @@ class GDIDVC : public GFXDVC {
   void path(const PATHDATA& path, const GSTYLE& style, int32_t flags) override;
   void fill_rect(const IBOX& box, int32_t colour) override;
   void text_offset(const TSTYLE& style, int32_t text_flags, const char* text, IPOINT& out) override;
-  void text(const IPOINT& anchor, int16_t rotation, uint16_t mirror_bits, const char* text,
-            const uint8_t* overbars, const TSTYLE& style, int32_t pen_width, int32_t flags) override;
+  void text(const IPOINT& anchor, int16_t rotation, uint16_t mirror_bits, const char* text, const uint8_t* overbars,
+            const TSTYLE& style, int32_t pen_width, int32_t flags) override;
   void blob_ellipse(const IPOINT& centre, int32_t width, int32_t height, int32_t hole_width, int32_t hole_height,
                     int32_t colour) override;
   void blob_roundrect(const IPOINT& centre, int32_t width, int32_t height, int32_t corner_x, int32_t corner_y,
@@ -78,10 +78,10 @@ class GDIDVC : public GFXDVC {
   int32_t resolve_colour(int32_t colour) const;
 
  private:
-  void stroke_text(const IPOINT& anchor, int16_t rotation, uint16_t mirror, const char* chars,
-                   const uint8_t* overbars, const TSTYLE& style, int32_t pen_width, int32_t colour);
-  void font_text(const IPOINT& anchor, int16_t rotation, uint16_t mirror, const char* chars,
-                 const uint8_t* overbars, const TSTYLE& style, int32_t colour);
+  void stroke_text(const IPOINT& anchor, int16_t rotation, uint16_t mirror, const char* chars, const uint8_t* overbars,
+                   const TSTYLE& style, int32_t pen_width, int32_t colour);
+  void font_text(const IPOINT& anchor, int16_t rotation, uint16_t mirror, const char* chars, const uint8_t* overbars,
+                 const TSTYLE& style, int32_t colour);
 };
 
 // A printer page: the platform's printer DC with its page calls. The real

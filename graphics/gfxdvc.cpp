@@ -38,8 +38,7 @@ void GFXDVC::set_resolution(int32_t res_x, int32_t res_y, int16_t base_rot, int1
   origin_dirty = 0;
 }
 
-void GFXDVC::set_scale(int32_t numerator_x, int32_t numerator_y, int32_t denominator, int16_t rot,
-                       int16_t mirror)
+void GFXDVC::set_scale(int32_t numerator_x, int32_t numerator_y, int32_t denominator, int16_t rot, int16_t mirror)
 {
   rotation = rot;
   mirror_bits = mirror;
@@ -306,8 +305,8 @@ void GFXDVC::draw_circle(int32_t cx, int32_t cy, int32_t radius, const GSTYLE& s
   ellipse(r, style, flags);
 }
 
-void GFXDVC::draw_arc(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t rx,
-                      int32_t ry, const GSTYLE& style, int32_t flags)
+void GFXDVC::draw_arc(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t rx, int32_t ry,
+                      const GSTYLE& style, int32_t flags)
 {
   if (flags == DRAW_NOTHING) return;
   ARCRECORD r;
@@ -333,8 +332,8 @@ void GFXDVC::draw_arc(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex
   arc(r, style, flags);
 }
 
-void GFXDVC::draw_bezier(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
-                         int32_t y3, const GSTYLE& style, int32_t flags)
+void GFXDVC::draw_bezier(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                         const GSTYLE& style, int32_t flags)
 {
   if (flags == DRAW_NOTHING) return;
   IPOINT p[4];

@@ -21,8 +21,8 @@ struct TSTYLE;
 using PIXEL_CALLBACK = void (*)(GFXDVC* device, const IPOINT& point, int32_t colour);
 // Both end points are drawn.
 using LINE_CALLBACK = void (*)(GFXDVC* device, const SEGMENT& segment, int32_t colour);
-using WIDELINE_CALLBACK = void (*)(GFXDVC* device, const SEGMENT& segment, int32_t pen_width,
-                                   int32_t pen_height, int32_t colour);
+using WIDELINE_CALLBACK = void (*)(GFXDVC* device, const SEGMENT& segment, int32_t pen_width, int32_t pen_height,
+                                   int32_t colour);
 
 // Draw-flags word.
 inline constexpr int32_t DRAW_NOTHING = -1;
@@ -70,8 +70,8 @@ struct STROKESTATE {
 
 // Measures a text in a face other than the stroke font (the GDI devices set
 // it); null measures every face as the stroke font.
-using TEXT_MEASURE_HOOK = void (*)(const TSTYLE& style, const char* text, int32_t length,
-                                   int32_t& height, int32_t& width);
+using TEXT_MEASURE_HOOK = void (*)(const TSTYLE& style, const char* text, int32_t length, int32_t& height,
+                                   int32_t& width);
 extern TEXT_MEASURE_HOOK text_measure_hook;
 
 class GFXDVC {
@@ -83,8 +83,7 @@ class GFXDVC {
 
   // Transform set-up.
   void set_resolution(int32_t res_x, int32_t res_y, int16_t base_rotation, int16_t y_up, int16_t centred);
-  void set_scale(int32_t numerator_x, int32_t numerator_y, int32_t denominator, int16_t rotation,
-                 int16_t mirror_bits);
+  void set_scale(int32_t numerator_x, int32_t numerator_y, int32_t denominator, int16_t rotation, int16_t mirror_bits);
   void set_origin(int32_t x, int32_t y);
   void set_device_size(int32_t width, int32_t height);
   void set_aspect(float aspect_x, float aspect_y);
@@ -112,8 +111,8 @@ class GFXDVC {
   virtual void rectangle(const IBOX& box, const GSTYLE& style, int32_t flags);
   virtual void ellipse(const ARCRECORD& record, const GSTYLE& style, int32_t flags);
   virtual void arc(const ARCRECORD& record, const GSTYLE& style, int32_t flags);
-  virtual void arc_quadrant(const ARCRECORD& record, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                            int32_t rx, int32_t ry, int quadrant, const GSTYLE& style, int32_t flags);
+  virtual void arc_quadrant(const ARCRECORD& record, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx,
+                            int32_t ry, int quadrant, const GSTYLE& style, int32_t flags);
   virtual void bezier(const IPOINT points[4], const GSTYLE& style, int32_t flags);
   virtual void polyline(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags);
   virtual void outline_polygon(const POLYGON& polygon, int32_t colour);
@@ -131,8 +130,8 @@ class GFXDVC {
   virtual void draw_bitmap(int32_t x, int32_t y, int32_t hole_width, int32_t hole_height, int32_t colour);
   virtual void blob_ellipse(const IPOINT& centre, int32_t width, int32_t height, int32_t hole_width,
                             int32_t hole_height, int32_t colour);
-  virtual void blob_roundrect(const IPOINT& centre, int32_t width, int32_t height, int32_t corner_x,
-                              int32_t corner_y, int32_t hole_width, int32_t hole_height, int32_t colour);
+  virtual void blob_roundrect(const IPOINT& centre, int32_t width, int32_t height, int32_t corner_x, int32_t corner_y,
+                              int32_t hole_width, int32_t hole_height, int32_t colour);
   virtual void blob_rotated(const PLACEMENT& placement, int32_t width, int32_t height, int32_t corner,
                             int32_t hole_width, int32_t hole_height, int32_t colour);
   virtual void track(const SEGMENT& segment, int32_t width, int32_t height, int32_t colour);
@@ -143,22 +142,22 @@ class GFXDVC {
   virtual void fill_track_sloped(int32_t colour);
   virtual void fill_polygon_holes(const POLYGON& polygon, const PTRARRAY& holes, int32_t colour);
   // Axis 0 scans rows, 4 scans columns. Holes are world polygons.
-  virtual void scan_fill(const POLYGON& polygon, const PTRARRAY& holes, int axis, int32_t step,
-                         int32_t span_width, int32_t span_height, int32_t colour);
+  virtual void scan_fill(const POLYGON& polygon, const PTRARRAY& holes, int axis, int32_t step, int32_t span_width,
+                         int32_t span_height, int32_t colour);
 
   // World-level drawing; every one does nothing for the flags -1.
   void draw_line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const GSTYLE& style, int32_t flags);
   void draw_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const GSTYLE& style, int32_t flags);
   void draw_circle(int32_t cx, int32_t cy, int32_t radius, const GSTYLE& style, int32_t flags);
-  void draw_arc(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t rx,
-                int32_t ry, const GSTYLE& style, int32_t flags);
-  void draw_bezier(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3,
-                   int32_t y3, const GSTYLE& style, int32_t flags);
+  void draw_arc(int32_t cx, int32_t cy, int32_t sx, int32_t sy, int32_t ex, int32_t ey, int32_t rx, int32_t ry,
+                const GSTYLE& style, int32_t flags);
+  void draw_bezier(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3,
+                   const GSTYLE& style, int32_t flags);
   void draw_polyline(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags);
   void draw_polygon(const IPOINT* points, int32_t n, const GSTYLE& style, int32_t flags);
   void draw_path(const PATHDATA& path, const GSTYLE& style, int32_t flags);
-  void draw_text(PLACEMENT placement, int32_t text_flags, const char* text, const TSTYLE& style,
-                 int32_t pen_width, int32_t flags);
+  void draw_text(PLACEMENT placement, int32_t text_flags, const char* text, const TSTYLE& style, int32_t pen_width,
+                 int32_t flags);
   void fill_box(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t colour);
   void fill_rotated_box(IBOX box, const PLACEMENT* placement, int32_t colour);
   void erase_box(IBOX box);
@@ -227,6 +226,5 @@ class GFXDVC {
   int32_t pen_colour(const GSTYLE& style) const;
   // Flattening tolerance for curves: none when points can be plotted.
   int32_t curve_tolerance() const;
-  void glyph_point(IPOINT& out, const IPOINT& anchor, int32_t x, int32_t y, int16_t rotation,
-                   uint16_t mirror_bits);
+  void glyph_point(IPOINT& out, const IPOINT& anchor, int32_t x, int32_t y, int16_t rotation, uint16_t mirror_bits);
 };

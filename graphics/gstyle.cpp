@@ -79,10 +79,7 @@ bool GSTYLE::equals(const GSTYLE& o) const
          pen_width == o.pen_width && pen_style == o.pen_style && brush_style == o.brush_style;
 }
 
-int32_t GSTYLE::block_size() const
-{
-  return GSTYLE_BLOCK_FIXED + int32_t(parent ? std::strlen(parent->name) : 0) + 1;
-}
+int32_t GSTYLE::block_size() const { return GSTYLE_BLOCK_FIXED + int32_t(parent ? std::strlen(parent->name) : 0) + 1; }
 
 void GSTYLE::append_block(BYTEBUF& buffer) const
 {

@@ -13,8 +13,8 @@
 #include "platform/user/user.h"
 #include "winframe/sysutil_win.h"
 
-MFDVC::MFDVC(const char* name, int16_t placeable_flag, int16_t enhanced_flag, int16_t erase_flag,
-             int32_t background, int32_t resolution)
+MFDVC::MFDVC(const char* name, int16_t placeable_flag, int16_t enhanced_flag, int16_t erase_flag, int32_t background,
+             int32_t resolution)
     : GDIDVC(nullptr, background, 0, resolution),
       file_name(copy_file_name(name)),
       enhanced(enhanced_flag),
@@ -54,10 +54,10 @@ void MFDVC::begin_page(const IBOX& box, const IPOINT& world_origin)
   } else {
     // The placeable header's extents are 16-bit, as are all coordinates.
     if (w + 1 > WMF_MAX_EXTENT || h + 1 > WMF_MAX_EXTENT) {
-      device_error("The area is too large for a Windows metafile: %lld by %lld units at %d units per inch; "
-                   "at most %d units either way.\nChoose a smaller area or scale, or an enhanced metafile.",
-                   static_cast<long long>(w + 1), static_cast<long long>(h + 1), int(units_per_inch),
-                   int(WMF_MAX_EXTENT));
+      device_error(
+          "The area is too large for a Windows metafile: %lld by %lld units at %d units per inch; "
+          "at most %d units either way.\nChoose a smaller area or scale, or an enhanced metafile.",
+          static_cast<long long>(w + 1), static_cast<long long>(h + 1), int(units_per_inch), int(WMF_MAX_EXTENT));
       return;
     }
     dc = CreateMetaFile((file_name && !placeable) ? file_name : nullptr);
@@ -185,12 +185,16 @@ std::vector<IPOINT> clip_polygon(const IPOINT* points, int32_t n)
   std::vector<IPOINT> in(points, points + n), out;
   for (int edge = 0; edge < 4; ++edge) {
     auto inside = [edge](const IPOINT& p) {
-      return edge == 0 ? p.x >= WMF_RANGE.x1 : edge == 1 ? p.x <= WMF_RANGE.x2 : edge == 2 ? p.y >= WMF_RANGE.y1
-                                                                                           : p.y <= WMF_RANGE.y2;
+      return edge == 0   ? p.x >= WMF_RANGE.x1
+             : edge == 1 ? p.x <= WMF_RANGE.x2
+             : edge == 2 ? p.y >= WMF_RANGE.y1
+                         : p.y <= WMF_RANGE.y2;
     };
     auto cross = [edge](const IPOINT& p, const IPOINT& q) {
-      const double limit = edge == 0 ? WMF_RANGE.x1 : edge == 1 ? WMF_RANGE.x2 : edge == 2 ? WMF_RANGE.y1
-                                                                                          : WMF_RANGE.y2;
+      const double limit = edge == 0   ? WMF_RANGE.x1
+                           : edge == 1 ? WMF_RANGE.x2
+                           : edge == 2 ? WMF_RANGE.y1
+                                       : WMF_RANGE.y2;
       if (edge < 2) {
         const double t = (limit - p.x) / (double(q.x) - p.x);
         return IPOINT{int32_t(limit), rounded(p.y + t * (double(q.y) - p.y))};

@@ -60,8 +60,7 @@ void GFXDVC::rectangle(const IBOX& b, const GSTYLE& style, int32_t)
 
 void GFXDVC::ellipse(const ARCRECORD& r, const GSTYLE& style, int32_t flags)
 {
-  for (int q = 0; q < 4; ++q)
-    arc_quadrant(r, r.radius_x, 0, 0, r.radius_y, r.radius_x, r.radius_y, q, style, flags);
+  for (int q = 0; q < 4; ++q) arc_quadrant(r, r.radius_x, 0, 0, r.radius_y, r.radius_x, r.radius_y, q, style, flags);
 }
 
 void GFXDVC::arc(const ARCRECORD& r, const GSTYLE& style, int32_t flags)
@@ -78,8 +77,8 @@ void GFXDVC::arc(const ARCRECORD& r, const GSTYLE& style, int32_t flags)
     arc_quadrant(r, f, g, d, e, rx, ry, q, style, flags);
 }
 
-void GFXDVC::arc_quadrant(const ARCRECORD& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx,
-                          int32_t ry, int quadrant, const GSTYLE& style, int32_t)
+void GFXDVC::arc_quadrant(const ARCRECORD& r, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t rx, int32_t ry,
+                          int quadrant, const GSTYLE& style, int32_t)
 {
   const int32_t wx = coord::clamp(std::llabs(int64_t(coord::truncate(scale_x * style.pen_width / divisor))));
   const int32_t wy = coord::clamp(std::llabs(int64_t(coord::truncate(scale_y * style.pen_width / divisor))));
@@ -169,8 +168,7 @@ void GFXDVC::path(const PATHDATA& data, const GSTYLE& style, int32_t)
 void GFXDVC::fill_rect(const IBOX& b, int32_t colour)
 {
   const int64_t step = pen_step_y > 0 ? pen_step_y : 1;
-  for (int64_t y = b.y1; y <= b.y2; y += step)
-    line_fn(this, SEGMENT{{b.x1, int32_t(y)}, {b.x2, int32_t(y)}}, colour);
+  for (int64_t y = b.y1; y <= b.y2; y += step) line_fn(this, SEGMENT{{b.x1, int32_t(y)}, {b.x2, int32_t(y)}}, colour);
 }
 
 void GFXDVC::fill_polygon_holes(const POLYGON& poly, const PTRARRAY& holes, int32_t colour)

@@ -9,10 +9,17 @@
 void GFXDVC::justify_axis(int32_t& out, int32_t size, int32_t code)
 {
   switch (code) {
-    case 0: out = 0; break;
-    case 2: out = coord::neg(size) / 2; break;
-    case 1: out = coord::neg(size); break;
-    default: break;
+    case 0:
+      out = 0;
+      break;
+    case 2:
+      out = coord::neg(size) / 2;
+      break;
+    case 1:
+      out = coord::neg(size);
+      break;
+    default:
+      break;
   }
 }
 
@@ -67,8 +74,7 @@ void GFXDVC::text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char
       const uint8_t b = glyph[i];
       const int col = b & 7, row = (b >> 4) & 7;
       IPOINT pt;
-      glyph_point(pt, a, coord::clamp(int64_t(W) * col / 8), coord::clamp(int64_t(8 - row) * H / 10), rot,
-                  mirror);
+      glyph_point(pt, a, coord::clamp(int64_t(W) * col / 8), coord::clamp(int64_t(8 - row) * H / 10), rot, mirror);
       if (!down) {
         start = pt;
         if (b & STROKE_PEN_UP)

@@ -290,11 +290,11 @@ void SGDVC::draw_grid(const IPOINT* grid_origin, int32_t a, int32_t k, int rop, 
   const int64_t ni = (int64_t(V.x2) - V.x1) * k / a + 1, nj = (int64_t(V.y2) - V.y1) * k / a + 1;
   SetROP2(dc, rop);
   for (int64_t j = j0; j <= j0 + nj; ++j) {
-    const int32_t y = coord::add(device_origin.y, coord::truncate(scale_y * (double(j * a / k) + P.y - origin.y) /
-                                                                  divisor));
+    const int32_t y =
+        coord::add(device_origin.y, coord::truncate(scale_y * (double(j * a / k) + P.y - origin.y) / divisor));
     for (int64_t i = i0; i <= i0 + ni; ++i) {
-      const int32_t x = coord::add(device_origin.x,
-                                   coord::truncate(scale_x * (double(i * a / k) + P.x - origin.x) / divisor));
+      const int32_t x =
+          coord::add(device_origin.x, coord::truncate(scale_x * (double(i * a / k) + P.x - origin.x) / divisor));
       SetPixel(dc, x, y, COLORREF(colour));
     }
   }

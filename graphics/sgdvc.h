@@ -75,8 +75,7 @@ class SGDVC : public BASEWIN, public GDIDVC {
   // Inclusive of both ends.
   void stencil_span(STENCIL& stencil, int32_t a, int32_t b, int32_t row, bool set);
   void stencil_ellipse(STENCIL& stencil, int32_t rx, int32_t ry, bool set);
-  void stencil_chamfered(STENCIL& stencil, int32_t half_width, int32_t half_height, int32_t corner_x,
-                         int32_t corner_y);
+  void stencil_chamfered(STENCIL& stencil, int32_t half_width, int32_t half_height, int32_t corner_x, int32_t corner_y);
   void stamp(const STENCIL& stencil, int32_t x, int32_t y, int32_t colour);
 
   // What the editor supplies for its windows; null does nothing.

@@ -34,10 +34,7 @@ class RING : public TRACKER_RING {
   {
     if (tracker) tracker->draw_cursor(frame_point);
   }
-  HWND device_window(TRACKER* tracker) override
-  {
-    return tracker && tracker->device ? tracker->device->hwnd : nullptr;
-  }
+  HWND device_window(TRACKER* tracker) override { return tracker && tracker->device ? tracker->device->hwnd : nullptr; }
 };
 
 RING ring;
@@ -189,12 +186,23 @@ int32_t TRACKER::update_position(HWND window, POINT p)
     int64_t n = (int64_t(position.y) - snap_origin.y) * scale;
     if (arrow_keys) {
       switch (uint16_t(key)) {
-        case VK_LEFT: m -= step_x, arrow = true; break;
-        case VK_RIGHT: m += step_x, arrow = true; break;
-        case VK_UP: n += mirror_y ? step_y : -int64_t(step_y), arrow = true; break;
-        case VK_DOWN: n += mirror_y ? -int64_t(step_y) : step_y, arrow = true; break;
-        case VK_RETURN: left = 1; break;
-        default: break;
+        case VK_LEFT:
+          m -= step_x, arrow = true;
+          break;
+        case VK_RIGHT:
+          m += step_x, arrow = true;
+          break;
+        case VK_UP:
+          n += mirror_y ? step_y : -int64_t(step_y), arrow = true;
+          break;
+        case VK_DOWN:
+          n += mirror_y ? -int64_t(step_y) : step_y, arrow = true;
+          break;
+        case VK_RETURN:
+          left = 1;
+          break;
+        default:
+          break;
       }
       if (arrow) position = {coord::add(snap_origin.x, m / scale), coord::add(snap_origin.y, n / scale)};
     }

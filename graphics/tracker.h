@@ -17,7 +17,7 @@ class TRACKER;
 struct TRACKREPORT {
   int16_t beyond_top = 0;
   int16_t beyond_bottom = 0;
-  int16_t beyond_low_x = 0;   // the edge where world x is least
+  int16_t beyond_low_x = 0;  // the edge where world x is least
   int16_t beyond_high_x = 0;
   IPOINT position;
   int16_t previous_in_area = 0;

@@ -212,8 +212,7 @@ void GFXDVC::fill_ellipse(const IPOINT& c, int32_t width, int32_t height, int32_
   int64_t x = 0, y = b, d = 2 * (1 - b);
   const int64_t k = int64_t(std::trunc(double(b) * double(b) / double(a)));
   auto span = [&](int64_t row) {
-    line_fn(this,
-            SEGMENT{{coord::clamp(c.x - x), coord::clamp(row)}, {coord::clamp(c.x + x), coord::clamp(row)}},
+    line_fn(this, SEGMENT{{coord::clamp(c.x - x), coord::clamp(row)}, {coord::clamp(c.x + x), coord::clamp(row)}},
             colour);
   };
   while (y >= 0) {
@@ -239,8 +238,7 @@ void GFXDVC::fill_roundrect(const IPOINT& c, int32_t width, int32_t height, int3
   const int64_t hw = width / 2, hh = height / 2;
   if (hh < 0) return;
   auto span = [&](int64_t row, int64_t half) {
-    line_fn(this,
-            SEGMENT{{coord::clamp(c.x - half), coord::clamp(row)}, {coord::clamp(c.x + half), coord::clamp(row)}},
+    line_fn(this, SEGMENT{{coord::clamp(c.x - half), coord::clamp(row)}, {coord::clamp(c.x + half), coord::clamp(row)}},
             colour);
   };
   for (int64_t i = 0; i <= hh; ++i) {
@@ -256,8 +254,8 @@ void GFXDVC::fill_roundrect(const IPOINT& c, int32_t width, int32_t height, int3
   }
 }
 
-void GFXDVC::blob_ellipse(const IPOINT& centre, int32_t width, int32_t height, int32_t hole_width,
-                          int32_t hole_height, int32_t colour)
+void GFXDVC::blob_ellipse(const IPOINT& centre, int32_t width, int32_t height, int32_t hole_width, int32_t hole_height,
+                          int32_t colour)
 {
   // Shapes are drawing colour: masked like every pen. The hole stays 0.
   fill_ellipse(centre, width, height, masked(colour));
@@ -271,8 +269,8 @@ void GFXDVC::blob_roundrect(const IPOINT& centre, int32_t width, int32_t height,
   fill_ellipse(centre, hole_width, hole_height, 0);
 }
 
-void GFXDVC::blob_rotated(const PLACEMENT& placement, int32_t width, int32_t height, int32_t corner,
-                          int32_t hole_width, int32_t hole_height, int32_t colour)
+void GFXDVC::blob_rotated(const PLACEMENT& placement, int32_t width, int32_t height, int32_t corner, int32_t hole_width,
+                          int32_t hole_height, int32_t colour)
 {
   IPOINT c;
   point_to_device(c, placement.origin.x, placement.origin.y);

@@ -8,13 +8,13 @@
 class APPLNWIN;
 
 struct APPLNDATA {
-  const char* name = "TALO";      // forms the window-class names
+  const char* name = "TALO";  // forms the window-class names
   HINSTANCE instance = nullptr;
-  APPLNWIN* frame = nullptr;      // null until the frame exists
+  APPLNWIN* frame = nullptr;  // null until the frame exists
   HWND frame_window = nullptr;
-  LOGFONT font{};                 // the application font, also used by tool tips
-  HWND active_form = nullptr;     // written by the forms as they start and end
-  HWND tooltip = nullptr;         // the tool-tip popup while one shows
+  LOGFONT font{};              // the application font, also used by tool tips
+  HWND active_form = nullptr;  // written by the forms as they start and end
+  HWND tooltip = nullptr;      // the tool-tip popup while one shows
 };
 
 extern APPLNDATA appln_data;

@@ -149,7 +149,7 @@ void APPLNWIN::set_status_texts(const char* left, const char* right, const char*
 {
   int flags = 0;
   // A text given is taken with its colour; an absent one empties the place.
-  auto take = [&](char (&field)[sizeof left_status], COLORREF& field_colour, const char* text, COLORREF colour,
+  auto take = [&](char(&field)[sizeof left_status], COLORREF& field_colour, const char* text, COLORREF colour,
                   int flag) {
     if (text) {
       copy_bounded(field, sizeof field, text);
@@ -359,8 +359,7 @@ LRESULT APPLNWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
     case WM_COPYDATA: {
       auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       if (!data) return 0;
-      return SendMessage(window, static_cast<UINT>(data->dwData), data->cbData,
-                         reinterpret_cast<LPARAM>(data->lpData));
+      return SendMessage(window, static_cast<UINT>(data->dwData), data->cbData, reinterpret_cast<LPARAM>(data->lpData));
     }
     case WM_MOUSEACTIVATE:
       if (GetActiveWindow() == window) return DefWindowProc(window, message, wParam, lParam);
@@ -370,7 +369,8 @@ LRESULT APPLNWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
       if (info) info->ptMinTrackSize = POINT{FRAME_MIN_WIDTH, FRAME_MIN_HEIGHT};
       return 1;
     }
-    case WM_SETCURSOR: return set_cursor(wParam, lParam);
+    case WM_SETCURSOR:
+      return set_cursor(wParam, lParam);
     case WM_COMMAND:
       if (menu_binder) {
         WORD high = HIWORD(wParam);
@@ -397,10 +397,17 @@ LRESULT APPLNWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
     }
     case WM_TIMER:
       switch (wParam) {
-        case PROMPT_TIMER: prompt_timer_expired(); return 0;
-        case TOOLTIP_DELAY_TIMER: show_tooltip(); return 0;
-        case TOOLTIP_SHOW_TIMER: hide_tooltip(); return 0;
-        default: return DefWindowProc(window, message, wParam, lParam);
+        case PROMPT_TIMER:
+          prompt_timer_expired();
+          return 0;
+        case TOOLTIP_DELAY_TIMER:
+          show_tooltip();
+          return 0;
+        case TOOLTIP_SHOW_TIMER:
+          hide_tooltip();
+          return 0;
+        default:
+          return DefWindowProc(window, message, wParam, lParam);
       }
     case WM_CANCELMODE:
       hide_tooltip();
@@ -422,6 +429,7 @@ LRESULT APPLNWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
         SendMessage(window, MSG_STATUS_CLICK + 4 + click, 0, 0);
       return 0;
     }
-    default: return DefWindowProc(window, message, wParam, lParam);
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
   }
 }

@@ -16,8 +16,8 @@
 // One row of the editor's prompt table.
 struct PROMPTENTRY {
   WORD id;
-  WORD sub_id;  // PROMPT_ANY_SUB matches any sub-id
-  DWORD value;  // not used by the frame
+  WORD sub_id;          // PROMPT_ANY_SUB matches any sub-id
+  DWORD value;          // not used by the frame
   const char* prompt;   // or PROMPT_FROM_FRAME
   const char* tooltip;  // null for none, or TOOLTIP_IS_PROMPT
 };

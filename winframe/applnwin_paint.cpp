@@ -45,7 +45,10 @@ struct FRAME_DC {
   HWND window;
   HDC dc;
   bool own;
-  FRAME_DC(HWND w, HDC given) : window(w), dc(given), own(!given) { if (own) dc = GetDC(window); }
+  FRAME_DC(HWND w, HDC given) : window(w), dc(given), own(!given)
+  {
+    if (own) dc = GetDC(window);
+  }
   ~FRAME_DC()
   {
     if (own && dc) ReleaseDC(window, dc);

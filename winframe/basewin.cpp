@@ -18,8 +18,7 @@ constexpr std::size_t NAME_BUFFER = 1024;
 // Appends text to a bounded name buffer; what does not fit is cut.
 void append_bounded(char* buffer, std::size_t& length, const char* text, bool dash_spaces)
 {
-  for (; *text && length + 1 < NAME_BUFFER; text++)
-    buffer[length++] = (dash_spaces && *text == ' ') ? '-' : *text;
+  for (; *text && length + 1 < NAME_BUFFER; text++) buffer[length++] = (dash_spaces && *text == ' ') ? '-' : *text;
   buffer[length] = 0;
 }
 

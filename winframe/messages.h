@@ -14,7 +14,7 @@ constexpr UINT MSG_TOOLTIP_MOUSE = 0x50A;  // wParam = mouse message id, lParam 
 constexpr UINT MSG_PROMPT_TEXT = 0x50B;    // wParam = command id, lParam = sub-id; result = prompt text
 constexpr UINT MSG_STATUS_CLICK = 0x580;   // 0x580-0x587: clicks on the status bar
 constexpr UINT MSG_STATUS_CLICK_LAST = 0x587;
-constexpr UINT MSG_MACRO_STATE = 0x588;    // lParam = the new macro_state
+constexpr UINT MSG_MACRO_STATE = 0x588;  // lParam = the new macro_state
 
 // The record a window sends its parent or owner to ask for its macro name: the
 // asking object, then room for the answer, which the parent may write here

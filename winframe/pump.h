@@ -7,12 +7,12 @@
 #include "platform/base/types.h"
 
 // Flags of pump_message.
-constexpr int PUMP_YIELD = 0x01;          // GetMessage, or PeekMessage without PM_NOYIELD
-constexpr int PUMP_WAIT = 0x02;           // wait for a message
-constexpr int PUMP_TRACKERS = 0x04;       // feed the pointer trackers
+constexpr int PUMP_YIELD = 0x01;     // GetMessage, or PeekMessage without PM_NOYIELD
+constexpr int PUMP_WAIT = 0x02;      // wait for a message
+constexpr int PUMP_TRACKERS = 0x04;  // feed the pointer trackers
 constexpr int PUMP_DISPATCH = 0x08;
-constexpr int PUMP_KEEP_KEYS = 0x10;      // leave key-down messages undispatched
-constexpr int PUMP_KEEP_MOUSE = 0x20;     // leave mouse messages undispatched
+constexpr int PUMP_KEEP_KEYS = 0x10;   // leave key-down messages undispatched
+constexpr int PUMP_KEEP_MOUSE = 0x20;  // leave mouse messages undispatched
 
 // shift_state bits.
 constexpr WORD SHIFT_DOWN = 0x8000;
@@ -28,13 +28,13 @@ constexpr int MACRO_CANCELLED = 7;
 constexpr int MACRO_ABORTED = 8;
 
 extern WORD shift_state;
-extern WORD last_key;             // shift_state | virtual key of the latest key-down; 0 when none
-extern POINT pointer_pos;         // frame client coordinates
+extern WORD last_key;      // shift_state | virtual key of the latest key-down; 0 when none
+extern POINT pointer_pos;  // frame client coordinates
 extern WORD pointer_in_frame;
 extern WORD button_left;
 extern WORD button_right;
 extern WORD button_middle;
-extern WORD replayed_pointer;     // the macro player supplied the pointer position
+extern WORD replayed_pointer;  // the macro player supplied the pointer position
 // The world point the macro player supplies while replayed_pointer is set;
 // pointer trackers take it unchanged.
 extern IPOINT replayed_point;

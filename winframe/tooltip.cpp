@@ -23,9 +23,9 @@ COLORREF tooltip_text_colour() { return GetSysColor(COLOR_INFOTEXT); }
 HWND show_tooltip_popup(const char* text, SIZE size, POINT pointer, UINT show_time_ms)
 {
   hide_tooltip_popup();
-  HWND popup = CreateWindowEx(0, class_name_tooltip(), text ? text : "", WS_POPUP | WS_BORDER,
-                              pointer.x - size.cx / 2, pointer.y - 12 - size.cy, size.cx + 4, size.cy + 8, nullptr,
-                              nullptr, appln_data.instance, nullptr);
+  HWND popup = CreateWindowEx(0, class_name_tooltip(), text ? text : "", WS_POPUP | WS_BORDER, pointer.x - size.cx / 2,
+                              pointer.y - 12 - size.cy, size.cx + 4, size.cy + 8, nullptr, nullptr, appln_data.instance,
+                              nullptr);
   if (!popup) return nullptr;
   appln_data.tooltip = popup;
   ShowWindow(popup, SW_SHOWNOACTIVATE);
@@ -46,7 +46,8 @@ void hide_tooltip_popup()
 LRESULT ttcallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   switch (message) {
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+      return 1;
     case WM_PAINT: {
       PAINTSTRUCT ps{};
       HDC dc = BeginPaint(window, &ps);
@@ -69,6 +70,7 @@ LRESULT ttcallback(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
       EndPaint(window, &ps);
       return 0;
     }
-    default: return DefWindowProc(window, message, wParam, lParam);
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
   }
 }

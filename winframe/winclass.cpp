@@ -96,8 +96,7 @@ bool is_own_class_window(HWND window)
   if (!window || !nodc_name[0]) return false;
   char name[CLASS_NAME_SIZE];
   if (GetClassName(window, name, sizeof name) <= 0) return false;
-  return std::strcmp(name, nodc_name) == 0 || std::strcmp(name, dclk_name) == 0 ||
-         std::strcmp(name, owndc_name) == 0;
+  return std::strcmp(name, nodc_name) == 0 || std::strcmp(name, dclk_name) == 0 || std::strcmp(name, owndc_name) == 0;
 }
 
 WNDPROC subclassed_proc(HWND window)

@@ -61,8 +61,9 @@ void unlist_window(BASEWIN* window)
   if (window->macro_name && sorted > 0) {
     auto first = windows.begin();
     auto last = windows.begin() + sorted;
-    auto lower = std::lower_bound(first, last, window->macro_name,
-                                  [](const BASEWIN* w, const char* name) { return compare_name_to_window(name, w) > 0; });
+    auto lower = std::lower_bound(first, last, window->macro_name, [](const BASEWIN* w, const char* name) {
+      return compare_name_to_window(name, w) > 0;
+    });
     for (auto it = lower; it != last && compare_name_to_window(window->macro_name, *it) == 0; ++it) {
       if (*it == window) {
         remove_at(static_cast<int>(it - windows.begin()));

@@ -30,8 +30,8 @@ struct RAW_EVENT {
   bool extended = false;  // key: an extended key (grey arrows, right Ctrl and Alt, ...)
   unsigned char ch = 0;   // key down: character the device produced, 0 = derive from vk and Shift
   MOUSE_BUTTON button = MOUSE_BUTTON::left;
-  POINT pt{};             // button and move: pointer position on the screen
-  DWORD time = 0;         // tick at which the event happens; a later tick holds it back until then
+  POINT pt{};      // button and move: pointer position on the screen
+  DWORD time = 0;  // tick at which the event happens; a later tick holds it back until then
 };
 
 // A cursor image, as the backend is asked to show it.
@@ -50,14 +50,14 @@ struct BACKEND_WINDOW {
   HWND hwnd = nullptr;
   const char* class_name = "";  // becomes WM_CLASS on X11
   const char* title = "";
-  RECT client{};                // screen rectangle the backend shows (see above)
+  RECT client{};  // screen rectangle the backend shows (see above)
   DWORD style = 0;
   DWORD ex_style = 0;
-  HWND owner = nullptr;         // top-level owner, or null
+  HWND owner = nullptr;  // top-level owner, or null
 };
 
 class DISPLAY_BACKEND {
-public:
+ public:
   virtual ~DISPLAY_BACKEND() = default;
   virtual const char* name() const = 0;
   virtual SIZE screen_size() const = 0;

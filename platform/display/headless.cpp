@@ -13,7 +13,7 @@ struct HEADLESS_WINDOW {
 };
 
 class HEADLESS : public DISPLAY_BACKEND {
-public:
+ public:
   const char* name() const override { return "headless"; }
   SIZE screen_size() const override { return SIZE{HEADLESS_SCREEN_WIDTH, HEADLESS_SCREEN_HEIGHT}; }
   int dpi() const override { return HEADLESS_DPI; }

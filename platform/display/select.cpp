@@ -8,10 +8,7 @@ namespace {
 std::unique_ptr<DISPLAY_BACKEND> running;
 DISPLAY_LOST_HANDLER lost_handler = nullptr;
 
-std::unique_ptr<DISPLAY_BACKEND> try_x11(std::string* error)
-{
-  return create_x11_backend(error);
-}
+std::unique_ptr<DISPLAY_BACKEND> try_x11(std::string* error) { return create_x11_backend(error); }
 }  // namespace
 
 bool start_display(DISPLAY_KIND kind, std::string* error)

@@ -112,8 +112,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     for (int i = 0; i < count; i++)
       if (formats[i].depth == depth) bits_per_pixel = formats[i].bits_per_pixel;
     if (formats) XFree(formats);
-    true_colour = visual->c_class == TrueColor && bits_per_pixel == 32 && red_bits == 8 && green_bits == 8 &&
-                  blue_bits == 8;
+    true_colour =
+        visual->c_class == TrueColor && bits_per_pixel == 32 && red_bits == 8 && green_bits == 8 && blue_bits == 8;
     wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     wm_delete_window = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
@@ -383,8 +383,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XSetWindowAttributes attrs{};
     attrs.override_redirect = True;
     fence = XCreateWindow(dpy, root, rect->left, rect->top, static_cast<unsigned>(width_of(*rect)),
-                          static_cast<unsigned>(height_of(*rect)), 0, 0, InputOnly, CopyFromParent,
-                          CWOverrideRedirect, &attrs);
+                          static_cast<unsigned>(height_of(*rect)), 0, 0, InputOnly, CopyFromParent, CWOverrideRedirect,
+                          &attrs);
     XMapWindow(dpy, fence);
     XLowerWindow(dpy, fence);
     int r = XGrabPointer(dpy, fence, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
@@ -486,9 +486,13 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     if (clipboard && clipboard->handle(e)) return;
     switch (e.type) {
       case KeyPress:
-      case KeyRelease: key(e.xkey); break;
+      case KeyRelease:
+        key(e.xkey);
+        break;
       case ButtonPress:
-      case ButtonRelease: button(e.xbutton); break;
+      case ButtonRelease:
+        button(e.xbutton);
+        break;
       case MotionNotify: {
         // Only the latest of a run of moves matters.
         XEvent next;
@@ -497,9 +501,15 @@ class X11_BACKEND : public DISPLAY_BACKEND {
         break;
       }
       case EnterNotify:
-      case LeaveNotify: move({e.xcrossing.x_root, e.xcrossing.y_root}); break;
-      case Expose: exposed(e.xexpose); break;
-      case ConfigureNotify: configured(e.xconfigure); break;
+      case LeaveNotify:
+        move({e.xcrossing.x_root, e.xcrossing.y_root});
+        break;
+      case Expose:
+        exposed(e.xexpose);
+        break;
+      case ConfigureNotify:
+        configured(e.xconfigure);
+        break;
       case MapNotify: {
         HWND hwnd = hwnd_of(e.xmap.window);
         XWIN* w = hwnd ? find(hwnd) : nullptr;
@@ -510,8 +520,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
         break;
       }
       case ClientMessage:
-        if (e.xclient.message_type == wm_protocols &&
-            static_cast<Atom>(e.xclient.data.l[0]) == wm_delete_window) {
+        if (e.xclient.message_type == wm_protocols && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete_window) {
           HWND hwnd = hwnd_of(e.xclient.window);
           if (hwnd) display_close_requested(hwnd);
         }
@@ -526,8 +535,11 @@ class X11_BACKEND : public DISPLAY_BACKEND {
           if (hwnd) display_focus_changed(hwnd, e.type == FocusIn);
         }
         break;
-      case MappingNotify: XRefreshKeyboardMapping(&e.xmapping); break;
-      default: break;
+      case MappingNotify:
+        XRefreshKeyboardMapping(&e.xmapping);
+        break;
+      default:
+        break;
     }
   }
 
@@ -555,10 +567,17 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     RAW_EVENT e;
     e.kind = RAW_KIND::button;
     switch (xb.button) {
-      case Button1: e.button = MOUSE_BUTTON::left; break;
-      case Button2: e.button = MOUSE_BUTTON::middle; break;
-      case Button3: e.button = MOUSE_BUTTON::right; break;
-      default: return;  // wheel steps
+      case Button1:
+        e.button = MOUSE_BUTTON::left;
+        break;
+      case Button2:
+        e.button = MOUSE_BUTTON::middle;
+        break;
+      case Button3:
+        e.button = MOUSE_BUTTON::right;
+        break;
+      default:
+        return;  // wheel steps
     }
     e.down = xb.type == ButtonPress;
     e.pt = {xb.x_root, xb.y_root};

@@ -119,8 +119,8 @@ void X11_CLIPBOARD::next_increment(TRANSFER& t)
 {
   std::size_t n = std::min(chunk_limit(dpy), t.data.size() - std::min(t.sent, t.data.size()));
   // The last piece is empty: it tells the requestor that the answer is complete.
-  XChangeProperty(dpy, t.requestor, t.property, t.type, 8, PropModeReplace,
-                  n ? t.data.data() + t.sent : nullptr, static_cast<int>(n));
+  XChangeProperty(dpy, t.requestor, t.property, t.type, 8, PropModeReplace, n ? t.data.data() + t.sent : nullptr,
+                  static_cast<int>(n));
   t.sent += n ? n : 1;
   if (!n) XSelectInput(dpy, t.requestor, NoEventMask);
   XFlush(dpy);

@@ -15,22 +15,22 @@ struct FONT_CURSOR {
 
 // The nearest shapes of the X cursor font.
 const FONT_CURSOR font_cursors[] = {
-    {32512, XC_left_ptr},            // IDC_ARROW
-    {32513, XC_xterm},               // IDC_IBEAM
-    {32514, XC_watch},               // IDC_WAIT
-    {32515, XC_crosshair},           // IDC_CROSS
-    {32516, XC_sb_up_arrow},         // IDC_UPARROW
-    {32640, XC_fleur},               // IDC_SIZE
-    {32641, XC_icon},                // IDC_ICON
-    {32642, XC_bottom_right_corner}, // IDC_SIZENWSE
-    {32643, XC_bottom_left_corner},  // IDC_SIZENESW
-    {32644, XC_sb_h_double_arrow},   // IDC_SIZEWE
-    {32645, XC_sb_v_double_arrow},   // IDC_SIZENS
-    {32646, XC_fleur},               // IDC_SIZEALL
-    {32648, XC_X_cursor},            // IDC_NO
-    {32649, XC_hand2},               // IDC_HAND
-    {32650, XC_watch},               // IDC_APPSTARTING
-    {32651, XC_question_arrow},      // IDC_HELP
+    {32512, XC_left_ptr},             // IDC_ARROW
+    {32513, XC_xterm},                // IDC_IBEAM
+    {32514, XC_watch},                // IDC_WAIT
+    {32515, XC_crosshair},            // IDC_CROSS
+    {32516, XC_sb_up_arrow},          // IDC_UPARROW
+    {32640, XC_fleur},                // IDC_SIZE
+    {32641, XC_icon},                 // IDC_ICON
+    {32642, XC_bottom_right_corner},  // IDC_SIZENWSE
+    {32643, XC_bottom_left_corner},   // IDC_SIZENESW
+    {32644, XC_sb_h_double_arrow},    // IDC_SIZEWE
+    {32645, XC_sb_v_double_arrow},    // IDC_SIZENS
+    {32646, XC_fleur},                // IDC_SIZEALL
+    {32648, XC_X_cursor},             // IDC_NO
+    {32649, XC_hand2},                // IDC_HAND
+    {32650, XC_watch},                // IDC_APPSTARTING
+    {32651, XC_question_arrow},       // IDC_HELP
 };
 
 bool plane_bit(const std::vector<BYTE>& plane, int stride, int x, int y)
@@ -91,7 +91,8 @@ Cursor X11_CURSORS::make_image_cursor(const CURSOR_SHAPE& shape)
       bool b = plane_bit(shape.xor_plane, win_stride, x, y);
       bool shown = !a || b;
       bool dark = a == b;  // black (0, 0) and inverted (1, 1)
-      std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(x_stride) + static_cast<std::size_t>(x / 8);
+      std::size_t at =
+          static_cast<std::size_t>(y) * static_cast<std::size_t>(x_stride) + static_cast<std::size_t>(x / 8);
       if (shown) mask[at] = static_cast<char>(mask[at] | (1 << (x % 8)));
       if (shown && dark) source[at] = static_cast<char>(source[at] | (1 << (x % 8)));
     }

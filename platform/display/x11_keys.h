@@ -4,7 +4,7 @@
 #include "platform/base/types.h"
 
 struct X11_KEY {
-  UINT vk = 0;         // 0 when the key means nothing to the program
+  UINT vk = 0;            // 0 when the key means nothing to the program
   bool extended = false;  // the lParam extended-key bit (right-hand Ctrl/Alt, the cursor block, ...)
 };
 

@@ -14,16 +14,26 @@ namespace {
 inline COLORREF rop3(BYTE code, COLORREF p, COLORREF s, COLORREF d)
 {
   switch (code) {
-  case 0xCC: return s;
-  case 0xF0: return p;
-  case 0x88: return s & d;
-  case 0xEE: return s | d;
-  case 0x66: return s ^ d;
-  case 0x5A: return (p ^ d) & 0xFFFFFF;
-  case 0x55: return ~d & 0xFFFFFF;
-  case 0x00: return 0;
-  case 0xFF: return 0xFFFFFF;
-  default: break;
+    case 0xCC:
+      return s;
+    case 0xF0:
+      return p;
+    case 0x88:
+      return s & d;
+    case 0xEE:
+      return s | d;
+    case 0x66:
+      return s ^ d;
+    case 0x5A:
+      return (p ^ d) & 0xFFFFFF;
+    case 0x55:
+      return ~d & 0xFFFFFF;
+    case 0x00:
+      return 0;
+    case 0xFF:
+      return 0xFFFFFF;
+    default:
+      break;
   }
   COLORREF r = 0;
   for (int i = 0; i < 8; ++i) {

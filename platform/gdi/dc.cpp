@@ -56,34 +56,34 @@ void release_dc(DC* dc)
 void extents(const DCSTATE& s, SIZE& we, SIZE& ve)
 {
   switch (s.map_mode) {
-  case MM_ANISOTROPIC:
-  case MM_ISOTROPIC:
-    we = s.window_ext;
-    ve = s.viewport_ext;
-    break;
-  case MM_LOMETRIC:
-    we = SIZE{254, 254};
-    ve = SIZE{DPI, -DPI};
-    break;
-  case MM_HIMETRIC:
-    we = SIZE{2540, 2540};
-    ve = SIZE{DPI, -DPI};
-    break;
-  case MM_LOENGLISH:
-    we = SIZE{100, 100};
-    ve = SIZE{DPI, -DPI};
-    break;
-  case MM_HIENGLISH:
-    we = SIZE{1000, 1000};
-    ve = SIZE{DPI, -DPI};
-    break;
-  case MM_TWIPS:
-    we = SIZE{1440, 1440};
-    ve = SIZE{DPI, -DPI};
-    break;
-  default:
-    we = SIZE{1, 1};
-    ve = SIZE{1, 1};
+    case MM_ANISOTROPIC:
+    case MM_ISOTROPIC:
+      we = s.window_ext;
+      ve = s.viewport_ext;
+      break;
+    case MM_LOMETRIC:
+      we = SIZE{254, 254};
+      ve = SIZE{DPI, -DPI};
+      break;
+    case MM_HIMETRIC:
+      we = SIZE{2540, 2540};
+      ve = SIZE{DPI, -DPI};
+      break;
+    case MM_LOENGLISH:
+      we = SIZE{100, 100};
+      ve = SIZE{DPI, -DPI};
+      break;
+    case MM_HIENGLISH:
+      we = SIZE{1000, 1000};
+      ve = SIZE{DPI, -DPI};
+      break;
+    case MM_TWIPS:
+      we = SIZE{1440, 1440};
+      ve = SIZE{DPI, -DPI};
+      break;
+    default:
+      we = SIZE{1, 1};
+      ve = SIZE{1, 1};
   }
   if (we.cx == 0) we.cx = 1;
   if (we.cy == 0) we.cy = 1;
@@ -163,9 +163,7 @@ POINT to_logical(const DC& dc, int x, int y)
   extents(s, we, ve);
   if (ve.cx == 0) ve.cx = 1;
   if (ve.cy == 0) ve.cy = 1;
-  auto logical = [](std::int64_t v) {
-    return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
-  };
+  auto logical = [](std::int64_t v) { return static_cast<LONG>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX)); };
   return POINT{logical(muldiv64(std::int64_t{x} - s.viewport_org.x, we.cx, ve.cx) + s.window_org.x),
                logical(muldiv64(std::int64_t{y} - s.viewport_org.y, we.cy, ve.cy) + s.window_org.y)};
 }
@@ -319,31 +317,31 @@ int GetDeviceCaps(HDC handle, int index)
   DC* dc = dc_from(handle);
   if (!dc) return 0;
   switch (index) {
-  case TECHNOLOGY:
-    return DT_RASDISPLAY;
-  case HORZRES:
-    return screen_width;
-  case VERTRES:
-    return screen_height;
-  case HORZSIZE:
-    return static_cast<int>(screen_width * 254 / (DPI * 10));
-  case VERTSIZE:
-    return static_cast<int>(screen_height * 254 / (DPI * 10));
-  case BITSPIXEL:
-    return is_mono(*dc) ? 1 : 32;
-  case PLANES:
-    return 1;
-  case NUMCOLORS:
-    return -1;
-  case LOGPIXELSX:
-  case LOGPIXELSY:
-    return DPI;
-  case RASTERCAPS:
-    return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT;
-  case SIZEPALETTE:
-    return 0;
-  default:
-    return 0;
+    case TECHNOLOGY:
+      return DT_RASDISPLAY;
+    case HORZRES:
+      return screen_width;
+    case VERTRES:
+      return screen_height;
+    case HORZSIZE:
+      return static_cast<int>(screen_width * 254 / (DPI * 10));
+    case VERTSIZE:
+      return static_cast<int>(screen_height * 254 / (DPI * 10));
+    case BITSPIXEL:
+      return is_mono(*dc) ? 1 : 32;
+    case PLANES:
+      return 1;
+    case NUMCOLORS:
+      return -1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+      return DPI;
+    case RASTERCAPS:
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT;
+    case SIZEPALETTE:
+      return 0;
+    default:
+      return 0;
   }
 }
 
@@ -363,27 +361,27 @@ HGDIOBJ SelectObject(HDC handle, HGDIOBJ object)
     return h;
   };
   switch (o->kind) {
-  case OBJ_PEN:
-    return swap(s.pen, static_cast<PEN*>(o));
-  case OBJ_BRUSH:
-    return swap(s.brush, static_cast<BRUSH*>(o));
-  case OBJ_FONT:
-    return swap(s.font, static_cast<FONT*>(o));
-  case OBJ_BITMAP: {
-    auto* bm = static_cast<BITMAPOBJ*>(o);
-    if (dc->kind != DCKIND::memory) return nullptr;
-    if (bm->selected_in && bm->selected_in != dc && !bm->stock) return nullptr;  // one DC at a time
-    if (s.bitmap && s.bitmap->selected_in == dc) s.bitmap->selected_in = nullptr;
-    if (!bm->stock) bm->selected_in = dc;
-    select_bitmap_surface(*dc, bm);
-    return swap(s.bitmap, bm);
-  }
-  case OBJ_REGION: {
-    int r = SelectClipRgn(handle, reinterpret_cast<HRGN>(object));
-    return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(r));
-  }
-  default:
-    return nullptr;
+    case OBJ_PEN:
+      return swap(s.pen, static_cast<PEN*>(o));
+    case OBJ_BRUSH:
+      return swap(s.brush, static_cast<BRUSH*>(o));
+    case OBJ_FONT:
+      return swap(s.font, static_cast<FONT*>(o));
+    case OBJ_BITMAP: {
+      auto* bm = static_cast<BITMAPOBJ*>(o);
+      if (dc->kind != DCKIND::memory) return nullptr;
+      if (bm->selected_in && bm->selected_in != dc && !bm->stock) return nullptr;  // one DC at a time
+      if (s.bitmap && s.bitmap->selected_in == dc) s.bitmap->selected_in = nullptr;
+      if (!bm->stock) bm->selected_in = dc;
+      select_bitmap_surface(*dc, bm);
+      return swap(s.bitmap, bm);
+    }
+    case OBJ_REGION: {
+      int r = SelectClipRgn(handle, reinterpret_cast<HRGN>(object));
+      return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(r));
+    }
+    default:
+      return nullptr;
   }
 }
 
@@ -392,22 +390,22 @@ HGDIOBJ GetCurrentObject(HDC handle, UINT type)
   DC* dc = dc_from(handle);
   if (!dc) return nullptr;
   switch (type) {
-  case OBJ_PEN:
-    return handle_of(dc->state.pen);
-  case OBJ_BRUSH:
-    return handle_of(dc->state.brush);
-  case OBJ_FONT:
-    return handle_of(dc->state.font);
-  case OBJ_BITMAP:
-    return handle_of(dc->state.bitmap);
-  default:
-    return nullptr;
+    case OBJ_PEN:
+      return handle_of(dc->state.pen);
+    case OBJ_BRUSH:
+      return handle_of(dc->state.brush);
+    case OBJ_FONT:
+      return handle_of(dc->state.font);
+    case OBJ_BITMAP:
+      return handle_of(dc->state.bitmap);
+    default:
+      return nullptr;
   }
 }
 
 // ---- attributes
-#define DC_OR(ret)                 \
-  DC* dc = dc_from(handle);        \
+#define DC_OR(ret)          \
+  DC* dc = dc_from(handle); \
   if (!dc) return ret
 
 namespace {
@@ -474,10 +472,7 @@ COLORREF SetTextColor(HDC handle, COLORREF colour)
   return set_state(handle, &DCSTATE::text_colour, colour, NO_COLOUR);
 }
 COLORREF GetTextColor(HDC handle) { return get_state(handle, &DCSTATE::text_colour, NO_COLOUR); }
-COLORREF SetBkColor(HDC handle, COLORREF colour)
-{
-  return set_state(handle, &DCSTATE::bk_colour, colour, NO_COLOUR);
-}
+COLORREF SetBkColor(HDC handle, COLORREF colour) { return set_state(handle, &DCSTATE::bk_colour, colour, NO_COLOUR); }
 COLORREF GetBkColor(HDC handle) { return get_state(handle, &DCSTATE::bk_colour, NO_COLOUR); }
 int SetBkMode(HDC handle, int mode)
 {
@@ -494,10 +489,7 @@ int SetPolyFillMode(HDC handle, int mode)
   return set_state(handle, &DCSTATE::fill_mode, mode, 0, mode == ALTERNATE || mode == WINDING);
 }
 int GetPolyFillMode(HDC handle) { return get_state(handle, &DCSTATE::fill_mode, 0); }
-UINT SetTextAlign(HDC handle, UINT align)
-{
-  return set_state(handle, &DCSTATE::text_align, align, NO_ALIGN);
-}
+UINT SetTextAlign(HDC handle, UINT align) { return set_state(handle, &DCSTATE::text_align, align, NO_ALIGN); }
 UINT GetTextAlign(HDC handle) { return get_state(handle, &DCSTATE::text_align, NO_ALIGN); }
 BOOL SetBrushOrgEx(HDC handle, int x, int y, POINT* previous)
 {

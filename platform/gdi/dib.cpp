@@ -9,10 +9,10 @@ using namespace gdi;
 
 namespace {
 
-constexpr COLORREF VGA[16] = {
-    RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0), RGB(0, 0, 128),   RGB(128, 0, 128),
-    RGB(0, 128, 128),   RGB(192, 192, 192), RGB(128, 128, 128), RGB(255, 0, 0), RGB(0, 255, 0), RGB(255, 255, 0),
-    RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
+constexpr COLORREF VGA[16] = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0),   RGB(128, 128, 0),
+                              RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
+                              RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
+                              RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
 
 // 256 colours: the 16 above, a 6x6x6 cube, then 24 greys.
 std::vector<COLORREF> table_for(int depth)
@@ -106,26 +106,26 @@ int GetDIBits(HDC handle, HBITMAP bitmap, UINT start, UINT lines, void* bits, BI
     for (int x = 0; x < width; ++x) {
       COLORREF c = row[x] & 0xFFFFFF;
       switch (depth) {
-      case 1:
-        if (nearest(table, c, memo)) o[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
-        break;
-      case 4:
-        o[x >> 1] |= static_cast<BYTE>(nearest(table, c, memo) << ((x & 1) ? 0 : 4));
-        break;
-      case 8:
-        o[x] = nearest(table, c, memo);
-        break;
-      case 24:
-        o[3 * x] = GetBValue(c);
-        o[3 * x + 1] = GetGValue(c);
-        o[3 * x + 2] = GetRValue(c);
-        break;
-      case 32:
-        o[4 * x] = GetBValue(c);
-        o[4 * x + 1] = GetGValue(c);
-        o[4 * x + 2] = GetRValue(c);
-        o[4 * x + 3] = 0;
-        break;
+        case 1:
+          if (nearest(table, c, memo)) o[x >> 3] |= static_cast<BYTE>(0x80 >> (x & 7));
+          break;
+        case 4:
+          o[x >> 1] |= static_cast<BYTE>(nearest(table, c, memo) << ((x & 1) ? 0 : 4));
+          break;
+        case 8:
+          o[x] = nearest(table, c, memo);
+          break;
+        case 24:
+          o[3 * x] = GetBValue(c);
+          o[3 * x + 1] = GetGValue(c);
+          o[3 * x + 2] = GetRValue(c);
+          break;
+        case 32:
+          o[4 * x] = GetBValue(c);
+          o[4 * x + 1] = GetGValue(c);
+          o[4 * x + 2] = GetRValue(c);
+          o[4 * x + 3] = 0;
+          break;
       }
     }
   }

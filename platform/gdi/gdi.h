@@ -382,7 +382,10 @@ inline BOOL DeleteObject(HBRUSH brush) { return DeleteObject(reinterpret_cast<HG
 inline BOOL DeleteObject(HFONT font) { return DeleteObject(reinterpret_cast<HGDIOBJ>(font)); }
 inline BOOL DeleteObject(HBITMAP bitmap) { return DeleteObject(reinterpret_cast<HGDIOBJ>(bitmap)); }
 inline BOOL DeleteObject(HRGN region) { return DeleteObject(reinterpret_cast<HGDIOBJ>(region)); }
-inline int GetObject(HPEN pen, int size, void* buffer) { return GetObject(reinterpret_cast<HGDIOBJ>(pen), size, buffer); }
+inline int GetObject(HPEN pen, int size, void* buffer)
+{
+  return GetObject(reinterpret_cast<HGDIOBJ>(pen), size, buffer);
+}
 inline int GetObject(HBRUSH brush, int size, void* buffer)
 {
   return GetObject(reinterpret_cast<HGDIOBJ>(brush), size, buffer);

@@ -15,10 +15,10 @@ namespace gdi {
 
 // ---- objects
 struct OBJECT {
-  UINT kind = 0;            // OBJ_PEN, OBJ_BRUSH, ...
-  bool stock = false;       // never deleted
-  int uses = 0;             // selections in DCs and their saved states
-  bool deleted = false;     // DeleteObject came while still in use
+  UINT kind = 0;         // OBJ_PEN, OBJ_BRUSH, ...
+  bool stock = false;    // never deleted
+  int uses = 0;          // selections in DCs and their saved states
+  bool deleted = false;  // DeleteObject came while still in use
   virtual ~OBJECT() = default;
 };
 
@@ -117,8 +117,8 @@ struct PATH {
 struct DC {
   DCKIND kind = DCKIND::info;
   SURFACE* surface = nullptr;
-  POINT origin{0, 0};       // where the DC's device (0, 0) is in the surface
-  RECT area{0, 0, 0, 0};    // surface coordinates the DC may touch
+  POINT origin{0, 0};     // where the DC's device (0, 0) is in the surface
+  RECT area{0, 0, 0, 0};  // surface coordinates the DC may touch
   DCSTATE state;
   std::vector<DCSTATE> saved;
   PATH path;
@@ -228,23 +228,57 @@ inline COLORREF apply_rop2(int rop, COLORREF p, COLORREF d)
 {
   COLORREF r;
   switch (rop) {
-  case R2_BLACK: r = 0; break;
-  case R2_NOTMERGEPEN: r = ~(p | d); break;
-  case R2_MASKNOTPEN: r = ~p & d; break;
-  case R2_NOTCOPYPEN: r = ~p; break;
-  case R2_MASKPENNOT: r = p & ~d; break;
-  case R2_NOT: r = ~d; break;
-  case R2_XORPEN: r = p ^ d; break;
-  case R2_NOTMASKPEN: r = ~(p & d); break;
-  case R2_MASKPEN: r = p & d; break;
-  case R2_NOTXORPEN: r = ~(p ^ d); break;
-  case R2_NOP: r = d; break;
-  case R2_MERGENOTPEN: r = ~p | d; break;
-  case R2_COPYPEN: r = p; break;
-  case R2_MERGEPENNOT: r = p | ~d; break;
-  case R2_MERGEPEN: r = p | d; break;
-  case R2_WHITE: r = 0xFFFFFF; break;
-  default: r = d; break;
+    case R2_BLACK:
+      r = 0;
+      break;
+    case R2_NOTMERGEPEN:
+      r = ~(p | d);
+      break;
+    case R2_MASKNOTPEN:
+      r = ~p & d;
+      break;
+    case R2_NOTCOPYPEN:
+      r = ~p;
+      break;
+    case R2_MASKPENNOT:
+      r = p & ~d;
+      break;
+    case R2_NOT:
+      r = ~d;
+      break;
+    case R2_XORPEN:
+      r = p ^ d;
+      break;
+    case R2_NOTMASKPEN:
+      r = ~(p & d);
+      break;
+    case R2_MASKPEN:
+      r = p & d;
+      break;
+    case R2_NOTXORPEN:
+      r = ~(p ^ d);
+      break;
+    case R2_NOP:
+      r = d;
+      break;
+    case R2_MERGENOTPEN:
+      r = ~p | d;
+      break;
+    case R2_COPYPEN:
+      r = p;
+      break;
+    case R2_MERGEPENNOT:
+      r = p | ~d;
+      break;
+    case R2_MERGEPEN:
+      r = p | d;
+      break;
+    case R2_WHITE:
+      r = 0xFFFFFF;
+      break;
+    default:
+      r = d;
+      break;
   }
   return r & 0xFFFFFF;
 }
@@ -252,14 +286,14 @@ inline COLORREF apply_rop2(int rop, COLORREF p, COLORREF d)
 // What a fill paints: nothing, one colour, or a brush pattern.
 struct FILLSOURCE {
   enum class KIND { none, solid, hatch, pattern } kind = KIND::none;
-  COLORREF colour = 0;     // solid and hatch foreground
-  COLORREF background = 0; // hatch gaps and mono pattern 1 bits
-  bool opaque = false;     // hatch gaps painted
+  COLORREF colour = 0;      // solid and hatch foreground
+  COLORREF background = 0;  // hatch gaps and mono pattern 1 bits
+  bool opaque = false;      // hatch gaps painted
   int hatch = 0;
   const SURFACE* pattern = nullptr;
   bool pattern_mono = false;
   COLORREF pattern_fg = 0;  // mono pattern 0 bits
-  int org_x = 0;  // brush origin, surface coordinates
+  int org_x = 0;            // brush origin, surface coordinates
   int org_y = 0;
 };
 
@@ -301,8 +335,7 @@ STROKE stroke_of(const DC& dc);
 
 // Wide strokes: the pixels within width/2 of the polyline (round caps and
 // joins), points in continuous surface coordinates.
-void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width,
-                       const RECT& clip);
+void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip);
 // The rows of one round-capped segment: emit(y, x0, x1) with x1 exclusive, once per row.
 void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(void*, int, int, int), void* data);
 // Continuous point for a device pixel point, for a pen of this width.
@@ -376,7 +409,8 @@ void hairline(POINT a, POINT b, const RECT& clip, HAIRLINE_STYLE& style, PLOT&& 
     std::int64_t x = x_major ? a.x + sx * i : a.x + sx * off;
     std::int64_t y = x_major ? a.y + sy * off : a.y + sy * i;
     if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
-      plot(static_cast<int>(x), static_cast<int>(y), solid || style_on(style.style, static_cast<int>((phase0 + i) % 24)));
+      plot(static_cast<int>(x), static_cast<int>(y),
+           solid || style_on(style.style, static_cast<int>((phase0 + i) % 24)));
     rem += 2 * minor;
     if (rem >= den) {
       rem -= den;

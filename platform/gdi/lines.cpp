@@ -17,20 +17,20 @@ namespace gdi {
 bool style_on(int style, int phase)
 {
   switch (style) {
-  case PS_DASH:  // 18 on, 6 off
-    return phase % 24 < 18;
-  case PS_DOT:  // 3 on, 3 off
-    return phase % 6 < 3;
-  case PS_DASHDOT: {  // 9 on, 6 off, 3 on, 6 off
-    int m = phase % 24;
-    return m < 9 || (m >= 15 && m < 18);
-  }
-  case PS_DASHDOTDOT: {  // 9 on, 3 off, 3 on, 3 off, 3 on, 3 off
-    int m = phase % 24;
-    return m < 9 || (m >= 12 && m < 15) || (m >= 18 && m < 21);
-  }
-  default:
-    return true;
+    case PS_DASH:  // 18 on, 6 off
+      return phase % 24 < 18;
+    case PS_DOT:  // 3 on, 3 off
+      return phase % 6 < 3;
+    case PS_DASHDOT: {  // 9 on, 6 off, 3 on, 6 off
+      int m = phase % 24;
+      return m < 9 || (m >= 15 && m < 18);
+    }
+    case PS_DASHDOTDOT: {  // 9 on, 3 off, 3 on, 3 off, 3 on, 3 off
+      int m = phase % 24;
+      return m < 9 || (m >= 12 && m < 15) || (m >= 18 && m < 21);
+    }
+    default:
+      return true;
   }
 }
 
@@ -117,7 +117,10 @@ inline bool capsule_row(DPOINT a, DPOINT b, double r, double r2, double dx, doub
 #if defined(__SSE2__)
 // Two rows at once: the same operations in the same order on each lane, so
 // the results are those of capsule_row to the last bit.
-inline __m128d select(__m128d mask, __m128d a, __m128d b) { return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b)); }
+inline __m128d select(__m128d mask, __m128d a, __m128d b)
+{
+  return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
 // std::min(lo, v) and std::max(lo, v)
 inline __m128d min_of(__m128d lo, __m128d v) { return select(_mm_cmplt_pd(v, lo), v, lo); }
 inline __m128d max_of(__m128d lo, __m128d v) { return select(_mm_cmplt_pd(lo, v), v, lo); }
@@ -150,13 +153,12 @@ __attribute__((target("avx"))) inline __m256d sel4(__m256d mask, __m256d a, __m2
   return _mm256_blendv_pd(b, a, mask);
 }
 
-__attribute__((target("avx"))) inline __m256d solve4(double a, __m256d c, double m, double M, __m256d& lo,
-                                                      __m256d& hi)
+__attribute__((target("avx"))) inline __m256d solve4(double a, __m256d c, double m, double M, __m256d& lo, __m256d& hi)
 {
   if (a == 0)
-    return _mm256_xor_pd(_mm256_or_pd(_mm256_cmp_pd(c, _mm256_set1_pd(m), _CMP_LT_OQ),
-                                      _mm256_cmp_pd(c, _mm256_set1_pd(M), _CMP_GT_OQ)),
-                         _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
+    return _mm256_xor_pd(
+        _mm256_or_pd(_mm256_cmp_pd(c, _mm256_set1_pd(m), _CMP_LT_OQ), _mm256_cmp_pd(c, _mm256_set1_pd(M), _CMP_GT_OQ)),
+        _mm256_castsi256_pd(_mm256_set1_epi64x(-1)));
   __m256d va = _mm256_set1_pd(a);
   __m256d x1 = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(m), c), va);
   __m256d x2 = _mm256_div_pd(_mm256_sub_pd(_mm256_set1_pd(M), c), va);
@@ -170,8 +172,7 @@ __attribute__((target("avx"))) inline __m256d solve4(double a, __m256d c, double
 // Rows y .. y+3: the pixel range of each as capsule_rows puts it (before
 // the clip), and a bit per row that has one.
 // The circle of p on four rows: its lo and hi, and +-1e300 on rows it misses.
-__attribute__((target("avx"))) inline void circle4(const CAPSULE& k, DPOINT p, __m256d yc, __m256d& clo,
-                                                    __m256d& chi)
+__attribute__((target("avx"))) inline void circle4(const CAPSULE& k, DPOINT p, __m256d yc, __m256d& clo, __m256d& chi)
 {
   __m256d vr2 = _mm256_set1_pd(k.r2);
   __m256d d = _mm256_sub_pd(yc, _mm256_set1_pd(p.y));
@@ -187,8 +188,8 @@ __attribute__((target("avx"))) inline void circle4(const CAPSULE& k, DPOINT p, _
 // the clip), and a bit per row that has one. The circle of a may come from
 // the previous capsule (`a_lo`, `a_hi`); the circle of b is handed out for the next.
 __attribute__((target("avx"))) inline int capsule_rows4(const CAPSULE& k, int y, int* xs, int* xe,
-                                                         const double* a_lo = nullptr, const double* a_hi = nullptr,
-                                                         double* b_lo = nullptr, double* b_hi = nullptr)
+                                                        const double* a_lo = nullptr, const double* a_hi = nullptr,
+                                                        double* b_lo = nullptr, double* b_hi = nullptr)
 {
   __m256d yc = _mm256_set_pd(y + 3 + 0.5, y + 2 + 0.5, y + 1 + 0.5, y + 0.5);
   __m256d lo = _mm256_set1_pd(1e300), hi = _mm256_set1_pd(-1e300);
@@ -232,11 +233,10 @@ __attribute__((target("avx"))) inline int capsule_rows4(const CAPSULE& k, int y,
 // Rows y0 .. y0+count-1 (count a multiple of 4) into xs, xe and a bit per row
 // that has pixels; no calls inside, so the vector registers stay live.
 __attribute__((target("avx"))) void capsule_chunk_avx(const CAPSULE& k, int y0, int count, int* xs, int* xe,
-                                                       std::uint64_t& rows)
+                                                      std::uint64_t& rows)
 {
   rows = 0;
-  for (int i = 0; i < count; i += 4)
-    rows |= static_cast<std::uint64_t>(capsule_rows4(k, y0 + i, xs + i, xe + i)) << i;
+  for (int i = 0; i < count; i += 4) rows |= static_cast<std::uint64_t>(capsule_rows4(k, y0 + i, xs + i, xe + i)) << i;
 }
 
 const bool HAS_AVX = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
@@ -428,7 +428,6 @@ void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(v
   }
 }
 
-
 namespace {
 
 void add_run(void* data, int y, int x0, int x1) { static_cast<RUNSET*>(data)->add(y, x0, x1); }
@@ -494,8 +493,10 @@ void stroke_mask(const DC& dc, const STROKE& stroke, const std::vector<POINT>& p
   } else {
     HAIRLINE_STYLE style{stroke.style, 0};
     auto plot = [&](int x, int y, bool is_on) {
-      if (is_on) on.add(y, x, x + 1);
-      else if (stroke.paint_gaps) gaps.add(y, x, x + 1);
+      if (is_on)
+        on.add(y, x, x + 1);
+      else if (stroke.paint_gaps)
+        gaps.add(y, x, x + 1);
     };
     for (std::size_t i = 0; i + 1 < points.size(); ++i) hairline(points[i], points[i + 1], clip, style, plot);
     if (closed && points.size() > 1) hairline(points.back(), points.front(), clip, style, plot);
@@ -540,8 +541,10 @@ void stroke_polyline(const DC& dc, const std::vector<POINT>& points, bool closed
   SURFACE& s = *dc.surface;
   auto plot = [&](int x, int y, bool on) {
     COLORREF& d = s.row(y)[x];
-    if (on) d = apply_rop2(rop, stroke.colour, d);
-    else if (stroke.paint_gaps) d = apply_rop2(rop, stroke.gap_colour, d);
+    if (on)
+      d = apply_rop2(rop, stroke.colour, d);
+    else if (stroke.paint_gaps)
+      d = apply_rop2(rop, stroke.gap_colour, d);
   };
   for (std::size_t i = 0; i + 1 < points.size(); ++i) hairline(points[i], points[i + 1], clip, style, plot);
   if (closed) hairline(points.back(), points.front(), clip, style, plot);

@@ -25,8 +25,8 @@
 
 // The clipboard's description of a Windows metafile (CF_METAFILEPICT).
 struct METAFILEPICT {
-  LONG mm;   // mapping mode of the picture
-  LONG xExt; // extents, in 0.01 mm for MM_ANISOTROPIC and MM_ISOTROPIC
+  LONG mm;    // mapping mode of the picture
+  LONG xExt;  // extents, in 0.01 mm for MM_ANISOTROPIC and MM_ISOTROPIC
   LONG yExt;
   HMETAFILE hMF;
 };

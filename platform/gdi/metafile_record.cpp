@@ -192,8 +192,10 @@ void METAREC::end()
   std::size_t unit = kind == METAFORMAT::wmf ? 2 : 4;
   while ((out.size() - record_start) % unit) out.push_back(0);
   std::size_t bytes = out.size() - record_start;
-  if (kind == METAFORMAT::wmf) put_le32(&out[record_start], static_cast<DWORD>(bytes / 2));
-  else put_le32(&out[record_start + 4], static_cast<DWORD>(bytes));
+  if (kind == METAFORMAT::wmf)
+    put_le32(&out[record_start], static_cast<DWORD>(bytes / 2));
+  else
+    put_le32(&out[record_start + 4], static_cast<DWORD>(bytes));
   ++records;
   max_record = std::max(max_record, bytes);
 }
@@ -215,8 +217,10 @@ void METAREC::simple(DWORD type, std::initializer_list<long> args)
 {
   begin(type);
   for (long a : args) {
-    if (kind == METAFORMAT::wmf) s16(static_cast<int>(a));
-    else s32(a);
+    if (kind == METAFORMAT::wmf)
+      s16(static_cast<int>(a));
+    else
+      s32(a);
   }
   end();
 }
@@ -227,8 +231,10 @@ std::vector<BYTE> METAREC::object_body(UINT object_kind, const OBJECT* object) c
   std::vector<BYTE> b;
   bool w = kind == METAFORMAT::wmf;
   auto v16or32 = [&](long x) {
-    if (w) put16(b, static_cast<unsigned>(x) & 0xFFFF);
-    else put32(b, static_cast<DWORD>(x));
+    if (w)
+      put16(b, static_cast<unsigned>(x) & 0xFFFF);
+    else
+      put32(b, static_cast<DWORD>(x));
   };
   if (object_kind == OBJ_PEN) {
     auto* p = static_cast<const PEN*>(object);
@@ -256,8 +262,10 @@ std::vector<BYTE> METAREC::object_body(UINT object_kind, const OBJECT* object) c
     std::size_t n = strnlen(f.lfFaceName, LF_FACESIZE - 1);
     for (std::size_t i = 0; i < static_cast<std::size_t>(LF_FACESIZE); ++i) {
       char c = i < n ? f.lfFaceName[i] : '\0';
-      if (w) b.push_back(static_cast<BYTE>(c));
-      else put16(b, utf16_of(c));
+      if (w)
+        b.push_back(static_cast<BYTE>(c));
+      else
+        put16(b, utf16_of(c));
     }
     if (!w) b.resize(LOGFONTPANOSE_BYTES, 0);
   }
@@ -326,11 +334,11 @@ int METAREC::select_slot(UINT object_kind, const std::vector<BYTE>& body, int st
     slots[static_cast<std::size_t>(slot)].body = body;
     slot_peak = std::max(slot_peak, slots.size());
     if (w) {
-      begin(object_kind == OBJ_PEN ? META_CREATEPENINDIRECT
+      begin(object_kind == OBJ_PEN     ? META_CREATEPENINDIRECT
             : object_kind == OBJ_BRUSH ? META_CREATEBRUSHINDIRECT
                                        : META_CREATEFONTINDIRECT);
     } else {
-      begin(object_kind == OBJ_PEN ? EMR_CREATEPEN
+      begin(object_kind == OBJ_PEN     ? EMR_CREATEPEN
             : object_kind == OBJ_BRUSH ? EMR_CREATEBRUSHINDIRECT
                                        : EMR_EXTCREATEFONTINDIRECTW);
       u32(static_cast<DWORD>(slot + 1));
@@ -351,15 +359,14 @@ bool METAREC::sync()
   PLAYERSTATE& p = player;
   bool scaled = s.map_mode == MM_ANISOTROPIC || s.map_mode == MM_ISOTROPIC;
   if (!fits(s.window_org.x) || !fits(s.window_org.y) || !fits(s.viewport_org.x) || !fits(s.viewport_org.y) ||
-      (scaled && (!fits(s.window_ext.cx) || !fits(s.window_ext.cy) || !fits(s.viewport_ext.cx) ||
-                  !fits(s.viewport_ext.cy))))
+      (scaled &&
+       (!fits(s.window_ext.cx) || !fits(s.window_ext.cy) || !fits(s.viewport_ext.cx) || !fits(s.viewport_ext.cy))))
     return refuse_overflow();
   if (w) {
     const PEN* pen = s.pen;
     const FONT* font = s.font;
-    if ((pen && !fits(pen->width)) ||
-        (font && (!fits(font->log.lfHeight) || !fits(font->log.lfWidth) || !fits(font->log.lfEscapement) ||
-                  !fits(font->log.lfOrientation))))
+    if ((pen && !fits(pen->width)) || (font && (!fits(font->log.lfHeight) || !fits(font->log.lfWidth) ||
+                                                !fits(font->log.lfEscapement) || !fits(font->log.lfOrientation))))
       return refuse_overflow();
   }
   if (s.map_mode != p.map_mode) {
@@ -371,23 +378,31 @@ bool METAREC::sync()
     }
   }
   if (!same(s.window_org, p.window_org)) {
-    if (w) simple(META_SETWINDOWORG, {s.window_org.y, s.window_org.x});
-    else simple(EMR_SETWINDOWORGEX, {s.window_org.x, s.window_org.y});
+    if (w)
+      simple(META_SETWINDOWORG, {s.window_org.y, s.window_org.x});
+    else
+      simple(EMR_SETWINDOWORGEX, {s.window_org.x, s.window_org.y});
     p.window_org = s.window_org;
   }
   if (scaled && !same(s.window_ext, p.window_ext)) {
-    if (w) simple(META_SETWINDOWEXT, {s.window_ext.cy, s.window_ext.cx});
-    else simple(EMR_SETWINDOWEXTEX, {s.window_ext.cx, s.window_ext.cy});
+    if (w)
+      simple(META_SETWINDOWEXT, {s.window_ext.cy, s.window_ext.cx});
+    else
+      simple(EMR_SETWINDOWEXTEX, {s.window_ext.cx, s.window_ext.cy});
     p.window_ext = s.window_ext;
   }
   if (!same(s.viewport_org, p.viewport_org)) {
-    if (w) simple(META_SETVIEWPORTORG, {s.viewport_org.y, s.viewport_org.x});
-    else simple(EMR_SETVIEWPORTORGEX, {s.viewport_org.x, s.viewport_org.y});
+    if (w)
+      simple(META_SETVIEWPORTORG, {s.viewport_org.y, s.viewport_org.x});
+    else
+      simple(EMR_SETVIEWPORTORGEX, {s.viewport_org.x, s.viewport_org.y});
     p.viewport_org = s.viewport_org;
   }
   if (scaled && !same(s.viewport_ext, p.viewport_ext)) {
-    if (w) simple(META_SETVIEWPORTEXT, {s.viewport_ext.cy, s.viewport_ext.cx});
-    else simple(EMR_SETVIEWPORTEXTEX, {s.viewport_ext.cx, s.viewport_ext.cy});
+    if (w)
+      simple(META_SETVIEWPORTEXT, {s.viewport_ext.cy, s.viewport_ext.cx});
+    else
+      simple(EMR_SETVIEWPORTEXTEX, {s.viewport_ext.cx, s.viewport_ext.cy});
     p.viewport_ext = s.viewport_ext;
   }
   auto colour = [&](COLORREF want, COLORREF& have, DWORD wmf_type, DWORD emf_type) {
@@ -419,8 +434,10 @@ bool METAREC::sync_position()
   POINT at = dc().state.position;
   if (same(at, player.position)) return true;
   if (!fits(at.x) || !fits(at.y)) return refuse_overflow();
-  if (kind == METAFORMAT::wmf) simple(META_MOVETO, {at.y, at.x});
-  else simple(EMR_MOVETOEX, {at.x, at.y});
+  if (kind == METAFORMAT::wmf)
+    simple(META_MOVETO, {at.y, at.x});
+  else
+    simple(EMR_MOVETOEX, {at.x, at.y});
   player.position = at;
   return true;
 }
@@ -455,10 +472,14 @@ RECT METAREC::text_box(int x, int y, const char* text, int length) const
   GetTextExtentPoint32(dc_handle, text, length, &ext);
   UINT align = dc().state.text_align;
   double left = x, top = y;
-  if ((align & TA_CENTER) == TA_CENTER) left -= ext.cx / 2.0;
-  else if (align & TA_RIGHT) left -= ext.cx;
-  if ((align & TA_BASELINE) == TA_BASELINE) top -= ext.cy * 0.8;
-  else if (align & TA_BOTTOM) top -= ext.cy;
+  if ((align & TA_CENTER) == TA_CENTER)
+    left -= ext.cx / 2.0;
+  else if (align & TA_RIGHT)
+    left -= ext.cx;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    top -= ext.cy * 0.8;
+  else if (align & TA_BOTTOM)
+    top -= ext.cy;
   const FONT* f = dc().state.font;
   double a = f ? f->log.lfEscapement * M_PI / 1800.0 : 0.0;
   double c = std::cos(a), s = std::sin(a);
@@ -500,10 +521,11 @@ void METAREC::emf_poly(DWORD type, const POINT* points, std::size_t count, bool 
 {
   RECT box = device_box(points, count, pen);
   add_bounds(box);
-  if (in_path) path_box = path_box.right < path_box.left ? box : RECT{std::min(path_box.left, box.left),
-                                                                     std::min(path_box.top, box.top),
-                                                                     std::max(path_box.right, box.right),
-                                                                     std::max(path_box.bottom, box.bottom)};
+  if (in_path)
+    path_box = path_box.right < path_box.left
+                   ? box
+                   : RECT{std::min(path_box.left, box.left), std::min(path_box.top, box.top),
+                          std::max(path_box.right, box.right), std::max(path_box.bottom, box.bottom)};
   begin(type);
   rectl(box);
   u32(static_cast<DWORD>(count));
@@ -586,8 +608,7 @@ BOOL METAREC::poly_bezier(const POINT* points, DWORD count)
 
 BOOL METAREC::poly_bezier_to(const POINT* points, DWORD count)
 {
-  if (kind == METAFORMAT::wmf || !points || count < 3 || count % 3 != 0 || !sync() || !sync_position())
-    return FALSE;
+  if (kind == METAFORMAT::wmf || !points || count < 3 || count % 3 != 0 || !sync() || !sync_position()) return FALSE;
   POINT from = dc().state.position;
   add_bounds(device_box(&from, 1, true));
   emf_poly(EMR_POLYBEZIERTO, points, count, true);
@@ -661,10 +682,7 @@ BOOL METAREC::arc(int left, int top, int right, int bottom, int xs, int ys, int 
   return TRUE;
 }
 
-BOOL METAREC::polygon(const POINT* points, int count)
-{
-  return point_list(META_POLYGON, EMR_POLYGON, points, count);
-}
+BOOL METAREC::polygon(const POINT* points, int count) { return point_list(META_POLYGON, EMR_POLYGON, points, count); }
 
 BOOL METAREC::poly_polygon(const POINT* points, const int* counts, int polygons)
 {
@@ -821,35 +839,35 @@ BOOL METAREC::path(PATHOP op)
   // Windows metafiles have no paths: callers draw the flattened figure.
   if (kind == METAFORMAT::wmf) return FALSE;
   switch (op) {
-  case PATHOP::begin:
-    if (!sync()) return FALSE;
-    simple(EMR_BEGINPATH, {});
-    in_path = true;
-    path_box = RECT{0, 0, -1, -1};
-    return TRUE;
-  case PATHOP::end:
-    if (!in_path) return FALSE;
-    simple(EMR_ENDPATH, {});
-    in_path = false;
-    path_done = true;
-    return TRUE;
-  case PATHOP::abort:
-    simple(EMR_ABORTPATH, {});
-    in_path = path_done = false;
-    return TRUE;
-  case PATHOP::close_figure:
-    if (!in_path) return FALSE;
-    simple(EMR_CLOSEFIGURE, {});
-    return TRUE;
-  case PATHOP::stroke:
-  case PATHOP::fill:
-  case PATHOP::stroke_and_fill:
-    if (!path_done || !sync()) return FALSE;
-    begin(op == PATHOP::stroke ? EMR_STROKEPATH : op == PATHOP::fill ? EMR_FILLPATH : EMR_STROKEANDFILLPATH);
-    rectl(path_box);
-    end();
-    path_done = false;
-    return TRUE;
+    case PATHOP::begin:
+      if (!sync()) return FALSE;
+      simple(EMR_BEGINPATH, {});
+      in_path = true;
+      path_box = RECT{0, 0, -1, -1};
+      return TRUE;
+    case PATHOP::end:
+      if (!in_path) return FALSE;
+      simple(EMR_ENDPATH, {});
+      in_path = false;
+      path_done = true;
+      return TRUE;
+    case PATHOP::abort:
+      simple(EMR_ABORTPATH, {});
+      in_path = path_done = false;
+      return TRUE;
+    case PATHOP::close_figure:
+      if (!in_path) return FALSE;
+      simple(EMR_CLOSEFIGURE, {});
+      return TRUE;
+    case PATHOP::stroke:
+    case PATHOP::fill:
+    case PATHOP::stroke_and_fill:
+      if (!path_done || !sync()) return FALSE;
+      begin(op == PATHOP::stroke ? EMR_STROKEPATH : op == PATHOP::fill ? EMR_FILLPATH : EMR_STROKEANDFILLPATH);
+      rectl(path_box);
+      end();
+      path_done = false;
+      return TRUE;
   }
   return FALSE;
 }
@@ -890,8 +908,10 @@ bool METAREC::intersect_clip(int left, int top, int right, int bottom)
     simple(kind == METAFORMAT::wmf ? META_SAVEDC : EMR_SAVEDC, {});
     levels.push_back(LEVEL{false, player});
   }
-  if (kind == METAFORMAT::wmf) simple(META_INTERSECTCLIPRECT, {bottom, right, top, left});
-  else simple(EMR_INTERSECTCLIPRECT, {left, top, right, bottom});
+  if (kind == METAFORMAT::wmf)
+    simple(META_INTERSECTCLIPRECT, {bottom, right, top, left});
+  else
+    simple(EMR_INTERSECTCLIPRECT, {left, top, right, bottom});
   RECT r = rect_normalised(RECT{left, top, right, bottom});
   player.clip = player.clipped ? rect_intersect(player.clip, r) : r;
   player.clipped = true;

@@ -165,22 +165,22 @@ HBRUSH CreateBrushIndirect(const LOGBRUSH* brush)
   b->style = brush->lbStyle;
   b->colour = brush->lbColor;
   switch (brush->lbStyle) {
-  case BS_SOLID:
-  case BS_NULL:
-    break;
-  case BS_HATCHED:
-    if (brush->lbHatch > static_cast<std::uintptr_t>(HS_DIAGCROSS)) return nullptr;
-    b->hatch = static_cast<int>(brush->lbHatch);
-    break;
-  case BS_PATTERN: {
-    BITMAPOBJ* bm = bitmap_from(reinterpret_cast<HBITMAP>(brush->lbHatch));
-    if (!bm || bm->surface.width == 0 || bm->surface.height == 0) return nullptr;
-    b->pattern = bm->surface;
-    b->pattern_mono = bm->bits == 1;
-    break;
-  }
-  default:
-    return nullptr;
+    case BS_SOLID:
+    case BS_NULL:
+      break;
+    case BS_HATCHED:
+      if (brush->lbHatch > static_cast<std::uintptr_t>(HS_DIAGCROSS)) return nullptr;
+      b->hatch = static_cast<int>(brush->lbHatch);
+      break;
+    case BS_PATTERN: {
+      BITMAPOBJ* bm = bitmap_from(reinterpret_cast<HBITMAP>(brush->lbHatch));
+      if (!bm || bm->surface.width == 0 || bm->surface.height == 0) return nullptr;
+      b->pattern = bm->surface;
+      b->pattern_mono = bm->bits == 1;
+      break;
+    }
+    default:
+      return nullptr;
   }
   return reinterpret_cast<HBRUSH>(register_object(std::move(b)));
 }
@@ -253,31 +253,31 @@ int GetObject(HGDIOBJ handle, int size, void* buffer)
     return k;
   };
   switch (o->kind) {
-  case OBJ_PEN: {
-    auto* p = static_cast<PEN*>(o);
-    LOGPEN lp{static_cast<UINT>(p->style), POINT{p->width, 0}, p->colour};
-    return give(&lp, sizeof lp);
-  }
-  case OBJ_BRUSH: {
-    auto* b = static_cast<BRUSH*>(o);
-    LOGBRUSH lb{b->style, b->colour, static_cast<std::uintptr_t>(b->hatch)};
-    return give(&lb, sizeof lb);
-  }
-  case OBJ_FONT:
-    return give(&static_cast<FONT*>(o)->log, sizeof(LOGFONT));
-  case OBJ_BITMAP: {
-    auto* bm = static_cast<BITMAPOBJ*>(o);
-    BITMAP b{};
-    b.bmWidth = bm->surface.width;
-    b.bmHeight = bm->surface.height;
-    b.bmPlanes = 1;
-    b.bmBitsPixel = static_cast<WORD>(bm->bits);
-    b.bmWidthBytes = ((bm->surface.width * bm->bits + 15) / 16) * 2;
-    return give(&b, sizeof b);
-  }
-  case OBJ_REGION:
-  default:
-    return 0;
+    case OBJ_PEN: {
+      auto* p = static_cast<PEN*>(o);
+      LOGPEN lp{static_cast<UINT>(p->style), POINT{p->width, 0}, p->colour};
+      return give(&lp, sizeof lp);
+    }
+    case OBJ_BRUSH: {
+      auto* b = static_cast<BRUSH*>(o);
+      LOGBRUSH lb{b->style, b->colour, static_cast<std::uintptr_t>(b->hatch)};
+      return give(&lb, sizeof lb);
+    }
+    case OBJ_FONT:
+      return give(&static_cast<FONT*>(o)->log, sizeof(LOGFONT));
+    case OBJ_BITMAP: {
+      auto* bm = static_cast<BITMAPOBJ*>(o);
+      BITMAP b{};
+      b.bmWidth = bm->surface.width;
+      b.bmHeight = bm->surface.height;
+      b.bmPlanes = 1;
+      b.bmBitsPixel = static_cast<WORD>(bm->bits);
+      b.bmWidthBytes = ((bm->surface.width * bm->bits + 15) / 16) * 2;
+      return give(&b, sizeof b);
+    }
+    case OBJ_REGION:
+    default:
+      return 0;
   }
 }
 
@@ -352,49 +352,55 @@ int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode)
     return rect_empty(r) ? 0LL : static_cast<long long>(r.right - r.left) * (r.bottom - r.top);
   };
   switch (mode) {
-  case RGN_COPY:
-    result = x;
-    break;
-  case RGN_AND:
-    result = rect_intersect(x, y);
-    break;
-  case RGN_OR: {
-    result = bounds(x, y);
-    RECT i = rect_intersect(x, y);
-    if (area(result) != area(x) + area(y) - area(i)) kind = COMPLEXREGION;
-    break;
-  }
-  case RGN_XOR: {
-    RECT i = rect_intersect(x, y);
-    if (rect_empty(i)) {
+    case RGN_COPY:
+      result = x;
+      break;
+    case RGN_AND:
+      result = rect_intersect(x, y);
+      break;
+    case RGN_OR: {
       result = bounds(x, y);
-      if (area(result) != area(x) + area(y)) kind = COMPLEXREGION;
-    } else {
-      result = bounds(x, y);
-      kind = COMPLEXREGION;
+      RECT i = rect_intersect(x, y);
+      if (area(result) != area(x) + area(y) - area(i)) kind = COMPLEXREGION;
+      break;
     }
-    break;
-  }
-  case RGN_DIFF: {
-    RECT i = rect_intersect(x, y);
-    result = x;
-    if (!rect_empty(i)) {
-      if (i.top <= x.top && i.bottom >= x.bottom) {
-        if (i.left <= x.left) result.left = std::min(i.right, x.right);
-        else if (i.right >= x.right) result.right = i.left;
-        else kind = COMPLEXREGION;
-      } else if (i.left <= x.left && i.right >= x.right) {
-        if (i.top <= x.top) result.top = std::min(i.bottom, x.bottom);
-        else if (i.bottom >= x.bottom) result.bottom = i.top;
-        else kind = COMPLEXREGION;
+    case RGN_XOR: {
+      RECT i = rect_intersect(x, y);
+      if (rect_empty(i)) {
+        result = bounds(x, y);
+        if (area(result) != area(x) + area(y)) kind = COMPLEXREGION;
       } else {
+        result = bounds(x, y);
         kind = COMPLEXREGION;
       }
+      break;
     }
-    break;
-  }
-  default:
-    return ERROR;
+    case RGN_DIFF: {
+      RECT i = rect_intersect(x, y);
+      result = x;
+      if (!rect_empty(i)) {
+        if (i.top <= x.top && i.bottom >= x.bottom) {
+          if (i.left <= x.left)
+            result.left = std::min(i.right, x.right);
+          else if (i.right >= x.right)
+            result.right = i.left;
+          else
+            kind = COMPLEXREGION;
+        } else if (i.left <= x.left && i.right >= x.right) {
+          if (i.top <= x.top)
+            result.top = std::min(i.bottom, x.bottom);
+          else if (i.bottom >= x.bottom)
+            result.bottom = i.top;
+          else
+            kind = COMPLEXREGION;
+        } else {
+          kind = COMPLEXREGION;
+        }
+      }
+      break;
+    }
+    default:
+      return ERROR;
   }
   if (rect_empty(result)) result = RECT{0, 0, 0, 0};
   d->rect = result;

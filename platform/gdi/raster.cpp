@@ -56,26 +56,26 @@ FILLSOURCE fill_source(const DC& dc, const BRUSH* brush)
   s.org_x = dc.state.brush_org.x + dc.origin.x;
   s.org_y = dc.state.brush_org.y + dc.origin.y;
   switch (brush->style) {
-  case BS_SOLID:
-    s.kind = FILLSOURCE::KIND::solid;
-    s.colour = device_colour(dc, brush->colour);
-    break;
-  case BS_HATCHED:
-    s.kind = FILLSOURCE::KIND::hatch;
-    s.colour = device_colour(dc, brush->colour);
-    s.background = device_colour(dc, dc.state.bk_colour);
-    s.opaque = dc.state.bk_mode == OPAQUE;
-    s.hatch = brush->hatch;
-    break;
-  case BS_PATTERN:
-    s.kind = FILLSOURCE::KIND::pattern;
-    s.pattern = &brush->pattern;
-    s.pattern_mono = brush->pattern_mono;
-    s.pattern_fg = device_colour(dc, dc.state.text_colour);
-    s.background = device_colour(dc, dc.state.bk_colour);
-    break;
-  default:
-    break;
+    case BS_SOLID:
+      s.kind = FILLSOURCE::KIND::solid;
+      s.colour = device_colour(dc, brush->colour);
+      break;
+    case BS_HATCHED:
+      s.kind = FILLSOURCE::KIND::hatch;
+      s.colour = device_colour(dc, brush->colour);
+      s.background = device_colour(dc, dc.state.bk_colour);
+      s.opaque = dc.state.bk_mode == OPAQUE;
+      s.hatch = brush->hatch;
+      break;
+    case BS_PATTERN:
+      s.kind = FILLSOURCE::KIND::pattern;
+      s.pattern = &brush->pattern;
+      s.pattern_mono = brush->pattern_mono;
+      s.pattern_fg = device_colour(dc, dc.state.text_colour);
+      s.background = device_colour(dc, dc.state.bk_colour);
+      break;
+    default:
+      break;
   }
   return s;
 }
@@ -83,27 +83,27 @@ FILLSOURCE fill_source(const DC& dc, const BRUSH* brush)
 bool source_pixel(const FILLSOURCE& src, int x, int y, COLORREF* value)
 {
   switch (src.kind) {
-  case FILLSOURCE::KIND::solid:
-    *value = src.colour;
-    return true;
-  case FILLSOURCE::KIND::hatch: {
-    int px = wrap(x - src.org_x, 8), py = wrap(y - src.org_y, 8);
-    if (HATCHES[src.hatch][py] & (0x80 >> px)) {
+    case FILLSOURCE::KIND::solid:
       *value = src.colour;
       return true;
+    case FILLSOURCE::KIND::hatch: {
+      int px = wrap(x - src.org_x, 8), py = wrap(y - src.org_y, 8);
+      if (HATCHES[src.hatch][py] & (0x80 >> px)) {
+        *value = src.colour;
+        return true;
+      }
+      *value = src.background;
+      return src.opaque;
     }
-    *value = src.background;
-    return src.opaque;
-  }
-  case FILLSOURCE::KIND::pattern: {
-    const SURFACE& p = *src.pattern;
-    COLORREF c = p.row(wrap(y - src.org_y, p.height))[wrap(x - src.org_x, p.width)];
-    if (src.pattern_mono) c = c ? src.background : src.pattern_fg;
-    *value = c & 0xFFFFFF;
-    return true;
-  }
-  default:
-    return false;
+    case FILLSOURCE::KIND::pattern: {
+      const SURFACE& p = *src.pattern;
+      COLORREF c = p.row(wrap(y - src.org_y, p.height))[wrap(x - src.org_x, p.width)];
+      if (src.pattern_mono) c = c ? src.background : src.pattern_fg;
+      *value = c & 0xFFFFFF;
+      return true;
+    }
+    default:
+      return false;
   }
 }
 
@@ -124,22 +124,24 @@ void paint_run(const DC& dc, const RECT& c, int y, int x0, int x1, const FILLSOU
   if (src.kind == FILLSOURCE::KIND::solid) {
     COLORREF p = src.colour;
     switch (rop) {
-    case R2_COPYPEN:
-      if (x1 - x0 >= 512) fill_pixels(row + x0, static_cast<std::size_t>(x1 - x0), p);
-      else std::fill(row + x0, row + x1, p);
-      return;
-    case R2_BLACK:
-      std::fill(row + x0, row + x1, device_colour(dc, 0));
-      return;
-    case R2_WHITE:
-      std::fill(row + x0, row + x1, 0xFFFFFFu);
-      return;
-    case R2_XORPEN:
-      for (int x = x0; x < x1; ++x) row[x] = (row[x] ^ p) & 0xFFFFFF;
-      return;
-    default:
-      for (int x = x0; x < x1; ++x) row[x] = apply_rop2(rop, p, row[x]);
-      return;
+      case R2_COPYPEN:
+        if (x1 - x0 >= 512)
+          fill_pixels(row + x0, static_cast<std::size_t>(x1 - x0), p);
+        else
+          std::fill(row + x0, row + x1, p);
+        return;
+      case R2_BLACK:
+        std::fill(row + x0, row + x1, device_colour(dc, 0));
+        return;
+      case R2_WHITE:
+        std::fill(row + x0, row + x1, 0xFFFFFFu);
+        return;
+      case R2_XORPEN:
+        for (int x = x0; x < x1; ++x) row[x] = (row[x] ^ p) & 0xFFFFFF;
+        return;
+      default:
+        for (int x = x0; x < x1; ++x) row[x] = apply_rop2(rop, p, row[x]);
+        return;
     }
   }
   COLORREF v;
@@ -152,7 +154,8 @@ void paint_spans(const DC& dc, const SPANS& spans, const FILLSOURCE& src, int ro
   if (src.kind == FILLSOURCE::KIND::none || rop == R2_NOP) return;
   RECT c = clip_rect(dc);
   for (std::size_t i = 0; i < spans.rows.size(); ++i)
-    for (const auto& run : spans.rows[i]) paint_run(dc, c, spans.y0 + static_cast<int>(i), run.first, run.second, src, rop);
+    for (const auto& run : spans.rows[i])
+      paint_run(dc, c, spans.y0 + static_cast<int>(i), run.first, run.second, src, rop);
 }
 
 void plot_pixel(const DC& dc, int x, int y, COLORREF colour, int rop)
@@ -231,8 +234,10 @@ RUNS runs_intersect(const RUNS& a, const RUNS& b)
   while (i < a.size() && j < b.size()) {
     int lo = std::max(a[i].first, b[j].first), hi = std::min(a[i].second, b[j].second);
     if (lo < hi) out.emplace_back(lo, hi);
-    if (a[i].second < b[j].second) ++i;
-    else ++j;
+    if (a[i].second < b[j].second)
+      ++i;
+    else
+      ++j;
   }
   return out;
 }

@@ -43,11 +43,11 @@ struct PLAYERSTATE {
 };
 
 class METAREC {
-public:
+ public:
   METAREC(HDC dc, METAFORMAT format);
 
-  bool disk = false;              // a Windows metafile headed for a file
-  SIZE device_size{1280, 1024};   // the reference device, pixels and millimetres
+  bool disk = false;             // a Windows metafile headed for a file
+  SIZE device_size{1280, 1024};  // the reference device, pixels and millimetres
   SIZE mm_size{338, 270};
 
   HDC handle() const { return dc_handle; }
@@ -82,7 +82,7 @@ public:
   // ---- finishing: the whole metafile, header first
   std::vector<BYTE> finish(const RECT* frame, const char* description, std::size_t description_length);
 
-private:
+ private:
   struct SLOT {
     UINT kind = 0;  // OBJ_PEN, OBJ_BRUSH, OBJ_FONT; 0 = free
     std::vector<BYTE> body;

@@ -56,7 +56,8 @@ void RUNSET::append_to(SPANS& spans)
   flush_recent();
   if (raw.empty()) return;
   spans.cover(top, bottom + 1);
-  for_each_merged([&](int y, int x0, int x1) { spans.rows[static_cast<std::size_t>(y - spans.y0)].emplace_back(x0, x1); });
+  for_each_merged(
+      [&](int y, int x0, int x1) { spans.rows[static_cast<std::size_t>(y - spans.y0)].emplace_back(x0, x1); });
 }
 
 namespace {
@@ -79,8 +80,10 @@ SCRATCH_RUNSET::SCRATCH_RUNSET()
 
 SCRATCH_RUNSET::~SCRATCH_RUNSET()
 {
-  if (owned) delete set;
-  else pool.busy = false;
+  if (owned)
+    delete set;
+  else
+    pool.busy = false;
 }
 
 }  // namespace gdi

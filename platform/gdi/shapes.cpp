@@ -87,8 +87,10 @@ void rounded_box_spans(SPANS& spans, const RECT& box, double rx, double ry, cons
   for (int y = y0; y < y1; ++y) {
     double yc = y + 0.5, left = box.left, right = box.right;
     double dy = 0;
-    if (yc < box.top + ry) dy = (box.top + ry - yc) / ry;
-    else if (yc > box.bottom - ry) dy = (yc - (box.bottom - ry)) / ry;
+    if (yc < box.top + ry)
+      dy = (box.top + ry - yc) / ry;
+    else if (yc > box.bottom - ry)
+      dy = (yc - (box.bottom - ry)) / ry;
     if (dy > 0) {
       if (dy > 1) continue;
       double inset = rx - rx * std::sqrt(1 - dy * dy);
@@ -156,8 +158,10 @@ void style_ring(const SPANS& ring, double cx, double cy, double from, const STRO
   std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (std::size_t k = 0; k < order.size(); ++k) {
     POINT p = order[k].second;
-    if (style_on(stroke.style, static_cast<int>(k))) on.add(p.y, p.x, p.x + 1);
-    else if (stroke.paint_gaps) gaps.add(p.y, p.x, p.x + 1);
+    if (style_on(stroke.style, static_cast<int>(k)))
+      on.add(p.y, p.x, p.x + 1);
+    else if (stroke.paint_gaps)
+      gaps.add(p.y, p.x, p.x + 1);
   }
   on.finish();
   gaps.finish();
@@ -224,8 +228,10 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
   STROKE stroke = stroke_of(*dc);
   std::vector<POINT> border{POINT{box.left, box.top}, POINT{box.right - 1, box.top},
                             POINT{box.right - 1, box.bottom - 1}, POINT{box.left, box.bottom - 1}};
-  if (stroke.visible && box.right - box.left == 1) border = {border[0], border[3], POINT{box.left, box.bottom}};
-  else if (stroke.visible && box.bottom - box.top == 1) border = {border[0], border[1], POINT{box.right, box.top}};
+  if (stroke.visible && box.right - box.left == 1)
+    border = {border[0], border[3], POINT{box.left, box.bottom}};
+  else if (stroke.visible && box.bottom - box.top == 1)
+    border = {border[0], border[1], POINT{box.right, box.top}};
   if (!stroke.wide) {
     // The interior and a hairline border never share a pixel: paint each directly.
     RECT inner = stroke.visible ? RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
@@ -260,7 +266,8 @@ BOOL RoundRect(HDC handle, int left, int top, int right, int bottom, int width, 
 
 BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int y_start, int x_end, int y_end)
 {
-  if (gdi::METAREC* r = gdi::recorder_of(handle)) return r->arc(left, top, right, bottom, x_start, y_start, x_end, y_end);
+  if (gdi::METAREC* r = gdi::recorder_of(handle))
+    return r->arc(left, top, right, bottom, x_start, y_start, x_end, y_end);
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
   RECT box = device_box(*dc, left, top, right, bottom);
@@ -401,8 +408,8 @@ void fill_box(const DC& dc, const RECT& box, const FILLSOURCE& src, int rop)
   if (rect_empty(r)) return;
   if (src.kind == FILLSOURCE::KIND::solid && rop == R2_COPYPEN && r.left == 0 && r.right == dc.surface->width) {
     // Whole rows lie end to end: one fill for the lot.
-    fill_pixels(dc.surface->row(r.top), static_cast<std::size_t>(dc.surface->width) * static_cast<std::size_t>(r.bottom - r.top),
-                src.colour);
+    fill_pixels(dc.surface->row(r.top),
+                static_cast<std::size_t>(dc.surface->width) * static_cast<std::size_t>(r.bottom - r.top), src.colour);
     return;
   }
   for (int y = r.top; y < r.bottom; ++y) paint_span(dc, y, r.left, r.right, src, rop);

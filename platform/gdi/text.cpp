@@ -137,11 +137,16 @@ std::vector<PLACE> fitted_origins(FONTINST& fi, const char* text, int length, do
       int best = 1 << 30;
       for (std::size_t a = 0; a < p.options.size(); ++a) {
         int gap = o.left - p.options[a].right, pair = 0;
-        if (apart && gap < 0) pair = 1000;
-        else if (apart && gap == 0) pair = 40;
-        else if (apart && gap < most) pair = 25 * (most - gap) + (2 * gap < most ? 60 : 0);
-        else if (apart && gap > most) pair = 20 * (gap - most);
-        else if (!apart && o.left < p.options[a].left) pair = 1000;
+        if (apart && gap < 0)
+          pair = 1000;
+        else if (apart && gap == 0)
+          pair = 40;
+        else if (apart && gap < most)
+          pair = 25 * (most - gap) + (2 * gap < most ? 60 : 0);
+        else if (apart && gap > most)
+          pair = 20 * (gap - most);
+        else if (!apart && o.left < p.options[a].left)
+          pair = 1000;
         if (total[k - 1][a] + pair < best) best = total[k - 1][a] + pair, from[k][b] = static_cast<int>(a);
       }
       total[k][b] = best + o.cost;
@@ -209,15 +214,18 @@ void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx,
   std::vector<double> adv(static_cast<std::size_t>(std::max(0, length)));
   double width = 0;
   for (int i = 0; i < length; ++i) {
-    adv[static_cast<std::size_t>(i)] =
-        dx ? dx[i] * scale_x(dc) : fi->advance(static_cast<unsigned char>(text[i]));
+    adv[static_cast<std::size_t>(i)] = dx ? dx[i] * scale_x(dc) : fi->advance(static_cast<unsigned char>(text[i]));
     width += adv[static_cast<std::size_t>(i)];
   }
   double u = 0, v = 0;
-  if ((align & TA_CENTER) == TA_CENTER) u = -width / 2;
-  else if (align & TA_RIGHT) u = -width;
-  if ((align & TA_BASELINE) == TA_BASELINE) v = -fi->ascent;
-  else if (align & TA_BOTTOM) v = -fi->height;
+  if ((align & TA_CENTER) == TA_CENTER)
+    u = -width / 2;
+  else if (align & TA_RIGHT)
+    u = -width;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    v = -fi->ascent;
+  else if (align & TA_BOTTOM)
+    v = -fi->height;
   DPOINT origin{ref.x + u * along.x + v * down.x, ref.y + u * along.y + v * down.y};
 
   if (dc.surface) {
@@ -416,8 +424,10 @@ int DrawText(HDC handle, LPCSTR text, int length, RECT* rect, UINT format)
   }
   LONG top = rect->top;
   if (format & DT_SINGLELINE) {
-    if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - line_height) / 2;
-    else if (format & DT_BOTTOM) top = rect->bottom - line_height;
+    if (format & DT_VCENTER)
+      top = rect->top + (rect->bottom - rect->top - line_height) / 2;
+    else if (format & DT_BOTTOM)
+      top = rect->bottom - line_height;
   }
   DCSTATE saved = dc->state;
   if (!(format & DT_NOCLIP)) IntersectClipRect(handle, rect->left, rect->top, rect->right, rect->bottom);
@@ -426,8 +436,10 @@ int DrawText(HDC handle, LPCSTR text, int length, RECT* rect, UINT format)
   for (const LINE& l : lines) {
     LONG w = width_of(handle, l.text);
     LONG x = rect->left;
-    if (format & DT_CENTER) x = rect->left + (rect->right - rect->left - w) / 2;
-    else if (format & DT_RIGHT) x = rect->right - w;
+    if (format & DT_CENTER)
+      x = rect->left + (rect->right - rect->left - w) / 2;
+    else if (format & DT_RIGHT)
+      x = rect->right - w;
     text_out(*dc, x, y, l.text.data(), static_cast<int>(l.text.size()), nullptr, 0, nullptr);
     if (l.prefix >= 0 && l.prefix < static_cast<int>(l.text.size())) {
       LONG a = width_of(handle, l.text.substr(0, static_cast<std::size_t>(l.prefix)));

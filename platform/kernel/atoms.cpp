@@ -29,14 +29,14 @@ struct ENTRY {
 };
 
 class TABLE {
-public:
+ public:
   explicit TABLE(bool write)
   {
     std::string path = runtime_path("atoms");
     if (path.empty()) return;
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd_ < 0) return;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd_, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 022) != 0) {
       close(fd_);
       fd_ = -1;
@@ -95,7 +95,7 @@ public:
     }
   }
 
-private:
+ private:
   void read_all()
   {
     std::string text;

@@ -50,8 +50,7 @@ int compare_names(const std::string& a, const std::string& b)
   std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; i++) {
     int d = lower(static_cast<unsigned char>(a[i])) - lower(static_cast<unsigned char>(b[i]));
-    if (d != 0)
-      return d;
+    if (d != 0) return d;
   }
   return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
 }
@@ -87,8 +86,7 @@ REGNODE* add_key(REGNODE& node, const std::string& name)
 {
   bool found;
   std::size_t i = key_slot(node, name, &found);
-  if (found)
-    return node.keys[i].get();
+  if (found) return node.keys[i].get();
   auto key = std::make_unique<REGNODE>();
   key->name = name;
   REGNODE* p = key.get();
@@ -99,8 +97,7 @@ REGNODE* add_key(REGNODE& node, const std::string& name)
 REGVALUE* find_value(REGNODE& node, const std::string& name)
 {
   for (REGVALUE& v : node.values)
-    if (compare_names(v.name, name) == 0)
-      return &v;
+    if (compare_names(v.name, name) == 0) return &v;
   return nullptr;
 }
 
@@ -131,8 +128,7 @@ void put_values(std::string& out, const REGNODE& node)
     out += ' ';
     out += std::to_string(v.type);
     out += ' ';
-    if (v.data.empty())
-      out += '-';
+    if (v.data.empty()) out += '-';
     for (unsigned char c : v.data) {
       out += HEX[c >> 4];
       out += HEX[c & 15];
@@ -169,33 +165,27 @@ std::string store_text(const REGNODE& root)
 
 int hex_digit(char c)
 {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 
 // Reads one line of the store file; any fault names the line and what was wrong.
 class STORE_READER {
-public:
+ public:
   STORE_READER(const std::string& text) : text_(text) {}
 
   bool read(REGNODE& root)
   {
-    if (!next_line() || line_ != SIGNATURE)
-      return fail("not a registry file");
+    if (!next_line() || line_ != SIGNATURE) return fail("not a registry file");
     REGNODE* current = &root;
     while (next_line()) {
       pos_ = 0;
       std::string word = take_word();
       if (word == "end") {
-        if (pos_ != line_.size())
-          return fail("text after the end mark");
-        if (at_ < text_.size())
-          return fail("lines after the end mark");
+        if (pos_ != line_.size()) return fail("text after the end mark");
+        if (at_ < text_.size()) return fail("lines after the end mark");
         return true;
       }
       if (word == "key") {
@@ -203,25 +193,19 @@ public:
         std::size_t depth = 0;
         while (pos_ < line_.size()) {
           std::string name;
-          if (!take_space() || !take_name(name, REG_MAX_KEY_NAME))
-            return false;
-          if (name.empty() || name.find('\\') != std::string::npos)
-            return fail("bad key name");
-          if (++depth > REG_MAX_DEPTH)
-            return fail("keys nested too deeply");
+          if (!take_space() || !take_name(name, REG_MAX_KEY_NAME)) return false;
+          if (name.empty() || name.find('\\') != std::string::npos) return fail("bad key name");
+          if (++depth > REG_MAX_DEPTH) return fail("keys nested too deeply");
           current = add_key(*current, name);
         }
-        if (depth == 0)
-          return fail("key line without a name");
+        if (depth == 0) return fail("key line without a name");
       } else if (word == "value") {
         REGVALUE v;
         if (!take_space() || !take_name(v.name, REG_MAX_VALUE_NAME) || !take_space() || !take_type(v.type) ||
             !take_space() || !take_data(v.data))
           return false;
-        if (pos_ != line_.size())
-          return fail("text after the value");
-        if (find_value(*current, v.name))
-          return fail("value named twice");
+        if (pos_ != line_.size()) return fail("text after the value");
+        if (find_value(*current, v.name)) return fail("value named twice");
         current->values.push_back(std::move(v));
       } else {
         return fail("unknown line");
@@ -232,14 +216,12 @@ public:
 
   const std::string& error() const { return error_; }
 
-private:
+ private:
   bool next_line()
   {
-    if (at_ >= text_.size())
-      return false;
+    if (at_ >= text_.size()) return false;
     std::size_t end = text_.find('\n', at_);
-    if (end == std::string::npos)
-      end = text_.size();
+    if (end == std::string::npos) end = text_.size();
     line_.assign(text_, at_, end - at_);
     at_ = end + 1;
     line_no_++;
@@ -255,44 +237,35 @@ private:
   std::string take_word()
   {
     std::size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ' ')
-      pos_++;
+    while (pos_ < line_.size() && line_[pos_] != ' ') pos_++;
     return line_.substr(start, pos_ - start);
   }
 
   bool take_space()
   {
-    if (pos_ >= line_.size() || line_[pos_] != ' ')
-      return fail("missing field");
+    if (pos_ >= line_.size() || line_[pos_] != ' ') return fail("missing field");
     pos_++;
     return true;
   }
 
   bool take_name(std::string& name, std::size_t limit)
   {
-    if (pos_ >= line_.size() || line_[pos_] != '"')
-      return fail("name not quoted");
+    if (pos_ >= line_.size() || line_[pos_] != '"') return fail("name not quoted");
     pos_++;
     for (;;) {
-      if (pos_ >= line_.size())
-        return fail("unterminated name");
+      if (pos_ >= line_.size()) return fail("unterminated name");
       unsigned char c = static_cast<unsigned char>(line_[pos_++]);
-      if (c == '"')
-        break;
-      if (c < 0x20 || c == 0x7F)
-        return fail("control character in a name");
+      if (c == '"') break;
+      if (c < 0x20 || c == 0x7F) return fail("control character in a name");
       if (c == '%') {
         int hi = pos_ + 1 < line_.size() ? hex_digit(line_[pos_]) : -1;
         int lo = hi >= 0 ? hex_digit(line_[pos_ + 1]) : -1;
-        if (lo < 0)
-          return fail("bad escape in a name");
+        if (lo < 0) return fail("bad escape in a name");
         pos_ += 2;
         c = static_cast<unsigned char>(hi * 16 + lo);
-        if (c == 0)
-          return fail("NUL in a name");
+        if (c == 0) return fail("NUL in a name");
       }
-      if (name.size() >= limit)
-        return fail("name too long");
+      if (name.size() >= limit) return fail("name too long");
       name += static_cast<char>(c);
     }
     return true;
@@ -301,16 +274,13 @@ private:
   bool take_type(DWORD& type)
   {
     std::string word = take_word();
-    if (word.empty() || word.size() > 10)
-      return fail("bad value type");
+    if (word.empty() || word.size() > 10) return fail("bad value type");
     unsigned long long t = 0;
     for (char c : word) {
-      if (c < '0' || c > '9')
-        return fail("bad value type");
+      if (c < '0' || c > '9') return fail("bad value type");
       t = t * 10 + static_cast<unsigned>(c - '0');
     }
-    if (t > 0xFFFFFFFFull)
-      return fail("bad value type");
+    if (t > 0xFFFFFFFFull) return fail("bad value type");
     type = static_cast<DWORD>(t);
     return true;
   }
@@ -318,15 +288,12 @@ private:
   bool take_data(std::string& data)
   {
     std::string word = take_word();
-    if (word == "-")
-      return true;
-    if (word.empty() || word.size() % 2 != 0 || word.size() / 2 > REG_MAX_DATA)
-      return fail("bad value data");
+    if (word == "-") return true;
+    if (word.empty() || word.size() % 2 != 0 || word.size() / 2 > REG_MAX_DATA) return fail("bad value data");
     data.reserve(word.size() / 2);
     for (std::size_t i = 0; i < word.size(); i += 2) {
       int hi = hex_digit(word[i]), lo = hex_digit(word[i + 1]);
-      if (hi < 0 || lo < 0)
-        return fail("bad value data");
+      if (hi < 0 || lo < 0) return fail("bad value data");
       data += static_cast<char>(hi * 16 + lo);
     }
     return true;
@@ -384,14 +351,12 @@ constexpr int HIVE_COUNT = sizeof hives / sizeof hives[0];
 bool read_whole_file(const std::string& path, std::string& out)
 {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   out.clear();
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || out.size() + static_cast<std::size_t>(n) > MAX_FILE_SIZE) {
       close(fd);
       return n == 0;
@@ -406,13 +371,11 @@ void load_hive(HIVE& hive, const std::string& path)
   hive.path = path;
   hive.loaded = true;
   hive.id = file_id(path);
-  if (!hive.id.exists)
-    return;
+  if (!hive.id.exists) return;
   std::string text;
   STORE_READER reader(text);
   bool ok = read_whole_file(path, text);
-  if (ok && reader.read(hive.root))
-    return;
+  if (ok && reader.read(hive.root)) return;
   // A damaged file is kept aside for the user rather than overwritten by the next change.
   std::string aside = path + ".bad";
   std::fprintf(stderr, "The registry file %s is damaged (%s); it was moved to %s and the registry starts empty.\n",
@@ -427,8 +390,7 @@ HIVE& current_hive(int index)
 {
   HIVE& hive = hives[index];
   std::string path = registry_folder() + "/" + hive.file_name;
-  if (!hive.loaded || hive.path != path || !(hive.id == file_id(path)))
-    load_hive(hive, path);
+  if (!hive.loaded || hive.path != path || !(hive.id == file_id(path))) load_hive(hive, path);
   return hive;
 }
 
@@ -455,8 +417,7 @@ std::unordered_set<KEYHANDLE*> live_handles;
 int predefined_index(HKEY key)
 {
   auto v = reinterpret_cast<std::uintptr_t>(key);
-  if (v >= 0x80000000u && v < 0x80000000u + HIVE_COUNT)
-    return static_cast<int>(v - 0x80000000u);
+  if (v >= 0x80000000u && v < 0x80000000u + HIVE_COUNT) return static_cast<int>(v - 0x80000000u);
   return -1;
 }
 
@@ -469,8 +430,7 @@ KEYHANDLE* handle_of(HKEY key)
 REGNODE* walk(REGNODE& root, const std::vector<std::string>& path, std::size_t count)
 {
   REGNODE* node = &root;
-  for (std::size_t i = 0; i < count && node; i++)
-    node = find_key(*node, path[i]);
+  for (std::size_t i = 0; i < count && node; i++) node = find_key(*node, path[i]);
   return node;
 }
 
@@ -484,10 +444,8 @@ LONG key_path(HKEY key, REGSAM needed, int* hive, std::vector<std::string>* path
     return ERROR_SUCCESS;
   }
   KEYHANDLE* h = handle_of(key);
-  if (!h)
-    return ERROR_INVALID_HANDLE;
-  if ((needed & ~h->access & 0xFFFF) != 0)
-    return ERROR_ACCESS_DENIED;
+  if (!h) return ERROR_INVALID_HANDLE;
+  if ((needed & ~h->access & 0xFFFF) != 0) return ERROR_ACCESS_DENIED;
   *hive = h->hive;
   *path = h->path;
   return ERROR_SUCCESS;
@@ -499,8 +457,7 @@ LONG resolve(HKEY key, REGSAM needed, HIVE** hive, REGNODE** node)
   int index;
   std::vector<std::string> path;
   LONG r = key_path(key, needed, &index, &path);
-  if (r != ERROR_SUCCESS)
-    return r;
+  if (r != ERROR_SUCCESS) return r;
   *hive = &current_hive(index);
   *node = walk((*hive)->root, path, path.size());
   return *node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
@@ -509,20 +466,16 @@ LONG resolve(HKEY key, REGSAM needed, HIVE** hive, REGNODE** node)
 // Splits a sub-key path at backslashes; empty parts are skipped.
 LONG split_path(const char* sub_key, std::vector<std::string>& parts)
 {
-  if (!sub_key)
-    return ERROR_SUCCESS;
+  if (!sub_key) return ERROR_SUCCESS;
   std::string part;
   for (const char* p = sub_key;; p++) {
     if (*p == '\\' || *p == 0) {
-      if (!part.empty())
-        parts.push_back(part);
+      if (!part.empty()) parts.push_back(part);
       part.clear();
-      if (*p == 0)
-        return ERROR_SUCCESS;
+      if (*p == 0) return ERROR_SUCCESS;
     } else {
       part += *p;
-      if (part.size() > REG_MAX_KEY_NAME)
-        return ERROR_INVALID_PARAMETER;
+      if (part.size() > REG_MAX_KEY_NAME) return ERROR_INVALID_PARAMETER;
     }
   }
 }
@@ -539,39 +492,31 @@ HKEY new_handle(int hive, std::vector<std::string> path, REGSAM access)
 
 LONG open_or_create(HKEY key, const char* sub_key, REGSAM access, bool create, PHKEY result, DWORD* disposition)
 {
-  if (!result)
-    return ERROR_INVALID_PARAMETER;
+  if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   int index;
   std::vector<std::string> path;
   std::vector<std::string> parts;
   LONG r = split_path(sub_key, parts);
-  if (r == ERROR_SUCCESS)
-    r = key_path(key, create && !parts.empty() ? KEY_CREATE_SUB_KEY : 0, &index, &path);
-  if (r != ERROR_SUCCESS)
-    return r;
-  if (path.size() + parts.size() > REG_MAX_DEPTH)
-    return ERROR_INVALID_PARAMETER;
+  if (r == ERROR_SUCCESS) r = key_path(key, create && !parts.empty() ? KEY_CREATE_SUB_KEY : 0, &index, &path);
+  if (r != ERROR_SUCCESS) return r;
+  if (path.size() + parts.size() > REG_MAX_DEPTH) return ERROR_INVALID_PARAMETER;
   HIVE& hive = current_hive(index);
   REGNODE* node = walk(hive.root, path, path.size());
-  if (!node)
-    return ERROR_KEY_DELETED;
+  if (!node) return ERROR_KEY_DELETED;
   bool created = false;
   for (const std::string& part : parts) {
     REGNODE* next = find_key(*node, part);
     if (!next) {
-      if (!create)
-        return ERROR_FILE_NOT_FOUND;
+      if (!create) return ERROR_FILE_NOT_FOUND;
       next = add_key(*node, part);
       created = true;
     }
     path.push_back(next->name);
     node = next;
   }
-  if (created && (r = save_hive(hive)) != ERROR_SUCCESS)
-    return r;
-  if (disposition)
-    *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+  if (created && (r = save_hive(hive)) != ERROR_SUCCESS) return r;
+  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   *result = new_handle(index, std::move(path), access);
   return ERROR_SUCCESS;
 }
@@ -579,42 +524,32 @@ LONG open_or_create(HKEY key, const char* sub_key, REGSAM access, bool create, P
 // Copies a name with its NUL into a buffer of the given size in characters.
 LONG copy_name(const std::string& name, char* out, DWORD size)
 {
-  if (!out)
-    return ERROR_INVALID_PARAMETER;
-  if (name.size() + 1 > size)
-    return ERROR_MORE_DATA;
+  if (!out) return ERROR_INVALID_PARAMETER;
+  if (name.size() + 1 > size) return ERROR_MORE_DATA;
   std::memcpy(out, name.c_str(), name.size() + 1);
   return ERROR_SUCCESS;
 }
 
 LONG copy_data(const REGVALUE& v, DWORD* type, BYTE* data, DWORD* size)
 {
-  if (type)
-    *type = v.type;
-  if (data && !size)
-    return ERROR_INVALID_PARAMETER;
-  if (!size)
-    return ERROR_SUCCESS;
+  if (type) *type = v.type;
+  if (data && !size) return ERROR_INVALID_PARAMETER;
+  if (!size) return ERROR_SUCCESS;
   DWORD have = *size;
   *size = static_cast<DWORD>(v.data.size());
-  if (!data)
-    return ERROR_SUCCESS;
-  if (have < v.data.size())
-    return ERROR_MORE_DATA;
+  if (!data) return ERROR_SUCCESS;
+  if (have < v.data.size()) return ERROR_MORE_DATA;
   std::memcpy(data, v.data.data(), v.data.size());
   return ERROR_SUCCESS;
 }
 
 bool make_folders(const std::string& dir)
 {
-  if (dir.empty())
-    return true;
+  if (dir.empty()) return true;
   struct stat st;
-  if (stat(dir.c_str(), &st) == 0)
-    return S_ISDIR(st.st_mode);
+  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
   std::size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash)))
-    return false;
+  if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash))) return false;
   return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -634,8 +569,7 @@ std::string registry_folder()
     }
     base = std::string(home) + "/.config";
   }
-  while (base.size() > 1 && base.back() == '/')
-    base.pop_back();
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/talo";
 }
 
@@ -643,19 +577,16 @@ bool save_file_atomic(const std::string& path, const void* data, std::size_t siz
 {
   std::size_t slash = path.find_last_of('/');
   std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-  if (!make_folders(dir))
-    return false;
+  if (!make_folders(dir)) return false;
   std::string temp = path + ".XXXXXX";
   int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0)
-    return false;
+  if (fd < 0) return false;
   bool ok = fchmod(fd, 0600) == 0;
   const char* p = static_cast<const char*>(data);
   std::size_t left = size;
   while (ok && left > 0) {
     ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR)
-      continue;
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       ok = false;
       break;
@@ -692,11 +623,9 @@ LONG RegOpenKeyEx(HKEY key, const char* sub_key, DWORD, REGSAM access, PHKEY res
 
 LONG RegCloseKey(HKEY key)
 {
-  if (predefined_index(key) >= 0)
-    return ERROR_SUCCESS;
+  if (predefined_index(key) >= 0) return ERROR_SUCCESS;
   KEYHANDLE* h = handle_of(key);
-  if (!h)
-    return ERROR_INVALID_HANDLE;
+  if (!h) return ERROR_INVALID_HANDLE;
   live_handles.erase(h);
   delete h;
   return ERROR_SUCCESS;
@@ -710,8 +639,7 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* da
   HIVE* hive;
   REGNODE* node;
   LONG r = resolve(key, KEY_SET_VALUE, &hive, &node);
-  if (r != ERROR_SUCCESS)
-    return r;
+  if (r != ERROR_SUCCESS) return r;
   REGVALUE* v = find_value(*node, value_name);
   if (!v) {
     node->values.push_back(REGVALUE{value_name, type, {}});
@@ -727,11 +655,9 @@ LONG RegQueryValueEx(HKEY key, const char* name, DWORD*, DWORD* type, BYTE* data
   HIVE* hive;
   REGNODE* node;
   LONG r = resolve(key, KEY_QUERY_VALUE, &hive, &node);
-  if (r != ERROR_SUCCESS)
-    return r;
+  if (r != ERROR_SUCCESS) return r;
   REGVALUE* v = find_value(*node, name ? name : "");
-  if (!v)
-    return ERROR_FILE_NOT_FOUND;
+  if (!v) return ERROR_FILE_NOT_FOUND;
   return copy_data(*v, type, data, size);
 }
 
@@ -740,52 +666,40 @@ LONG RegEnumKey(HKEY key, DWORD index, char* name, DWORD name_size)
   HIVE* hive;
   REGNODE* node;
   LONG r = resolve(key, KEY_ENUMERATE_SUB_KEYS, &hive, &node);
-  if (r != ERROR_SUCCESS)
-    return r;
-  if (index >= node->keys.size())
-    return ERROR_NO_MORE_ITEMS;
+  if (r != ERROR_SUCCESS) return r;
+  if (index >= node->keys.size()) return ERROR_NO_MORE_ITEMS;
   return copy_name(node->keys[index]->name, name, name_size);
 }
 
 LONG RegEnumKeyEx(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD*, char* class_name, DWORD* class_size,
                   void*)
 {
-  if (!name_size)
-    return ERROR_INVALID_PARAMETER;
+  if (!name_size) return ERROR_INVALID_PARAMETER;
   HIVE* hive;
   REGNODE* node;
   LONG r = resolve(key, KEY_ENUMERATE_SUB_KEYS, &hive, &node);
-  if (r != ERROR_SUCCESS)
-    return r;
-  if (index >= node->keys.size())
-    return ERROR_NO_MORE_ITEMS;
+  if (r != ERROR_SUCCESS) return r;
+  if (index >= node->keys.size()) return ERROR_NO_MORE_ITEMS;
   const std::string& key_name = node->keys[index]->name;
-  if ((r = copy_name(key_name, name, *name_size)) != ERROR_SUCCESS)
-    return r;
+  if ((r = copy_name(key_name, name, *name_size)) != ERROR_SUCCESS) return r;
   *name_size = static_cast<DWORD>(key_name.size());
   // Keys carry no class text.
-  if (class_name && class_size && *class_size > 0)
-    class_name[0] = 0;
-  if (class_size)
-    *class_size = 0;
+  if (class_name && class_size && *class_size > 0) class_name[0] = 0;
+  if (class_size) *class_size = 0;
   return ERROR_SUCCESS;
 }
 
 LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD*, DWORD* type, BYTE* data,
                   DWORD* data_size)
 {
-  if (!name_size)
-    return ERROR_INVALID_PARAMETER;
+  if (!name_size) return ERROR_INVALID_PARAMETER;
   HIVE* hive;
   REGNODE* node;
   LONG r = resolve(key, KEY_QUERY_VALUE, &hive, &node);
-  if (r != ERROR_SUCCESS)
-    return r;
-  if (index >= node->values.size())
-    return ERROR_NO_MORE_ITEMS;
+  if (r != ERROR_SUCCESS) return r;
+  if (index >= node->values.size()) return ERROR_NO_MORE_ITEMS;
   const REGVALUE& v = node->values[index];
-  if ((r = copy_name(v.name, name, *name_size)) != ERROR_SUCCESS)
-    return r;
+  if ((r = copy_name(v.name, name, *name_size)) != ERROR_SUCCESS) return r;
   *name_size = static_cast<DWORD>(v.name.size());
   return copy_data(v, type, data, data_size);
 }
@@ -796,21 +710,16 @@ LONG RegDeleteKey(HKEY key, const char* sub_key)
   std::vector<std::string> path;
   std::vector<std::string> parts;
   LONG r = split_path(sub_key, parts);
-  if (r == ERROR_SUCCESS)
-    r = key_path(key, 0, &index, &path);
-  if (r != ERROR_SUCCESS)
-    return r;
+  if (r == ERROR_SUCCESS) r = key_path(key, 0, &index, &path);
+  if (r != ERROR_SUCCESS) return r;
   path.insert(path.end(), parts.begin(), parts.end());
-  if (path.empty())
-    return ERROR_ACCESS_DENIED;  // a root cannot be deleted
+  if (path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot be deleted
   HIVE& hive = current_hive(index);
   REGNODE* parent = walk(hive.root, path, path.size() - 1);
   bool found = false;
   std::size_t slot = parent ? key_slot(*parent, path.back(), &found) : 0;
-  if (!found)
-    return ERROR_FILE_NOT_FOUND;
-  if (!parent->keys[slot]->keys.empty())
-    return ERROR_ACCESS_DENIED;
+  if (!found) return ERROR_FILE_NOT_FOUND;
+  if (!parent->keys[slot]->keys.empty()) return ERROR_ACCESS_DENIED;
   parent->keys.erase(parent->keys.begin() + static_cast<std::ptrdiff_t>(slot));
   return save_hive(hive);
 }
@@ -820,8 +729,7 @@ LONG RegDeleteValue(HKEY key, const char* name)
   HIVE* hive;
   REGNODE* node;
   LONG r = resolve(key, KEY_SET_VALUE, &hive, &node);
-  if (r != ERROR_SUCCESS)
-    return r;
+  if (r != ERROR_SUCCESS) return r;
   std::string value_name = name ? name : "";
   for (auto it = node->values.begin(); it != node->values.end(); ++it) {
     if (compare_names(it->name, value_name) == 0) {

@@ -50,8 +50,8 @@ constexpr std::size_t REG_MAX_VALUE_NAME = 16383;
 constexpr std::size_t REG_MAX_DATA = 1 << 20;
 constexpr std::size_t REG_MAX_DEPTH = 512;
 
-LONG RegCreateKeyEx(HKEY key, const char* sub_key, DWORD reserved, char* class_name, DWORD options,
-                    REGSAM access, void* security, PHKEY result, DWORD* disposition);
+LONG RegCreateKeyEx(HKEY key, const char* sub_key, DWORD reserved, char* class_name, DWORD options, REGSAM access,
+                    void* security, PHKEY result, DWORD* disposition);
 LONG RegOpenKeyEx(HKEY key, const char* sub_key, DWORD options, REGSAM access, PHKEY result);
 LONG RegCloseKey(HKEY key);
 LONG RegSetValueEx(HKEY key, const char* name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);

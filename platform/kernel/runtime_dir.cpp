@@ -18,7 +18,7 @@ bool resolved = false;
 // A directory that is ours and private, made when missing.
 bool private_dir(const std::string& path, std::string* why)
 {
-  struct stat st{};
+  struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
       *why = "cannot create " + path + ": " + std::strerror(errno);
@@ -51,7 +51,7 @@ void resolve()
   std::string why;
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
   if (xdg && *xdg) {
-    struct stat st{};
+    struct stat st {};
     std::string base = xdg;
     if (stat(base.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 022) == 0) {
       if (private_dir(base + "/talo", &why)) {
@@ -85,7 +85,7 @@ std::string runtime_path(const char* name)
 
 bool owned_by_user(const char* path)
 {
-  struct stat st{};
+  struct stat st {};
   if (lstat(path, &st) != 0) return false;
   return st.st_uid == getuid() && (st.st_mode & 022) == 0;
 }

@@ -21,7 +21,7 @@ std::string windows_dir()
 {
   std::string d = runtime_path("windows");
   if (d.empty()) return d;
-  struct stat st{};
+  struct stat st {};
   if (lstat(d.c_str(), &st) != 0) mkdir(d.c_str(), 0700);
   if (!owned_by_user(d.c_str())) return {};
   return d + "/";

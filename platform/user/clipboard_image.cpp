@@ -80,8 +80,8 @@ bool placeable_wmf_file(std::vector<BYTE>& out)
     cy = mfp.yExt;
   }
   if (cx <= 0 || cy <= 0 || cx > 32767 || cy > 32767 || inch <= 0 || inch > 65535) return false;
-  std::array<BYTE, 22> h = placeable_metafile_header(0, 0, static_cast<SHORT>(cx), static_cast<SHORT>(cy),
-                                                     static_cast<WORD>(inch));
+  std::array<BYTE, 22> h =
+      placeable_metafile_header(0, 0, static_cast<SHORT>(cx), static_cast<SHORT>(cy), static_cast<WORD>(inch));
   out.assign(h.begin(), h.end());
   out.insert(out.end(), bits.begin(), bits.end());
   return true;
@@ -100,23 +100,23 @@ void release_clipboard_data(UINT format, HANDLE data)
 {
   if (!data) return;
   switch (format) {
-  case CF_BITMAP:
-    DeleteObject(static_cast<HBITMAP>(data));
-    break;
-  case CF_ENHMETAFILE:
-    DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data));
-    break;
-  case CF_METAFILEPICT:
-    if (GlobalSize(data) >= sizeof(METAFILEPICT)) {
-      METAFILEPICT mfp;
-      std::memcpy(&mfp, GlobalLock(data), sizeof mfp);
-      GlobalUnlock(data);
-      DeleteMetaFile(mfp.hMF);
-    }
-    GlobalFree(data);
-    break;
-  default:
-    GlobalFree(data);
+    case CF_BITMAP:
+      DeleteObject(static_cast<HBITMAP>(data));
+      break;
+    case CF_ENHMETAFILE:
+      DeleteEnhMetaFile(static_cast<HENHMETAFILE>(data));
+      break;
+    case CF_METAFILEPICT:
+      if (GlobalSize(data) >= sizeof(METAFILEPICT)) {
+        METAFILEPICT mfp;
+        std::memcpy(&mfp, GlobalLock(data), sizeof mfp);
+        GlobalUnlock(data);
+        DeleteMetaFile(mfp.hMF);
+      }
+      GlobalFree(data);
+      break;
+    default:
+      GlobalFree(data);
   }
 }
 
@@ -147,8 +147,8 @@ std::vector<BYTE> packed_dib_of(HBITMAP bitmap, int depth, std::uint64_t largest
                                      0};
   std::vector<BYTE> out(DIB_HEADER + colours * 4 + static_cast<std::size_t>(image), 0);
   HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-  int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), out.data() + DIB_HEADER + colours * 4,
-                       info, DIB_RGB_COLORS);
+  int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(bm.bmHeight), out.data() + DIB_HEADER + colours * 4, info,
+                       DIB_RGB_COLORS);
   DeleteDC(screen);
   if (rows != bm.bmHeight) return {};
   BYTE* h = out.data();
@@ -226,9 +226,12 @@ bool display_clipboard_bytes(const std::string& type, std::vector<BYTE>& bytes)
   bytes.clear();
   if (!OpenClipboard(nullptr)) return false;
   bool ok = false;
-  if (type == "image/bmp") ok = bmp_file(bytes);
-  else if (type == "image/x-wmf") ok = placeable_wmf_file(bytes);
-  else if (type == "image/x-emf") ok = emf_file(bytes);
+  if (type == "image/bmp")
+    ok = bmp_file(bytes);
+  else if (type == "image/x-wmf")
+    ok = placeable_wmf_file(bytes);
+  else if (type == "image/x-emf")
+    ok = emf_file(bytes);
   CloseClipboard();
   if (!ok) bytes.clear();
   return ok;

@@ -141,8 +141,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (wp && !(wp->flags & SWP_NOSIZE) && is_top(w) && (w->style & WS_THICKFRAME) && !(w->style & WS_MAXIMIZE)) {
         MINMAXINFO mmi{};
         get_min_max(w, &mmi);
-        wp->cx = std::clamp(wp->cx, static_cast<int>(mmi.ptMinTrackSize.x), std::max(static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(mmi.ptMaxTrackSize.x)));
-        wp->cy = std::clamp(wp->cy, static_cast<int>(mmi.ptMinTrackSize.y), std::max(static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(mmi.ptMaxTrackSize.y)));
+        wp->cx = std::clamp(wp->cx, static_cast<int>(mmi.ptMinTrackSize.x),
+                            std::max(static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(mmi.ptMaxTrackSize.x)));
+        wp->cy = std::clamp(wp->cy, static_cast<int>(mmi.ptMinTrackSize.y),
+                            std::max(static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(mmi.ptMaxTrackSize.y)));
       }
       return 0;
     }
@@ -156,7 +158,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (!w) return 0;
       }
       if (!(wp->flags & SWP_NOSIZE) || (wp->flags & SWP_FRAMECHANGED)) {
-        WPARAM kind = (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : ((w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED);
+        WPARAM kind =
+            (w->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : ((w->style & WS_MINIMIZE) ? SIZE_MINIMIZED : SIZE_RESTORED);
         send_to(hwnd, WM_SIZE, kind, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
       }
       return 0;

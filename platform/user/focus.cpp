@@ -171,7 +171,4 @@ void display_focus_changed(HWND hwnd, bool focused)
   }
 }
 
-void reset_focus()
-{
-  focus = active = capture = nullptr;
-}
+void reset_focus() { focus = active = capture = nullptr; }

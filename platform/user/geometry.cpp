@@ -165,7 +165,8 @@ void resize_surface(WND* w)
   if (w->surface) {
     int cw = std::min(width, w->surface->width);
     int ch = std::min(height, w->surface->height);
-    for (int y = 0; y < ch; ++y) std::memcpy(s->row(y), w->surface->row(y), static_cast<std::size_t>(cw) * sizeof(COLORREF));
+    for (int y = 0; y < ch; ++y)
+      std::memcpy(s->row(y), w->surface->row(y), static_cast<std::size_t>(cw) * sizeof(COLORREF));
   }
   w->surface = std::move(s);
   w->shown.reset();
@@ -285,7 +286,8 @@ HWND window_beneath(HWND hwnd, POINT screen)
   if (it != p->children.end()) {
     for (++it; it != p->children.end(); ++it) {
       WND* k = wnd_from(*it);
-      if (k && (k->style & WS_VISIBLE) && !(k->style & WS_DISABLED) && point_in(k->rect, local)) return descend(k, screen);
+      if (k && (k->style & WS_VISIBLE) && !(k->style & WS_DISABLED) && point_in(k->rect, local))
+        return descend(k, screen);
     }
   }
   return p->hwnd;
@@ -466,8 +468,9 @@ BOOL SetWindowPos(HWND hwnd, HWND insert_after, int x, int y, int cx, int cy, UI
     activate_window(hwnd, WA_ACTIVE);
   if (w->dead) return TRUE;
 
-  WINDOWPOS done{hwnd, wp.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
-                 w->rect.bottom - w->rect.top, wp.flags};
+  WINDOWPOS done{hwnd,        wp.hwndInsertAfter,           w->rect.left,
+                 w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
+                 wp.flags};
   if (!moved) done.flags |= SWP_NOMOVE;
   if (!sized) done.flags |= SWP_NOSIZE;
   send_to(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
@@ -508,9 +511,11 @@ void send_size_hints(WND* w)
   RECT in;
   wm_insets(w->style, w->ex_style, &in);
   int dx = in.left + in.right, dy = in.top + in.bottom;
-  backend_if_started()->set_size_hints(
-      w->hwnd, SIZE{std::max(1, static_cast<int>(mmi.ptMinTrackSize.x - dx)), std::max(1, static_cast<int>(mmi.ptMinTrackSize.y - dy))},
-      SIZE{std::max(1, static_cast<int>(mmi.ptMaxTrackSize.x - dx)), std::max(1, static_cast<int>(mmi.ptMaxTrackSize.y - dy))});
+  backend_if_started()->set_size_hints(w->hwnd,
+                                       SIZE{std::max(1, static_cast<int>(mmi.ptMinTrackSize.x - dx)),
+                                            std::max(1, static_cast<int>(mmi.ptMinTrackSize.y - dy))},
+                                       SIZE{std::max(1, static_cast<int>(mmi.ptMaxTrackSize.x - dx)),
+                                            std::max(1, static_cast<int>(mmi.ptMaxTrackSize.y - dy))});
 }
 
 BOOL ShowWindow(HWND hwnd, int command)
@@ -582,7 +587,8 @@ BOOL ShowWindow(HWND hwnd, int command)
     if (was_min && w->in_backend && backend_if_started() && was_visible)
       backend_if_started()->show_window(hwnd, true, activate);
     RECT n = w->normal_rect;
-    SetWindowPos(hwnd, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, flags | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    SetWindowPos(hwnd, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top,
+                 flags | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
   } else {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags | SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   }
@@ -624,30 +630,72 @@ int GetSystemMetrics(int index)
   SIZE screen{1280, 1024};
   if (DISPLAY_BACKEND* b = backend_if_started()) screen = b->screen_size();
   switch (index) {
-    case SM_CXSCREEN: return screen.cx;
-    case SM_CYSCREEN: return screen.cy;
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return 16;
-    case SM_CYVTHUMB: case SM_CXHTHUMB: return 16;
-    case SM_CYCAPTION: return 18;
-    case SM_CXBORDER: case SM_CYBORDER: return 1;
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return 3;
-    case SM_CXFRAME: case SM_CYFRAME: return 4;
-    case SM_CXEDGE: case SM_CYEDGE: return 2;
-    case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXSMICON: case SM_CYSMICON: return 16;
-    case SM_CYMENU: return 19;
-    case SM_CXSIZE: case SM_CYSIZE: return 18;
-    case SM_CXFULLSCREEN: return screen.cx;
-    case SM_CYFULLSCREEN: return screen.cy - 18;
-    case SM_MOUSEPRESENT: return 1;
-    case SM_CMOUSEBUTTONS: return 3;
-    case SM_SWAPBUTTON: return 0;
-    case SM_CXMIN: case SM_CXMINTRACK: return 112;
-    case SM_CYMIN: case SM_CYMINTRACK: return 27;
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
-    case SM_CXMAXTRACK: case SM_CXMAXIMIZED: return screen.cx + 8;
-    case SM_CYMAXTRACK: case SM_CYMAXIMIZED: return screen.cy + 8;
-    default: return 0;
+    case SM_CXSCREEN:
+      return screen.cx;
+    case SM_CYSCREEN:
+      return screen.cy;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CYVSCROLL:
+    case SM_CXHSCROLL:
+      return 16;
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB:
+      return 16;
+    case SM_CYCAPTION:
+      return 18;
+    case SM_CXBORDER:
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME:
+      return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME:
+      return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE:
+      return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR:
+      return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON:
+      return 16;
+    case SM_CYMENU:
+      return 19;
+    case SM_CXSIZE:
+    case SM_CYSIZE:
+      return 18;
+    case SM_CXFULLSCREEN:
+      return screen.cx;
+    case SM_CYFULLSCREEN:
+      return screen.cy - 18;
+    case SM_MOUSEPRESENT:
+      return 1;
+    case SM_CMOUSEBUTTONS:
+      return 3;
+    case SM_SWAPBUTTON:
+      return 0;
+    case SM_CXMIN:
+    case SM_CXMINTRACK:
+      return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK:
+      return 27;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK:
+      return 4;
+    case SM_CXMAXTRACK:
+    case SM_CXMAXIMIZED:
+      return screen.cx + 8;
+    case SM_CYMAXTRACK:
+    case SM_CYMAXIMIZED:
+      return screen.cy + 8;
+    default:
+      return 0;
   }
 }
 

@@ -176,15 +176,24 @@ std::uintptr_t GetClassLongPtr(HWND hwnd, int index)
   if (!w) return 0;
   const WNDCLASS& wc = w->cls->wc;
   switch (index) {
-    case GCLP_HBRBACKGROUND: return reinterpret_cast<std::uintptr_t>(wc.hbrBackground);
-    case GCLP_HCURSOR: return reinterpret_cast<std::uintptr_t>(wc.hCursor);
-    case GCLP_HICON: return reinterpret_cast<std::uintptr_t>(wc.hIcon);
-    case GCLP_HMODULE: return reinterpret_cast<std::uintptr_t>(wc.hInstance);
-    case GCL_CBWNDEXTRA: return static_cast<std::uintptr_t>(wc.cbWndExtra);
-    case GCL_CBCLSEXTRA: return static_cast<std::uintptr_t>(wc.cbClsExtra);
-    case GCLP_WNDPROC: return reinterpret_cast<std::uintptr_t>(wc.lpfnWndProc);
-    case GCL_STYLE: return wc.style;
-    case GCW_ATOM: return w->cls->atom;
+    case GCLP_HBRBACKGROUND:
+      return reinterpret_cast<std::uintptr_t>(wc.hbrBackground);
+    case GCLP_HCURSOR:
+      return reinterpret_cast<std::uintptr_t>(wc.hCursor);
+    case GCLP_HICON:
+      return reinterpret_cast<std::uintptr_t>(wc.hIcon);
+    case GCLP_HMODULE:
+      return reinterpret_cast<std::uintptr_t>(wc.hInstance);
+    case GCL_CBWNDEXTRA:
+      return static_cast<std::uintptr_t>(wc.cbWndExtra);
+    case GCL_CBCLSEXTRA:
+      return static_cast<std::uintptr_t>(wc.cbClsExtra);
+    case GCLP_WNDPROC:
+      return reinterpret_cast<std::uintptr_t>(wc.lpfnWndProc);
+    case GCL_STYLE:
+      return wc.style;
+    case GCW_ATOM:
+      return w->cls->atom;
     default:
       if (index >= 0 && index + 4 <= wc.cbClsExtra) {
         std::uintptr_t v = 0;
@@ -203,11 +212,21 @@ std::uintptr_t SetClassLongPtr(HWND hwnd, int index, LONG_PTR value)
   std::uintptr_t old = GetClassLongPtr(hwnd, index);
   WNDCLASS& wc = w->cls->wc;
   switch (index) {
-    case GCLP_HBRBACKGROUND: wc.hbrBackground = reinterpret_cast<HBRUSH>(value); break;
-    case GCLP_HCURSOR: wc.hCursor = reinterpret_cast<HCURSOR>(value); break;
-    case GCLP_HICON: wc.hIcon = reinterpret_cast<HICON>(value); break;
-    case GCLP_WNDPROC: wc.lpfnWndProc = reinterpret_cast<WNDPROC>(value); break;
-    case GCL_STYLE: wc.style = static_cast<UINT>(value); break;
+    case GCLP_HBRBACKGROUND:
+      wc.hbrBackground = reinterpret_cast<HBRUSH>(value);
+      break;
+    case GCLP_HCURSOR:
+      wc.hCursor = reinterpret_cast<HCURSOR>(value);
+      break;
+    case GCLP_HICON:
+      wc.hIcon = reinterpret_cast<HICON>(value);
+      break;
+    case GCLP_WNDPROC:
+      wc.lpfnWndProc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GCL_STYLE:
+      wc.style = static_cast<UINT>(value);
+      break;
     default:
       if (index >= 0 && index + 4 <= wc.cbClsExtra) {
         std::memcpy(w->cls->extra.data() + index, &value, sizeof value);

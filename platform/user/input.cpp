@@ -60,18 +60,24 @@ int journal_depth = 0;
 int button_vk(MOUSE_BUTTON b)
 {
   switch (b) {
-    case MOUSE_BUTTON::left: return VK_LBUTTON;
-    case MOUSE_BUTTON::right: return VK_RBUTTON;
-    default: return VK_MBUTTON;
+    case MOUSE_BUTTON::left:
+      return VK_LBUTTON;
+    case MOUSE_BUTTON::right:
+      return VK_RBUTTON;
+    default:
+      return VK_MBUTTON;
   }
 }
 
 UINT button_down_msg(MOUSE_BUTTON b)
 {
   switch (b) {
-    case MOUSE_BUTTON::left: return WM_LBUTTONDOWN;
-    case MOUSE_BUTTON::right: return WM_RBUTTONDOWN;
-    default: return WM_MBUTTONDOWN;
+    case MOUSE_BUTTON::left:
+      return WM_LBUTTONDOWN;
+    case MOUSE_BUTTON::right:
+      return WM_RBUTTONDOWN;
+    default:
+      return WM_MBUTTONDOWN;
   }
 }
 
@@ -81,16 +87,41 @@ void key_pair(UINT vk, bool extended, UINT* generic, UINT* sided)
   *generic = vk;
   *sided = 0;
   switch (vk) {
-    case VK_SHIFT: *sided = VK_LSHIFT; break;
-    case VK_LSHIFT: *generic = VK_SHIFT; *sided = VK_LSHIFT; break;
-    case VK_RSHIFT: *generic = VK_SHIFT; *sided = VK_RSHIFT; break;
-    case VK_CONTROL: *sided = extended ? VK_RCONTROL : VK_LCONTROL; break;
-    case VK_LCONTROL: *generic = VK_CONTROL; *sided = VK_LCONTROL; break;
-    case VK_RCONTROL: *generic = VK_CONTROL; *sided = VK_RCONTROL; break;
-    case VK_MENU: *sided = extended ? VK_RMENU : VK_LMENU; break;
-    case VK_LMENU: *generic = VK_MENU; *sided = VK_LMENU; break;
-    case VK_RMENU: *generic = VK_MENU; *sided = VK_RMENU; break;
-    default: break;
+    case VK_SHIFT:
+      *sided = VK_LSHIFT;
+      break;
+    case VK_LSHIFT:
+      *generic = VK_SHIFT;
+      *sided = VK_LSHIFT;
+      break;
+    case VK_RSHIFT:
+      *generic = VK_SHIFT;
+      *sided = VK_RSHIFT;
+      break;
+    case VK_CONTROL:
+      *sided = extended ? VK_RCONTROL : VK_LCONTROL;
+      break;
+    case VK_LCONTROL:
+      *generic = VK_CONTROL;
+      *sided = VK_LCONTROL;
+      break;
+    case VK_RCONTROL:
+      *generic = VK_CONTROL;
+      *sided = VK_RCONTROL;
+      break;
+    case VK_MENU:
+      *sided = extended ? VK_RMENU : VK_LMENU;
+      break;
+    case VK_LMENU:
+      *generic = VK_MENU;
+      *sided = VK_LMENU;
+      break;
+    case VK_RMENU:
+      *generic = VK_MENU;
+      *sided = VK_RMENU;
+      break;
+    default:
+      break;
   }
 }
 
@@ -211,7 +242,8 @@ bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD t
   if (is_down && hit != HTERROR && !capture) {
     HWND top = top_hwnd(target);
     if (top && top != GetActiveWindow()) {
-      LRESULT ma = send_to(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, static_cast<int>(msg)));
+      LRESULT ma =
+          send_to(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top), MAKELPARAM(hit, static_cast<int>(msg)));
       if (ma != MA_NOACTIVATE && ma != MA_NOACTIVATEANDEAT) {
         WND* tw = wnd_from(top);
         if (tw && !(tw->ex_style & WS_EX_NOACTIVATE)) activate_window(top, WA_CLICKACTIVE);
@@ -246,7 +278,8 @@ bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD t
     ScreenToClient(target, &c);
     *out = MSG{target, msg, mouse_keys(changed, down), MAKELPARAM(c.x, c.y), time, pt};
   } else {
-    *out = MSG{target, msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y), time, pt};
+    *out =
+        MSG{target, msg - (WM_MOUSEMOVE - WM_NCMOUSEMOVE), static_cast<WPARAM>(hit), MAKELPARAM(pt.x, pt.y), time, pt};
   }
   return true;
 }
@@ -326,7 +359,8 @@ void took(const MSG& m, const RAW_EVENT* e)
     bool ext = (m.lParam >> 24) & 1;
     UINT vk = e ? e->vk : static_cast<UINT>(m.wParam);
     update_keys(key_state, vk, ext, down, true);
-    if (down) last_key_char = LAST_KEY{static_cast<UINT>(m.wParam), m.lParam, e ? e->ch : static_cast<unsigned char>(0)};
+    if (down)
+      last_key_char = LAST_KEY{static_cast<UINT>(m.wParam), m.lParam, e ? e->ch : static_cast<unsigned char>(0)};
     return;
   }
   auto button = [&](UINT base) -> int {
@@ -377,7 +411,7 @@ bool journal_input(HWND filter, UINT min, UINT max, bool remove, MSG* out)
         } else {
           UINT rel = (msg - WM_LBUTTONDOWN) % 3;
           UINT base = msg - rel;
-          MOUSE_BUTTON b = base == WM_LBUTTONDOWN ? MOUSE_BUTTON::left
+          MOUSE_BUTTON b = base == WM_LBUTTONDOWN   ? MOUSE_BUTTON::left
                            : base == WM_RBUTTONDOWN ? MOUSE_BUTTON::right
                                                     : MOUSE_BUTTON::middle;
           set_down(async_state, static_cast<UINT>(button_vk(b)), rel != 1, false);
@@ -546,10 +580,7 @@ void reset_input()
   double_click_ms = 500;
 }
 
-POINT cursor_pos()
-{
-  return pointer;
-}
+POINT cursor_pos() { return pointer; }
 
 void set_cursor_pos_internal(POINT p) { pointer = clamp_to_clip(p); }
 
@@ -600,14 +631,17 @@ int GetKeyNameText(LONG lParam, LPSTR buffer, int size)
 UINT MapVirtualKey(UINT code, UINT map_type)
 {
   switch (map_type) {
-    case MAPVK_VK_TO_VSC: return scan_code_of(code);
-    case MAPVK_VSC_TO_VK: return vk_of_scan(code, false);
+    case MAPVK_VK_TO_VSC:
+      return scan_code_of(code);
+    case MAPVK_VSC_TO_VK:
+      return vk_of_scan(code, false);
     case MAPVK_VK_TO_CHAR: {
       unsigned char c = key_char(code, false, false, false, false);
       if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
       return c;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
@@ -623,7 +657,8 @@ BOOL TranslateMessage(const MSG* msg)
     ch = last_key_char.ch;
   else
     ch = key_char(vk, sync_down(VK_SHIFT), sync_down(VK_CONTROL), sync_down(VK_MENU), key_state[VK_CAPITAL] & 0x01);
-  if (ch) post_raw(MSG{msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, ch, msg->lParam, msg->time, msg->pt});
+  if (ch)
+    post_raw(MSG{msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, ch, msg->lParam, msg->time, msg->pt});
   return TRUE;
 }
 

@@ -14,8 +14,7 @@ std::map<UINT, HANDLE> clipboard;
 
 void free_clipboard_data()
 {
-  for (auto& [format, data] : clipboard)
-    release_clipboard_data(format, data);
+  for (auto& [format, data] : clipboard) release_clipboard_data(format, data);
   clipboard.clear();
 }
 

@@ -5,24 +5,20 @@
 
 #include "platform/user/wm.h"
 
-
 namespace {
 struct OPEN_DC {
   HDC dc;
   HWND hwnd;
-  bool own;      // the window's persistent DC
-  bool window;   // GetWindowDC: the whole window
-  RECT area;     // surface coordinates it may touch
+  bool own;     // the window's persistent DC
+  bool window;  // GetWindowDC: the whole window
+  RECT area;    // surface coordinates it may touch
 };
 std::vector<OPEN_DC> open_dcs;
 SURFACE screen_surface;
 DWORD last_diff_tick = 0;
 constexpr DWORD diff_interval_ms = 15;
 
-HDC open_dc(SURFACE* s, POINT origin, RECT clip)
-{
-  return gdi_open_surface_dc(s, origin, clip);
-}
+HDC open_dc(SURFACE* s, POINT origin, RECT clip) { return gdi_open_surface_dc(s, origin, clip); }
 
 // Opens a DC that ReleaseDC or EndPaint closes, kept on the list that moves
 // with its window.
@@ -51,10 +47,7 @@ POINT client_origin_in_surface(const WND* w)
   return POINT{o.x + w->client.left, o.y + w->client.top};
 }
 
-bool needs_paint(const WND* w)
-{
-  return !w->update.empty() || w->internal_paint || (w->frame_pending && !is_top(w));
-}
+bool needs_paint(const WND* w) { return !w->update.empty() || w->internal_paint || (w->frame_pending && !is_top(w)); }
 
 HWND find_paint(HWND hwnd, HWND filter)
 {
@@ -244,8 +237,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
   OffsetRect(&area, origin.x, origin.y);
   area = rect_intersect(area, visible_client_in_surface(w));
   if (ps->hdc && ps->hdc == w->own_dc) {
-    if (top)
-      gdi_set_surface_dc_area(ps->hdc, top->surface.get(), origin, visible_client_in_surface(w));
+    if (top) gdi_set_surface_dc_area(ps->hdc, top->surface.get(), origin, visible_client_in_surface(w));
   } else if (ps->hdc) {
     auto it = std::find_if(open_dcs.begin(), open_dcs.end(), [&](const OPEN_DC& o) { return o.dc == ps->hdc; });
     if (it != open_dcs.end()) {
@@ -322,10 +314,10 @@ void update_dc_areas(WND* w)
     gdi_set_surface_dc_area(w->own_dc, top->surface.get(), client_origin_in_surface(w), visible_client_in_surface(w));
   }
   for (OPEN_DC& o : open_dcs) {
-    if (o.hwnd != w->hwnd || !top ) continue;
+    if (o.hwnd != w->hwnd || !top) continue;
     o.area = o.window ? window_area_in_surface(w) : visible_client_in_surface(w);
-    gdi_set_surface_dc_area(o.dc, top->surface.get(), o.window ? surface_origin_of_window(w) : client_origin_in_surface(w),
-                            o.area);
+    gdi_set_surface_dc_area(o.dc, top->surface.get(),
+                            o.window ? surface_origin_of_window(w) : client_origin_in_surface(w), o.area);
   }
   std::vector<HWND> kids = w->children;
   for (HWND k : kids) update_dc_areas(wnd_from(k));
@@ -430,9 +422,11 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
     s = rect_intersect(s, visible_client_in_surface(w));
     SURFACE& img = *top->surface;
     int width = s.right - s.left, height = s.bottom - s.top;
-    std::vector<COLORREF> copy(static_cast<std::size_t>(std::max(0, width)) * static_cast<std::size_t>(std::max(0, height)));
+    std::vector<COLORREF> copy(static_cast<std::size_t>(std::max(0, width)) *
+                               static_cast<std::size_t>(std::max(0, height)));
     for (int y = 0; y < height; ++y)
-      std::memcpy(&copy[static_cast<std::size_t>(y) * width], img.row(s.top + y) + s.left, static_cast<std::size_t>(width) * sizeof(COLORREF));
+      std::memcpy(&copy[static_cast<std::size_t>(y) * width], img.row(s.top + y) + s.left,
+                  static_cast<std::size_t>(width) * sizeof(COLORREF));
     for (int y = 0; y < height; ++y) {
       int ty = s.top + y + dy;
       if (ty < s.top || ty >= s.bottom) continue;

@@ -167,8 +167,7 @@ void post_raw(const MSG& msg) { posted.push_back(msg); }
 
 void remove_messages_for(HWND hwnd)
 {
-  for (auto it = posted.begin(); it != posted.end();)
-    it = it->hwnd == hwnd ? posted.erase(it) : it + 1;
+  for (auto it = posted.begin(); it != posted.end();) it = it->hwnd == hwnd ? posted.erase(it) : it + 1;
 }
 
 void reset_queue()
@@ -282,8 +281,7 @@ void add_queue_source(int fd, QUEUE_SOURCE_READY ready, void* context)
 
 void remove_queue_source(int fd)
 {
-  for (auto it = sources.begin(); it != sources.end();)
-    it = it->fd == fd ? sources.erase(it) : it + 1;
+  for (auto it = sources.begin(); it != sources.end();) it = it->fd == fd ? sources.erase(it) : it + 1;
 }
 
 bool message_in_filter(const MSG& m, HWND filter, UINT min, UINT max)

@@ -7,7 +7,7 @@
 #include "platform/base/types.h"
 
 class UPDATE_REGION {
-public:
+ public:
   bool empty() const { return rects_.empty(); }
   const std::vector<RECT>& rects() const { return rects_; }
   RECT bounds() const;
@@ -18,7 +18,7 @@ public:
   void offset(int dx, int dy);
   bool contains(POINT p) const;
 
-private:
+ private:
   std::vector<RECT> rects_;
 };
 

@@ -207,8 +207,7 @@ LRESULT DispatchMessage(const MSG* msg);
 BOOL WaitMessage();
 // Only the queue form: no handles (count 0), waits for input of `wake_mask`
 // until the time-out; WAIT_OBJECT_0 when something arrived, else WAIT_TIMEOUT.
-DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms,
-                                DWORD wake_mask);
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_all, DWORD timeout_ms, DWORD wake_mask);
 DWORD GetQueueStatus(UINT flags);
 BOOL InSendMessage();
 LONG GetMessageTime();

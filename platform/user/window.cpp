@@ -178,14 +178,16 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   else
     top_windows().insert(top_windows().begin(), hwnd);
 
-  CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style), window_name,
-                  class_name, ex_style};
+  CREATESTRUCT cs{param,       instance,   menu,    parent, height, width, y, x, static_cast<LONG>(style),
+                  window_name, class_name, ex_style};
   if (!child && ((style & WS_CAPTION) == WS_CAPTION || (style & WS_THICKFRAME))) {
     MINMAXINFO mmi{};
     get_min_max(w.get(), &mmi);
     if (w->dead) return nullptr;
-    int cx = std::clamp(width, static_cast<int>(mmi.ptMinTrackSize.x), std::max(static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(mmi.ptMaxTrackSize.x)));
-    int cy = std::clamp(height, static_cast<int>(mmi.ptMinTrackSize.y), std::max(static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(mmi.ptMaxTrackSize.y)));
+    int cx = std::clamp(width, static_cast<int>(mmi.ptMinTrackSize.x),
+                        std::max(static_cast<int>(mmi.ptMinTrackSize.x), static_cast<int>(mmi.ptMaxTrackSize.x)));
+    int cy = std::clamp(height, static_cast<int>(mmi.ptMinTrackSize.y),
+                        std::max(static_cast<int>(mmi.ptMinTrackSize.y), static_cast<int>(mmi.ptMaxTrackSize.y)));
     if (style & WS_THICKFRAME) {
       w->rect.right = w->rect.left + cx;
       w->rect.bottom = w->rect.top + cy;
@@ -227,8 +229,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   if (w->dead) return nullptr;
   send_size_hints(w.get());
   if (w->dead) return nullptr;
-  send_to(hwnd, WM_SIZE, SIZE_RESTORED,
-          MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+  send_to(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
   if (w->dead) return nullptr;
   POINT co{w->rect.left + w->client.left, w->rect.top + w->client.top};
   send_to(hwnd, WM_MOVE, 0, MAKELPARAM(co.x, co.y));
@@ -361,11 +362,16 @@ HWND GetWindow(HWND hwnd, UINT relation)
   if (!list || list->empty()) return nullptr;
   auto it = std::find(list->begin(), list->end(), hwnd);
   switch (relation) {
-    case GW_HWNDFIRST: return list->front();
-    case GW_HWNDLAST: return list->back();
-    case GW_HWNDNEXT: return (it == list->end() || it + 1 == list->end()) ? nullptr : *(it + 1);
-    case GW_HWNDPREV: return (it == list->end() || it == list->begin()) ? nullptr : *(it - 1);
-    default: return nullptr;
+    case GW_HWNDFIRST:
+      return list->front();
+    case GW_HWNDLAST:
+      return list->back();
+    case GW_HWNDNEXT:
+      return (it == list->end() || it + 1 == list->end()) ? nullptr : *(it + 1);
+    case GW_HWNDPREV:
+      return (it == list->end() || it == list->begin()) ? nullptr : *(it - 1);
+    default:
+      return nullptr;
   }
 }
 
@@ -481,13 +487,20 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
     return 0;
   }
   switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(is_top(w) ? w->owner : w->parent);
-    case GWLP_ID: return w->id;
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->ex_style));
-    case GWLP_USERDATA: return w->user_data;
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+      return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT:
+      return reinterpret_cast<LONG_PTR>(is_top(w) ? w->owner : w->parent);
+    case GWLP_ID:
+      return w->id;
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+      return static_cast<LONG_PTR>(static_cast<LONG>(w->ex_style));
+    case GWLP_USERDATA:
+      return w->user_data;
     default:
       if (index >= 0 && index + 4 <= w->extra_size) {
         LONG_PTR v = 0;
@@ -508,8 +521,12 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
   }
   LONG_PTR old = GetWindowLongPtr(hwnd, index);
   switch (index) {
-    case GWLP_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
-    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    case GWLP_WNDPROC:
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GWLP_HINSTANCE:
+      w->instance = reinterpret_cast<HINSTANCE>(value);
+      break;
     case GWLP_HWNDPARENT:
       if (is_top(w)) {
         HWND owner = top_hwnd(reinterpret_cast<HWND>(value));
@@ -522,14 +539,20 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
         w->owner = owner;
       }
       break;
-    case GWLP_ID: w->id = value; break;
+    case GWLP_ID:
+      w->id = value;
+      break;
     case GWL_STYLE: {
       DWORD keep = WS_CHILD | WS_VISIBLE;  // changed only by their own calls
       w->style = (static_cast<DWORD>(value) & ~keep) | (w->style & keep);
       break;
     }
-    case GWL_EXSTYLE: w->ex_style = static_cast<DWORD>(value); break;
-    case GWLP_USERDATA: w->user_data = value; break;
+    case GWL_EXSTYLE:
+      w->ex_style = static_cast<DWORD>(value);
+      break;
+    case GWLP_USERDATA:
+      w->user_data = value;
+      break;
     default:
       if (index >= 0 && index + 4 <= w->extra_size) {
         std::memcpy(w->extra.data() + index, &value, sizeof value);

@@ -26,9 +26,9 @@ struct WND {
   std::shared_ptr<WNDCLASS_REC> cls;
   DWORD style = 0;
   DWORD ex_style = 0;
-  LONG_PTR id = 0;         // control id of a child, menu of a top-level
-  HWND parent = nullptr;   // children only
-  HWND owner = nullptr;    // top-level windows only
+  LONG_PTR id = 0;             // control id of a child, menu of a top-level
+  HWND parent = nullptr;       // children only
+  HWND owner = nullptr;        // top-level windows only
   std::vector<HWND> children;  // front first
   HINSTANCE instance = nullptr;
   WNDPROC proc = nullptr;
@@ -38,11 +38,11 @@ struct WND {
   LONG_PTR user_data = 0;
   std::vector<std::pair<std::string, HANDLE>> props;
 
-  RECT rect{};    // window rectangle: screen for top-level windows, parent client otherwise
-  RECT client{};  // client rectangle relative to the window's top-left corner
+  RECT rect{};         // window rectangle: screen for top-level windows, parent client otherwise
+  RECT client{};       // client rectangle relative to the window's top-left corner
   RECT normal_rect{};  // top-level rectangle before maximising or minimising
 
-  UPDATE_REGION update;               // client coordinates
+  UPDATE_REGION update;  // client coordinates
   bool erase_pending = false;
   bool frame_pending = false;  // WM_NCPAINT owed
   bool internal_paint = false;
@@ -63,7 +63,7 @@ struct WND {
 };
 
 // ---- handles
-WND* wnd_from(HWND hwnd);                 // null for a dead or foreign handle
+WND* wnd_from(HWND hwnd);                  // null for a dead or foreign handle
 std::shared_ptr<WND> wnd_hold(HWND hwnd);  // keeps the record alive across calls out
 HWND wnd_new(std::shared_ptr<WND> w);
 void wnd_free(HWND hwnd);
@@ -83,13 +83,13 @@ void reset_classes();
 bool is_top(const WND* w);
 WND* top_of(WND* w);
 HWND top_hwnd(HWND hwnd);
-bool owned_by(HWND h, HWND owner);  // anywhere up h's chain of owners
+bool owned_by(HWND h, HWND owner);         // anywhere up h's chain of owners
 POINT window_origin_screen(const WND* w);  // window rect's top-left on the screen
 POINT client_origin_screen(const WND* w);
-RECT shown_area(const WND* top);           // screen rect the backend shows for a top-level window
+RECT shown_area(const WND* top);               // screen rect the backend shows for a top-level window
 POINT surface_origin_of_window(const WND* w);  // window (0, 0) in the top's surface
 RECT visible_client_in_surface(const WND* w);  // client area clipped by the ancestors
-bool visible_chain(const WND* w);          // the window and every ancestor visible
+bool visible_chain(const WND* w);              // the window and every ancestor visible
 void nc_insets(DWORD style, DWORD ex_style, bool menu, bool child, RECT* out);
 void wm_insets(DWORD style, DWORD ex_style, RECT* out);  // the part the X11 window manager draws
 void recalc_client(WND* w);

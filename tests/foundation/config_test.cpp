@@ -64,8 +64,7 @@ class ConfigTest : public testing::TestWithParam<BACKEND> {
   std::vector<std::string> subkeys(const char* key)
   {
     std::vector<std::string> names;
-    while (const char* name = config_backend()->enum_next(key, REGENUM_KEYS))
-      names.push_back(name);
+    while (const char* name = config_backend()->enum_next(key, REGENUM_KEYS)) names.push_back(name);
     return names;
   }
 
@@ -83,9 +82,9 @@ TEST_P(ConfigTest, BooleansAreReadFromTheirTextForms)
     const char* stored;  // null: no value
     int expected;        // with the default 7
   } cases[] = {
-      {"yes", 1},  {"On", 1}, {"TRUE", 1},  {"1", 1},   {"no", 0}, {"OFF", 0}, {"false", 0},
-      {"0", 0},    {" yes", 7}, {"Y", 7},   {"yes ", 7}, {"", 7},  {"2", 7},   {nullptr, 7},
-      {"a text much longer than the thirty bytes read", 7},
+      {"yes", 1},  {"On", 1},    {"TRUE", 1}, {"1", 1},     {"no", 0},
+      {"OFF", 0},  {"false", 0}, {"0", 0},    {" yes", 7},  {"Y", 7},
+      {"yes ", 7}, {"", 7},      {"2", 7},    {nullptr, 7}, {"a text much longer than the thirty bytes read", 7},
   };
   for (const auto& c : cases) {
     config_delete_key("Bool");
@@ -132,8 +131,7 @@ TEST_P(ConfigTest, ReadsTakeOnlyValuesOfTheRightTypeThatFit)
     const char* name;
     int size;
   } sizes[] = {{"Text", 21}, {"Count", 4}, {"Block", 3}, {"Missing", -1}};
-  for (const auto& s : sizes)
-    EXPECT_EQ(config_value_size(nullptr, s.name), s.size) << s.name;
+  for (const auto& s : sizes) EXPECT_EQ(config_value_size(nullptr, s.name), s.size) << s.name;
 }
 
 TEST_P(ConfigTest, DefaultsFillTheBufferWithoutOverrunningIt)
@@ -186,8 +184,7 @@ TEST_P(ConfigTest, ValueEnumerationGivesTypeLettersThenEndsAndStartsOver)
 TEST_P(ConfigTest, DeleteKeyRemovesTheWholeTree)
 {
   const char* keys[] = {"Tree\\A\\A1", "Tree\\A\\A2", "Tree\\A\\A3", "Tree\\B", "Tree\\C\\C1\\C2", "Keep\\K"};
-  for (const char* key : keys)
-    config_put_int(key, "v", 1);
+  for (const char* key : keys) config_put_int(key, "v", 1);
   config_put_int("Tree", "top", 1);
   // An enumeration in progress elsewhere is not disturbed by the deletion.
   config_put_string("Other", "x1", "1");
@@ -267,8 +264,8 @@ TEST(ConfigStore, KeyPathsJoinWithOneBackslash)
       {nullptr, nullptr, ""},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(join_key_path(c.base, c.sub), c.joined) << (c.base ? c.base : "(null)") << " + "
-                                                      << (c.sub ? c.sub : "(null)");
+    EXPECT_EQ(join_key_path(c.base, c.sub), c.joined)
+        << (c.base ? c.base : "(null)") << " + " << (c.sub ? c.sub : "(null)");
 }
 
 TEST(ConfigStore, RegistryEnumerationNamesMultiStrings)

@@ -14,13 +14,15 @@ namespace {
 // The settings are process-wide: every test puts them back.
 class CoordioTest : public ::testing::Test {
  protected:
-  void TearDown() override {
+  void TearDown() override
+  {
     file_unit_factor = 1;
     rotation_precision = 1;
   }
 };
 
-TEST_F(CoordioTest, RecordsAreLittleEndianFieldByField) {
+TEST_F(CoordioTest, RecordsAreLittleEndianFieldByField)
+{
   MEMSTREAM m;
   write_point({1, -2}, m);
   write_box(IBOX(3, 4, 5, 6), m);
@@ -47,7 +49,8 @@ TEST_F(CoordioTest, RecordsAreLittleEndianFieldByField) {
   EXPECT_EQ(pl, (PLACEMENT{{0x01020304, 7}, -900, 3}));
 }
 
-TEST_F(CoordioTest, ReadersScaleByTheFileUnitFactorAndNormaliseBoxes) {
+TEST_F(CoordioTest, ReadersScaleByTheFileUnitFactorAndNormaliseBoxes)
+{
   MEMSTREAM m;
   write_point({3, -5}, m);
   write_point({10, 10}, m);
@@ -67,7 +70,8 @@ TEST_F(CoordioTest, ReadersScaleByTheFileUnitFactorAndNormaliseBoxes) {
   EXPECT_EQ(pl.rotation, 900);  // degrees become tenths while the flag is set
 }
 
-TEST_F(CoordioTest, RescaleFollowsTheRotationPrecisionFlag) {
+TEST_F(CoordioTest, RescaleFollowsTheRotationPrecisionFlag)
+{
   struct {
     const char* name;
     int16_t flag;
@@ -89,7 +93,8 @@ TEST_F(CoordioTest, RescaleFollowsTheRotationPrecisionFlag) {
   }
 }
 
-TEST_F(CoordioTest, TruncatedRecordsRaise) {
+TEST_F(CoordioTest, TruncatedRecordsRaise)
+{
   unsigned char six[6] = {};
   struct {
     const char* name;
@@ -122,7 +127,8 @@ TEST_F(CoordioTest, TruncatedRecordsRaise) {
   }
 }
 
-TEST_F(CoordioTest, LegacyPlacementThroughTheLegacyFactors) {
+TEST_F(CoordioTest, LegacyPlacementThroughTheLegacyFactors)
+{
   // x 100, y 50, rotation 90 (degrees, clockwise in a y-down frame), mirror 1.
   const unsigned char record[8] = {100, 0, 50, 0, 90, 0, 1, 0};
   PLACEMENT p = scale_legacy_placement(record);
@@ -131,7 +137,8 @@ TEST_F(CoordioTest, LegacyPlacementThroughTheLegacyFactors) {
   EXPECT_EQ(q, (PLACEMENT{{-3, 32768}, 1800, 2}));
 }
 
-TEST_F(CoordioTest, PlacementTextForm) {
+TEST_F(CoordioTest, PlacementTextForm)
+{
   FILE* f = std::tmpfile();
   ASSERT_NE(f, nullptr);
   PLACEMENT{{-12, 34}, -900, 2}.write_text(f);

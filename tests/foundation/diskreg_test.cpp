@@ -20,14 +20,14 @@ namespace {
 //   root: "alpha" = string "x", key "Lib", "Zeta" = dword 0x12345678
 //   Lib:  key "Order" holding "N" = dword 7, and "Pos" = binary 01 02 03
 const BYTES HAND_MADE = {
-    'R', 'E', 'G', 'I', 'S', 'T', 'R', 'Y', ' ', 'F', 'I', 'L', 'E', 0x1A, 0, 0,  // signature
-    3, 0, 0, 0,                                                                      // root: 3 items
-    1, 5, 'a', 'l', 'p', 'h', 'a', 2, 0, 0, 0, 'x', 0,                               // string "x"
-    255, 3, 'L', 'i', 'b', 0, 0, 0, 0, 2, 0, 0, 0,                                   // key, 2 items
-    255, 5, 'O', 'r', 'd', 'e', 'r', 0, 0, 0, 0, 1, 0, 0, 0,                         //   key, 1 item
-    4, 1, 'N', 0, 0, 0, 0, 7, 0, 0, 0,                                               //     dword 7
-    3, 3, 'P', 'o', 's', 3, 0, 0, 0, 1, 2, 3,                                        //   binary
-    4, 4, 'Z', 'e', 't', 'a', 0, 0, 0, 0, 0x78, 0x56, 0x34, 0x12,                    // dword
+    'R', 'E', 'G', 'I', 'S', 'T', 'R', 'Y', ' ', 'F', 'I',  'L',  'E',  0x1A, 0, 0,  // signature
+    3,   0,   0,   0,                                                                // root: 3 items
+    1,   5,   'a', 'l', 'p', 'h', 'a', 2,   0,   0,   0,    'x',  0,                 // string "x"
+    255, 3,   'L', 'i', 'b', 0,   0,   0,   0,   2,   0,    0,    0,                 // key, 2 items
+    255, 5,   'O', 'r', 'd', 'e', 'r', 0,   0,   0,   0,    1,    0,    0,    0,     //   key, 1 item
+    4,   1,   'N', 0,   0,   0,   0,   7,   0,   0,   0,                             //     dword 7
+    3,   3,   'P', 'o', 's', 3,   0,   0,   0,   1,   2,    3,                       //   binary
+    4,   4,   'Z', 'e', 't', 'a', 0,   0,   0,   0,   0x78, 0x56, 0x34, 0x12,        // dword
 };
 
 BYTES hand_made() { return HAND_MADE; }
@@ -183,8 +183,7 @@ TEST(DiskregFile, NestingIsLimitedInFilesAndInTheTree)
   EXPECT_NE(std::string(reg.error()).find("nested too deeply"), std::string::npos);
 
   std::string path = "k";
-  for (int i = 1; i < DISKREG_DEPTH_MAX; i++)
-    path += "\\k";
+  for (int i = 1; i < DISKREG_DEPTH_MAX; i++) path += "\\k";
   EXPECT_NE(reg.find_key(path.c_str(), true), nullptr);
   EXPECT_EQ(reg.find_key((path + "\\k").c_str(), true), nullptr);
   // What the tree holds, a file holds: the deepest tree reads back.
@@ -199,8 +198,8 @@ TEST(DiskregFile, ADamagedFileIsSetAsideWithAMessage)
   std::string name = std::string(dir) + "/TALO.DAT";
   BYTES file = hand_made();
   file[20] = 9;
-  std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                              static_cast<std::streamsize>(file.size()));
+  std::ofstream(name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
   DISKREG reg;
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();

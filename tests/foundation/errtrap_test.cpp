@@ -10,16 +10,15 @@
 namespace {
 
 // The sanitizer build checks these itself; the trap must see the real faults.
-__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int divide(int a, int b) {
-  return a / b;
-}
+__attribute__((noinline, no_sanitize("integer-divide-by-zero"))) int divide(int a, int b) { return a / b; }
 
 __attribute__((noinline, no_sanitize("null"))) int read_at(volatile int* p) { return *p; }
 
 volatile int zero = 0;
 volatile int sink = 0;
 
-TEST(ErrTrap, ErrorReachesFrameWithCodeAndMessage) {
+TEST(ErrTrap, ErrorReachesFrameWithCodeAndMessage)
+{
   int code = ERRTRAP::protect([] { ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, "PARTS.LIB"); });
   EXPECT_EQ(code, ERR_LIB_OPEN);
   EXPECT_EQ(ERRTRAP::code(), ERR_LIB_OPEN);
@@ -27,14 +26,16 @@ TEST(ErrTrap, ErrorReachesFrameWithCodeAndMessage) {
   EXPECT_EQ(ERRTRAP::newest_frame(), nullptr);
 }
 
-TEST(ErrTrap, WorkThatCompletesGivesZeroAndRemovesFrame) {
+TEST(ErrTrap, WorkThatCompletesGivesZeroAndRemovesFrame)
+{
   bool ran = false;
   EXPECT_EQ(ERRTRAP::protect([&] { ran = true; }), 0);
   EXPECT_TRUE(ran);
   EXPECT_EQ(ERRTRAP::newest_frame(), nullptr);
 }
 
-TEST(ErrTrap, NestedFramesUnwindOneLevelPerRaise) {
+TEST(ErrTrap, NestedFramesUnwindOneLevelPerRaise)
+{
   int inner = -1;
   bool outer_linked_in_handler = false;
   int outer = ERRTRAP::protect([&] {
@@ -51,7 +52,8 @@ TEST(ErrTrap, NestedFramesUnwindOneLevelPerRaise) {
   EXPECT_EQ(ERRTRAP::newest_frame(), nullptr);
 }
 
-TEST(ErrTrap, DestructorsRunOnTheWayOut) {
+TEST(ErrTrap, DestructorsRunOnTheWayOut)
+{
   struct FLAG {
     bool* set;
     ~FLAG() { *set = true; }
@@ -64,7 +66,8 @@ TEST(ErrTrap, DestructorsRunOnTheWayOut) {
   EXPECT_TRUE(destroyed);
 }
 
-TEST(ErrTrap, MessageFormatting) {
+TEST(ErrTrap, MessageFormatting)
+{
   struct CASE {
     const char* name;
     const char* format;
@@ -85,13 +88,15 @@ TEST(ErrTrap, MessageFormatting) {
   }
 }
 
-TEST(ErrTrap, MessageMayBeFormattedFromTheStoredOne) {
+TEST(ErrTrap, MessageMayBeFormattedFromTheStoredOne)
+{
   ERRTRAP::protect([] { ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, "A.LIB"); });
   ERRTRAP::protect([] { ERRTRAP::throw_error(ERR_MACRO, "%s (line %d)", ERRTRAP::message(), 7); });
   EXPECT_STREQ(ERRTRAP::message(), "Cannot open library A.LIB (line 7)");
 }
 
-TEST(ErrTrap, SehFilterMapsExceptionCodes) {
+TEST(ErrTrap, SehFilterMapsExceptionCodes)
+{
   struct CASE {
     std::uint32_t exception;
     int code;
@@ -111,7 +116,8 @@ TEST(ErrTrap, SehFilterMapsExceptionCodes) {
   }
 }
 
-TEST(ErrTrap, RethrowKeepsOrReplacesTheStoredCode) {
+TEST(ErrTrap, RethrowKeepsOrReplacesTheStoredCode)
+{
   int code = ERRTRAP::protect([] {
     ERRTRAP::seh_filter(ERRTRAP::EXC_ACCESS_VIOLATION);
     ERRTRAP::rethrow(-1);
@@ -125,7 +131,8 @@ TEST(ErrTrap, RethrowKeepsOrReplacesTheStoredCode) {
   EXPECT_STREQ(ERRTRAP::message(), "Internal Exception: access violation!");
 }
 
-TEST(ErrTrap, DivisionByZeroArrivesAsCode102) {
+TEST(ErrTrap, DivisionByZeroArrivesAsCode102)
+{
   for (int round = 0; round < 2; ++round) {  // the second fault proves the signal is unblocked
     int code = ERRTRAP::protect([] { sink = divide(7, zero); });
     EXPECT_EQ(code, ERR_DIVIDE_BY_ZERO);
@@ -134,20 +141,23 @@ TEST(ErrTrap, DivisionByZeroArrivesAsCode102) {
   }
 }
 
-TEST(ErrTrap, AccessViolationArrivesAsCode103) {
+TEST(ErrTrap, AccessViolationArrivesAsCode103)
+{
   int code = ERRTRAP::protect([] { sink = read_at(nullptr); });
   EXPECT_EQ(code, ERR_ACCESS_VIOLATION);
   EXPECT_STREQ(ERRTRAP::message(), "Internal Exception: access violation!");
 }
 
-TEST(ErrTrap, OutOfMemoryHandlerRaises100) {
+TEST(ErrTrap, OutOfMemoryHandlerRaises100)
+{
   ASSERT_EQ(std::get_new_handler(), &out_of_memory_handler);
   int code = ERRTRAP::protect([] { std::get_new_handler()(); });
   EXPECT_EQ(code, ERR_OUT_OF_MEMORY);
   EXPECT_STREQ(ERRTRAP::message(), "Internal exception: out of memory!");
 }
 
-TEST(ErrTrap, OutOfMemoryIsAlsoBadAlloc) {
+TEST(ErrTrap, OutOfMemoryIsAlsoBadAlloc)
+{
   // Standard code catching bad_alloc (nothrow allocation) keeps working.
   bool caught = false;
   try {
@@ -160,28 +170,29 @@ TEST(ErrTrap, OutOfMemoryIsAlsoBadAlloc) {
   EXPECT_EQ(ERRTRAP::newest_frame(), nullptr);
 }
 
-TEST(ErrTrapDeath, RaiseWithoutFrameIsFatalWithTheCode) {
-  EXPECT_EXIT(ERRTRAP::throw_error(ERR_LIB_CORRUPT, MSG_LIB_CORRUPT, "X.LIB"),
-              testing::ExitedWithCode(ERR_LIB_CORRUPT),
+TEST(ErrTrapDeath, RaiseWithoutFrameIsFatalWithTheCode)
+{
+  EXPECT_EXIT(ERRTRAP::throw_error(ERR_LIB_CORRUPT, MSG_LIB_CORRUPT, "X.LIB"), testing::ExitedWithCode(ERR_LIB_CORRUPT),
               "Fatal Error: File X.LIB is corrupted or not a library");
 }
 
-TEST(ErrTrapDeath, CodeThatWouldReadAsSuccessStillFails) {
+TEST(ErrTrapDeath, CodeThatWouldReadAsSuccessStillFails)
+{
   for (int code : {0, 256, 512}) {
     EXPECT_EXIT(ERRTRAP::throw_error(code, "lost"), testing::ExitedWithCode(1), "Fatal Error: lost") << code;
   }
 }
 
-TEST(ErrTrapDeath, FaultWithoutFrameIsFatal) {
+TEST(ErrTrapDeath, FaultWithoutFrameIsFatal)
+{
   EXPECT_EXIT(sink = divide(1, zero), testing::ExitedWithCode(ERR_DIVIDE_BY_ZERO),
               "Fatal Error: Internal Exception: divide by zero!");
 }
 
-void show_box(const char* caption, const char* message) {
-  std::fprintf(stderr, "[box %s] %s\n", caption, message);
-}
+void show_box(const char* caption, const char* message) { std::fprintf(stderr, "[box %s] %s\n", caption, message); }
 
-TEST(ErrTrapDeath, FatalUsesTheInstalledDisplay) {
+TEST(ErrTrapDeath, FatalUsesTheInstalledDisplay)
+{
   EXPECT_EXIT(
       {
         ERRTRAP::set_fatal_hook(show_box);

@@ -54,27 +54,20 @@ TEST(ExprEval, Arithmetic)
 TEST(ExprEval, Errors)
 {
   const CASE cases[] = {
-      {"2^3", 0, EVAL_OPERATOR_EXPECTED},
-      {"", 0, EVAL_BAD_NUMBER},
-      {"(1+2", 0, EVAL_NO_CLOSE_BRACKET},
-      {"1+2)", 0, EVAL_NO_OPEN_BRACKET},
-      {"1 2", 0, EVAL_OPERATOR_EXPECTED},
-      {"(((((((((((1)))))))))))", 0, EVAL_TOO_MANY_BRACKETS},
-      {"1/0", 0, EVAL_DIVISION_BY_ZERO},
-      {"1/(2-2)", 0, EVAL_DIVISION_BY_ZERO},
-      {"1/-0", 0, EVAL_DIVISION_BY_ZERO},
-      {"$", 0, EVAL_BAD_NUMBER},
-      {"%2", 0, EVAL_BAD_NUMBER},
-      {"_x", 0, EVAL_BAD_NUMBER},
-      {"2* -(3)", 0, EVAL_BAD_NUMBER},
-      {"1 - -x", 0, EVAL_BAD_NUMBER},
+      {"2^3", 0, EVAL_OPERATOR_EXPECTED}, {"", 0, EVAL_BAD_NUMBER},
+      {"(1+2", 0, EVAL_NO_CLOSE_BRACKET}, {"1+2)", 0, EVAL_NO_OPEN_BRACKET},
+      {"1 2", 0, EVAL_OPERATOR_EXPECTED}, {"(((((((((((1)))))))))))", 0, EVAL_TOO_MANY_BRACKETS},
+      {"1/0", 0, EVAL_DIVISION_BY_ZERO},  {"1/(2-2)", 0, EVAL_DIVISION_BY_ZERO},
+      {"1/-0", 0, EVAL_DIVISION_BY_ZERO}, {"$", 0, EVAL_BAD_NUMBER},
+      {"%2", 0, EVAL_BAD_NUMBER},         {"_x", 0, EVAL_BAD_NUMBER},
+      {"2* -(3)", 0, EVAL_BAD_NUMBER},    {"1 - -x", 0, EVAL_BAD_NUMBER},
       {"x", 0, EVAL_VARIABLE_NOT_FOUND},
   };
   expect_cases(std::begin(cases), std::end(cases), nullptr);
 }
 
 class ExprVars : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     vars.insert("P1", new EXPRVAR("P1", 2.5));

@@ -12,14 +12,16 @@ namespace {
 
 using std::numbers::pi;
 
-int reverse_bits(int i, int n) {
+int reverse_bits(int i, int n)
+{
   int r = 0;
   for (int b = 1; b < n; b <<= 1, i >>= 1) r = (r << 1) | (i & 1);
   return r;
 }
 
 // The transform's sign convention: X[k] = sum x[j] e^{+2 pi i jk / n}.
-std::vector<std::complex<double>> direct_dft(const std::vector<std::complex<double>>& x) {
+std::vector<std::complex<double>> direct_dft(const std::vector<std::complex<double>>& x)
+{
   int n = static_cast<int>(x.size());
   std::vector<std::complex<double>> out(x.size());
   for (int k = 0; k < n; ++k)
@@ -27,7 +29,8 @@ std::vector<std::complex<double>> direct_dft(const std::vector<std::complex<doub
   return out;
 }
 
-TEST(Fft, TransformAgreesWithDirectDft) {
+TEST(Fft, TransformAgreesWithDirectDft)
+{
   std::mt19937 rng(3);
   std::uniform_real_distribution<double> value(-10, 10);
   for (int n : {2, 4, 8, 64, 256}) {
@@ -47,7 +50,8 @@ TEST(Fft, TransformAgreesWithDirectDft) {
   }
 }
 
-TEST(Fft, SpectrumOfARandomBlockMatchesTheDirectDft) {
+TEST(Fft, SpectrumOfARandomBlockMatchesTheDirectDft)
+{
   std::mt19937 rng(5);
   std::uniform_real_distribution<double> value(-1, 1);
   const int n = 32;
@@ -57,7 +61,10 @@ TEST(Fft, SpectrumOfARandomBlockMatchesTheDirectDft) {
     std::vector<std::complex<double>> x(n);
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-      double w = window == 1 ? window_triangular(i, n) : window == 2 ? window_hann(i, n) : window == 3 ? window_welch(i, n) : 1;
+      double w = window == 1   ? window_triangular(i, n)
+                 : window == 2 ? window_hann(i, n)
+                 : window == 3 ? window_welch(i, n)
+                               : 1;
       x[i] = w * samples[i];
       sum += w;
     }
@@ -70,7 +77,8 @@ TEST(Fft, SpectrumOfARandomBlockMatchesTheDirectDft) {
   }
 }
 
-TEST(Fft, ConstantAndSine) {
+TEST(Fft, ConstantAndSine)
+{
   std::vector<double> bins(4);
   std::vector<double> constant(8, 2.5);
   fft_spectrum(constant.data(), 8, bins.data(), 8, WINDOW_RECTANGULAR);
@@ -84,7 +92,8 @@ TEST(Fft, ConstantAndSine) {
   for (int k = 0; k < 4; ++k) EXPECT_NEAR(bins[k], peak[k], 1e-9) << k;
 }
 
-TEST(Fft, BlocksOverlapByHalfAndOnlyWholeOnesFollow) {
+TEST(Fft, BlocksOverlapByHalfAndOnlyWholeOnesFollow)
+{
   // Zeros then ones: the mean of each block shows which blocks were taken.
   std::vector<double> samples(16, 1.0);
   for (int i = 0; i < 8; ++i) samples[i] = 0;
@@ -107,7 +116,8 @@ TEST(Fft, BlocksOverlapByHalfAndOnlyWholeOnesFollow) {
   EXPECT_NEAR(bins[0], 0.5, 1e-12);
 }
 
-TEST(Fft, WindowSums) {
+TEST(Fft, WindowSums)
+{
   struct CASE {
     double (*window)(int, int);
     double sum;

@@ -13,17 +13,20 @@ namespace {
 
 class FilestreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void SetUp() override
+  {
     char tmpl[] = "/tmp/talo_filestream_XXXXXX";
     fd_ = mkstemp(tmpl);
     ASSERT_GE(fd_, 0);
     path_ = tmpl;
   }
-  void TearDown() override {
+  void TearDown() override
+  {
     if (fd_ >= 0) close(fd_);
     unlink(path_.c_str());
   }
-  std::string contents() const {
+  std::string contents() const
+  {
     std::string out;
     int fd = open(path_.c_str(), O_RDONLY);
     char buf[4096];
@@ -32,15 +35,14 @@ class FilestreamTest : public ::testing::Test {
     close(fd);
     return out;
   }
-  void put(const std::string& data) {
-    ASSERT_EQ(pwrite(fd_, data.data(), data.size(), 0), ssize_t(data.size()));
-  }
+  void put(const std::string& data) { ASSERT_EQ(pwrite(fd_, data.data(), data.size(), 0), ssize_t(data.size())); }
 
   int fd_ = -1;
   std::string path_;
 };
 
-TEST_F(FilestreamTest, BinaryRoundTripAcrossBufferBoundaries) {
+TEST_F(FilestreamTest, BinaryRoundTripAcrossBufferBoundaries)
+{
   std::vector<unsigned char> data(200000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 251);
   {
@@ -65,7 +67,8 @@ TEST_F(FilestreamTest, BinaryRoundTripAcrossBufferBoundaries) {
   EXPECT_EQ(r.read(back.data(), 5), 0);
 }
 
-TEST_F(FilestreamTest, SeekTellAndOverwriteInPlace) {
+TEST_F(FilestreamTest, SeekTellAndOverwriteInPlace)
+{
   put("0123456789");
   FILESTREAM s(fd_);
   EXPECT_EQ(s.seek(-3, 2), 0);  // the offset is added to the end
@@ -86,7 +89,8 @@ TEST_F(FilestreamTest, SeekTellAndOverwriteInPlace) {
   EXPECT_EQ(contents(), std::string("0123ab6789\0\0Z", 13));
 }
 
-TEST_F(FilestreamTest, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
+TEST_F(FilestreamTest, TextModeReadsCrLfAsLfAndStopsAtCtrlZ)
+{
   put("one\r\ntwo\nthr\ree\r\n\x1Aignored");
   FILESTREAM s(fd_, 0);
   char line[32];
@@ -106,7 +110,8 @@ TEST_F(FilestreamTest, TextModeReadsCrLfAsLfAndStopsAtCtrlZ) {
   EXPECT_STREQ(line, "one\r");
 }
 
-TEST_F(FilestreamTest, TextIsWrittenWithLf) {
+TEST_F(FilestreamTest, TextIsWrittenWithLf)
+{
   {
     FILESTREAM s(fd_, 0);
     s.puts("a\n");
@@ -115,7 +120,8 @@ TEST_F(FilestreamTest, TextIsWrittenWithLf) {
   EXPECT_EQ(contents(), "a\n42\n");
 }
 
-TEST_F(FilestreamTest, PrintfHasNoLengthLimit) {
+TEST_F(FilestreamTest, PrintfHasNoLengthLimit)
+{
   std::string longtext(5000, 'p');
   {
     FILESTREAM s(fd_);
@@ -124,7 +130,8 @@ TEST_F(FilestreamTest, PrintfHasNoLengthLimit) {
   EXPECT_EQ(contents(), "[" + longtext + "]");
 }
 
-TEST_F(FilestreamTest, AppendModeWritesAtTheEnd) {
+TEST_F(FilestreamTest, AppendModeWritesAtTheEnd)
+{
   put("head");
   {
     FILESTREAM s(fd_, OPEN_BINARY | OPEN_APPEND);
@@ -136,7 +143,8 @@ TEST_F(FilestreamTest, AppendModeWritesAtTheEnd) {
   EXPECT_EQ(contents(), "head+tail");
 }
 
-TEST_F(FilestreamTest, OverACFileStartsAndLeavesItWhereTheStreamStands) {
+TEST_F(FilestreamTest, OverACFileStartsAndLeavesItWhereTheStreamStands)
+{
   put("abcdefgh");
   FILE* f = fdopen(dup(fd_), "r+b");
   ASSERT_NE(f, nullptr);
@@ -151,7 +159,8 @@ TEST_F(FilestreamTest, OverACFileStartsAndLeavesItWhereTheStreamStands) {
   std::fclose(f);
 }
 
-TEST(FilestreamErrorTest, FailedWritesAreReported) {
+TEST(FilestreamErrorTest, FailedWritesAreReported)
+{
   int fd = open("/dev/full", O_WRONLY);
   if (fd < 0) GTEST_SKIP() << "no /dev/full";
   FILESTREAM s(fd);

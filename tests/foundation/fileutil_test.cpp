@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class FileUtil : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     char tmpl[] = "/tmp/talo_fileutil_XXXXXX";
@@ -28,10 +28,7 @@ protected:
     fs::remove_all(dir);
   }
   std::string at(const std::string& name) const { return dir + "/" + name; }
-  void touch(const std::string& name, const std::string& content = "x") const
-  {
-    std::ofstream(at(name)) << content;
-  }
+  void touch(const std::string& name, const std::string& content = "x") const { std::ofstream(at(name)) << content; }
   bool has(const std::string& name) const { return fs::exists(at(name)); }
   std::string content(const std::string& name) const
   {
@@ -115,14 +112,13 @@ TEST_F(FileUtil, NameCutShortByTheEndIsAFailure)
 }
 
 class TempName : public FileUtil {
-protected:
+ protected:
   void SetUp() override
   {
     FileUtil::SetUp();
     const char* old = getenv("TMP");
     had_tmp = old != nullptr;
-    if (old)
-      saved_tmp = old;
+    if (old) saved_tmp = old;
     char cwd[PATH_SIZE];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     saved_cwd = cwd;
@@ -211,12 +207,10 @@ TEST_F(FileUtil, RotateBackupsOneLetterSuffix)
 TEST_F(FileUtil, RotateBackupsTwoLetterSuffixLimitsCount)
 {
   touch("m.mac", "file");
-  for (int n = 1; n <= 9; n++)
-    touch("m.BK" + std::to_string(n), "b" + std::to_string(n));
+  for (int n = 1; n <= 9; n++) touch("m.BK" + std::to_string(n), "b" + std::to_string(n));
   EXPECT_EQ(rotate_backups(at("m.mac").c_str(), "BKX", 12), 1);
   EXPECT_EQ(content("m.BK1"), "file");
-  for (int n = 2; n <= 9; n++)
-    EXPECT_EQ(content("m.BK" + std::to_string(n)), "b" + std::to_string(n - 1));
+  for (int n = 2; n <= 9; n++) EXPECT_EQ(content("m.BK" + std::to_string(n)), "b" + std::to_string(n - 1));
   EXPECT_FALSE(has("m.BK10"));
 }
 
@@ -236,8 +230,7 @@ TEST_F(FileUtil, RotateBackupsCases)
 std::vector<std::string> found_names(const std::string& pattern, std::uint32_t filter)
 {
   std::vector<std::string> names;
-  for (FINDREC* r = find_first(pattern.c_str(), filter); r; r = find_next())
-    names.push_back(r->long_name);
+  for (FINDREC* r = find_first(pattern.c_str(), filter); r; r = find_next()) names.push_back(r->long_name);
   return names;
 }
 

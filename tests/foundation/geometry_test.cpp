@@ -10,20 +10,21 @@
 
 namespace {
 
-IPOINT rotated(IPOINT p, int angle) {
+IPOINT rotated(IPOINT p, int angle)
+{
   p.rotate(angle);
   return p;
 }
 
-TEST(IpointTest, QuarterTurnsAreExactAndOtherAnglesRound) {
+TEST(IpointTest, QuarterTurnsAreExactAndOtherAnglesRound)
+{
   struct {
     const char* name;
     int angle;
     IPOINT expect;
   } cases[] = {
-      {"zero", 0, {10, 3}},      {"900", 900, {-3, 10}},      {"-2700", -2700, {-3, 10}},
-      {"1800", 1800, {-10, -3}}, {"-1800", -1800, {-10, -3}}, {"2700", 2700, {3, -10}},
-      {"-900", -900, {3, -10}},  {"450", 450, {5, 9}},
+      {"zero", 0, {10, 3}},        {"900", 900, {-3, 10}},   {"-2700", -2700, {-3, 10}}, {"1800", 1800, {-10, -3}},
+      {"-1800", -1800, {-10, -3}}, {"2700", 2700, {3, -10}}, {"-900", -900, {3, -10}},   {"450", 450, {5, 9}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(rotated({10, 3}, c.angle), c.expect) << c.name;
@@ -33,7 +34,8 @@ TEST(IpointTest, QuarterTurnsAreExactAndOtherAnglesRound) {
   EXPECT_EQ(rotated({10, 0}, 450), (IPOINT{7, 7}));
 }
 
-TEST(IpointTest, TransformMirrorsRotatesMovesAndUntransformUndoes) {
+TEST(IpointTest, TransformMirrorsRotatesMovesAndUntransformUndoes)
+{
   IPOINT p{5, 2};
   p.transform({100, 200}, 900, 1);  // (-5, 2) -> (-2, -5) -> (98, 195)
   EXPECT_EQ(p, (IPOINT{98, 195}));
@@ -46,7 +48,8 @@ TEST(IpointTest, TransformMirrorsRotatesMovesAndUntransformUndoes) {
   EXPECT_EQ(q, (IPOINT{98, 195}));
 }
 
-TEST(IpointTest, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
+TEST(IpointTest, ExtremeCoordinatesSaturateInsteadOfOverflowing)
+{
   IPOINT p{INT_MIN, INT_MAX};
   EXPECT_EQ(p.negate(), (IPOINT{INT_MAX, -INT_MAX}));
   EXPECT_EQ((IPOINT{INT_MAX, 0}).add({10, 0}).x, INT_MAX);
@@ -54,7 +57,8 @@ TEST(IpointTest, ExtremeCoordinatesSaturateInsteadOfOverflowing) {
   EXPECT_EQ(p, (IPOINT{INT_MAX, -INT_MAX}));
 }
 
-TEST(IpointTest, DistanceTruncatesAndSurvivesFullRange) {
+TEST(IpointTest, DistanceTruncatesAndSurvivesFullRange)
+{
   EXPECT_EQ((IPOINT{0, 0}).distance({3, 4}), 5);
   EXPECT_EQ((IPOINT{0, 0}).distance({1, 1}), 1);
   // 60000 squared overflows 32 bits.
@@ -64,7 +68,8 @@ TEST(IpointTest, DistanceTruncatesAndSurvivesFullRange) {
   EXPECT_EQ(int_sqrt(-1e-9), 0);
 }
 
-TEST(IboxTest, ConstructionNormalisesAndDefaultIsEmpty) {
+TEST(IboxTest, ConstructionNormalisesAndDefaultIsEmpty)
+{
   EXPECT_EQ(IBOX(5, 5, 0, 0), IBOX::raw(0, 0, 5, 5));
   EXPECT_EQ(IBOX(IPOINT{5, 0}, IPOINT{0, 5}), IBOX::raw(0, 0, 5, 5));
   EXPECT_EQ(IBOX(), IBOX_EMPTY);
@@ -76,7 +81,8 @@ TEST(IboxTest, ConstructionNormalisesAndDefaultIsEmpty) {
   EXPECT_FALSE(b.contains({6, 5}));
 }
 
-TEST(IboxTest, ExtendUniteIntersect) {
+TEST(IboxTest, ExtendUniteIntersect)
+{
   IBOX b = IBOX_EMPTY;
   b.extend({3, 4});
   EXPECT_EQ(b, IBOX::raw(3, 4, 3, 4));
@@ -99,7 +105,8 @@ TEST(IboxTest, ExtendUniteIntersect) {
   EXPECT_EQ(j, IBOX_EMPTY);
 }
 
-TEST(IboxTest, InflateLeavesEmptyBoxesAlone) {
+TEST(IboxTest, InflateLeavesEmptyBoxesAlone)
+{
   IBOX b(0, 0, 10, 10);
   b.inflate(2);
   EXPECT_EQ(b, IBOX(-2, -2, 12, 12));
@@ -113,7 +120,8 @@ TEST(IboxTest, InflateLeavesEmptyBoxesAlone) {
   EXPECT_EQ(edge.x2, INT_MAX);
 }
 
-TEST(IboxTest, CentreOverlapsContainsBox) {
+TEST(IboxTest, CentreOverlapsContainsBox)
+{
   EXPECT_EQ(IBOX(0, 0, 5, 7).centre(), (IPOINT{2, 3}));
   EXPECT_EQ(IBOX(-5, -7, 0, 0).centre(), (IPOINT{-2, -3}));
   EXPECT_EQ(IBOX(INT_MAX - 2, 0, INT_MAX, 0).centre().x, INT_MAX - 1);
@@ -125,7 +133,8 @@ TEST(IboxTest, CentreOverlapsContainsBox) {
   EXPECT_TRUE(a.contains_box(IBOX(2, 2, 3, 3)));
 }
 
-TEST(IboxTest, EdgeAt) {
+TEST(IboxTest, EdgeAt)
+{
   IBOX b(0, 0, 10, 10);
   struct {
     IPOINT p;
@@ -134,7 +143,8 @@ TEST(IboxTest, EdgeAt) {
   for (const auto& c : cases) EXPECT_EQ(b.edge_at(c.p), c.edge) << c.p.x << "," << c.p.y;
 }
 
-TEST(IboxTest, CutToPointMovesTheNearestEdge) {
+TEST(IboxTest, CutToPointMovesTheNearestEdge)
+{
   IBOX b(0, 0, 100, 10);
   b.cut_to_point({90, 5});
   EXPECT_EQ(b, IBOX(0, 0, 90, 10));
@@ -148,7 +158,8 @@ TEST(IboxTest, CutToPointMovesTheNearestEdge) {
   EXPECT_EQ(d, IBOX(0, 3, 10, 100));
 }
 
-TEST(IboxTest, TransformByPlacement) {
+TEST(IboxTest, TransformByPlacement)
+{
   IBOX b(0, 0, 10, 20);
   b.transform_by(PLACEMENT{{100, 0}, 900, 0});
   EXPECT_EQ(b, IBOX(80, 0, 100, 10));
@@ -165,7 +176,8 @@ TEST(IboxTest, TransformByPlacement) {
   EXPECT_EQ(s, IBOX(-7, 0, 7, 14));
 }
 
-TEST(ClipTest, OutcodesAndClipBox) {
+TEST(ClipTest, OutcodesAndClipBox)
+{
   IBOX b(0, 0, 10, 10);
   EXPECT_EQ(outcode(5, 11, b), 1u);
   EXPECT_EQ(outcode(5, -1, b), 2u);
@@ -179,7 +191,8 @@ TEST(ClipTest, OutcodesAndClipBox) {
   EXPECT_EQ(d, IBOX(11, 0, 20, 10));
 }
 
-TEST(ClipTest, ClipSegment) {
+TEST(ClipTest, ClipSegment)
+{
   IBOX b(0, 0, 10, 10);
   struct {
     const char* name;
@@ -203,7 +216,8 @@ TEST(ClipTest, ClipSegment) {
   }
 }
 
-TEST(ClipTest, SegmentCrossingReportsInsideEnds) {
+TEST(ClipTest, SegmentCrossingReportsInsideEnds)
+{
   IBOX b(0, 0, 10, 10);
   SEGMENT s{{5, 5}, {20, 5}};
   EXPECT_EQ(b.segment_crossing(s), 1 | 2);
@@ -214,7 +228,8 @@ TEST(ClipTest, SegmentCrossingReportsInsideEnds) {
   EXPECT_EQ(b.segment_crossing({{-5, 20}, {20, 20}}), 0);
 }
 
-TEST(DistanceTest, PointLineAndSegment) {
+TEST(DistanceTest, PointLineAndSegment)
+{
   SEGMENT h{{0, 0}, {10, 0}};
   EXPECT_EQ(point_segment_distance(h, {20, 3}), 10);
   EXPECT_EQ(point_segment_distance(h, {5, 3}), 3);
@@ -231,7 +246,8 @@ TEST(DistanceTest, PointLineAndSegment) {
   EXPECT_EQ(point_line_distance(diag, {1000, -1000}), 1414);
 }
 
-TEST(PlacementTest, NormaliseAndQuarterTurn) {
+TEST(PlacementTest, NormaliseAndQuarterTurn)
+{
   struct {
     const char* name;
     PLACEMENT in;
@@ -252,7 +268,8 @@ TEST(PlacementTest, NormaliseAndQuarterTurn) {
   EXPECT_FALSE((PLACEMENT{{}, 1800, 0}).is_quarter_turn());
 }
 
-TEST(PlacementTest, ToggleMirror) {
+TEST(PlacementTest, ToggleMirror)
+{
   PLACEMENT p{{}, 900, 0};
   p.toggle_mirror(1);
   EXPECT_EQ(p.rotation, -900);
@@ -262,7 +279,8 @@ TEST(PlacementTest, ToggleMirror) {
   EXPECT_EQ(p.mirror, 2);
 }
 
-TEST(PlacementTest, ComposeAndInverseRoundTrip) {
+TEST(PlacementTest, ComposeAndInverseRoundTrip)
+{
   PLACEMENT p{{10, 0}, 0, 0};
   p.compose(PLACEMENT{{100, 100}, 900, 0});
   EXPECT_EQ(p.origin, (IPOINT{100, 110}));
@@ -284,8 +302,8 @@ TEST(PlacementTest, ComposeAndInverseRoundTrip) {
     EXPECT_EQ(once, step);
   }
 
-  for (PLACEMENT pl : {PLACEMENT{{13, -8}, 900, 0}, PLACEMENT{{13, -8}, 2700, 1},
-                       PLACEMENT{{-4, 99}, 1800, 2}, PLACEMENT{{5, 6}, -900, 3}}) {
+  for (PLACEMENT pl : {PLACEMENT{{13, -8}, 900, 0}, PLACEMENT{{13, -8}, 2700, 1}, PLACEMENT{{-4, 99}, 1800, 2},
+                       PLACEMENT{{5, 6}, -900, 3}}) {
     PLACEMENT inv = pl.inverse();
     IPOINT pt{31, -17};
     pt.transform_by(pl);

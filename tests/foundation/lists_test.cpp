@@ -11,7 +11,8 @@ namespace {
 
 int tag[4];
 
-TEST(SList, PushPopAndWalk) {
+TEST(SList, PushPopAndWalk)
+{
   SLIST<> list;
   EXPECT_TRUE(list.empty());
   list.push_back(&tag[1]);
@@ -28,7 +29,8 @@ TEST(SList, PushPopAndWalk) {
   EXPECT_TRUE(list.empty());
 }
 
-TEST(SList, PopOnEmptyLeavesOutUntouched) {
+TEST(SList, PopOnEmptyLeavesOutUntouched)
+{
   SLIST<IPOINT> points;
   IPOINT out{7, 8};
   EXPECT_EQ(points.pop(out), 0);
@@ -42,7 +44,8 @@ TEST(SList, PopOnEmptyLeavesOutUntouched) {
   points.clear();
 }
 
-TEST(SList, DeleteAllReleasesItems) {
+TEST(SList, DeleteAllReleasesItems)
+{
   SLIST<> list;
   for (int i = 0; i < 3; ++i) list.push_back(std::malloc(8));
   list.delete_all();  // the leak checker catches anything left
@@ -55,19 +58,22 @@ struct SHEETOBJ : DLINK {
   int id;
 };
 
-std::vector<int> forward(const DLIST& list) {
+std::vector<int> forward(const DLIST& list)
+{
   std::vector<int> ids;
   for (SHEETOBJ* o = list.next_object<SHEETOBJ>(); o; o = o->next_object<SHEETOBJ>()) ids.push_back(o->id);
   return ids;
 }
 
-std::vector<int> backward(const DLIST& list) {
+std::vector<int> backward(const DLIST& list)
+{
   std::vector<int> ids;
   for (SHEETOBJ* o = list.prev_object<SHEETOBJ>(); o; o = o->prev_object<SHEETOBJ>()) ids.push_back(o->id);
   return ids;
 }
 
-TEST(DList, PushAndUnlink) {
+TEST(DList, PushAndUnlink)
+{
   SHEETOBJ a(1), b(2), c(3);
   DLIST list;
   EXPECT_EQ(list.next_object<SHEETOBJ>(), nullptr);
@@ -85,7 +91,8 @@ TEST(DList, PushAndUnlink) {
   EXPECT_EQ(list.tail(), nullptr);
 }
 
-TEST(DList, UnlinkCurrentDuringAWalk) {
+TEST(DList, UnlinkCurrentDuringAWalk)
+{
   struct CASE {
     const char* name;
     std::vector<int> removed;

@@ -7,7 +7,8 @@
 
 namespace {
 
-TEST(MemstreamTest, GrowthTriplesSmallBlocks) {
+TEST(MemstreamTest, GrowthTriplesSmallBlocks)
+{
   MEMSTREAM a;
   EXPECT_EQ(a.putc('x'), 0);
   EXPECT_EQ(a.capacity(), 4096);
@@ -23,7 +24,8 @@ TEST(MemstreamTest, GrowthTriplesSmallBlocks) {
   EXPECT_EQ(b.capacity(), 5000);
 }
 
-TEST(MemstreamTest, LargeBlocksGrowByOneMebibyteMore) {
+TEST(MemstreamTest, LargeBlocksGrowByOneMebibyteMore)
+{
   MEMSTREAM s;
   ASSERT_EQ(s.seek(2 * 1048576, 0), 1);
   int32_t cap = s.capacity();
@@ -32,7 +34,8 @@ TEST(MemstreamTest, LargeBlocksGrowByOneMebibyteMore) {
   EXPECT_EQ(s.capacity(), cap + cap + 1048576);
 }
 
-TEST(MemstreamTest, ReadWriteRoundTripAndReset) {
+TEST(MemstreamTest, ReadWriteRoundTripAndReset)
+{
   MEMSTREAM s;
   EXPECT_EQ(s.write("hello", 5), 5);
   EXPECT_EQ(s.tell(), 5);
@@ -49,7 +52,8 @@ TEST(MemstreamTest, ReadWriteRoundTripAndReset) {
   EXPECT_EQ(s.buffer(), block);  // reused, not reallocated
 }
 
-TEST(MemstreamTest, SeekRules) {
+TEST(MemstreamTest, SeekRules)
+{
   struct {
     const char* name;
     int64_t offset;
@@ -80,7 +84,8 @@ TEST(MemstreamTest, SeekRules) {
   }
 }
 
-TEST(MemstreamTest, SeekOnEmptyStreamGrowsAndZeroFillsTheGap) {
+TEST(MemstreamTest, SeekOnEmptyStreamGrowsAndZeroFillsTheGap)
+{
   MEMSTREAM s;
   EXPECT_EQ(s.seek(100, 0), 1);
   EXPECT_EQ(s.size(), 100);
@@ -89,7 +94,8 @@ TEST(MemstreamTest, SeekOnEmptyStreamGrowsAndZeroFillsTheGap) {
   for (int i = 0; i < 100; ++i) ASSERT_EQ(s.getc(), 0) << i;
 }
 
-TEST(MemstreamTest, CallersBlockIsNeverReallocated) {
+TEST(MemstreamTest, CallersBlockIsNeverReallocated)
+{
   char block[8] = "abcdefg";
   MEMSTREAM s(block, 8);
   EXPECT_EQ(s.size(), 8);
@@ -108,7 +114,8 @@ TEST(MemstreamTest, CallersBlockIsNeverReallocated) {
   EXPECT_EQ(s.write("!!", 2), 2);  // exactly to the end still fits
 }
 
-TEST(VmemstreamTest, GrowsLikeAMemoryStreamAndKeepsItsData) {
+TEST(VmemstreamTest, GrowsLikeAMemoryStreamAndKeepsItsData)
+{
   VMEMSTREAM s;
   std::string chunk(1000, 'v');
   for (int i = 0; i < 100; ++i) {

@@ -13,14 +13,16 @@ namespace {
 
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-void expect_same(double got, double expected, const char* what) {
+void expect_same(double got, double expected, const char* what)
+{
   if (std::isnan(expected))
     EXPECT_TRUE(std::isnan(got)) << what << " gave " << got;
   else
     EXPECT_NEAR(got, expected, std::fabs(expected) * 1e-12) << what;
 }
 
-TEST(Numeric, SeriesFollowIec60063) {
+TEST(Numeric, SeriesFollowIec60063)
+{
   const double e12[] = {1.0, 1.2, 1.5, 1.8, 2.2, 2.7, 3.3, 3.9, 4.7, 5.6, 6.8, 8.2, 10.0};
   const double e24[] = {1.0, 1.1, 1.2, 1.3, 1.5, 1.6, 1.8, 2.0, 2.2, 2.4, 2.7, 3.0, 3.3,
                         3.6, 3.9, 4.3, 4.7, 5.1, 5.6, 6.2, 6.8, 7.5, 8.2, 9.1, 10.0};
@@ -33,17 +35,17 @@ TEST(Numeric, SeriesFollowIec60063) {
   }
 }
 
-TEST(Numeric, RoundToSeries) {
+TEST(Numeric, RoundToSeries)
+{
   struct CASE {
     double (*round)(double);
     double x, expected;
   };
   const CASE cases[] = {
-      {round_e12, 4700, 4700},   {round_e12, 5000, 4700},    {round_e12, 5130, 4700},
-      {round_e12, 5200, 5600},   {round_e12, 9100, 10000},   {round_e12, 4.8e-12, 4.7e-12},
-      {round_e12, 0, NaN},       {round_e12, -5, NaN},       {round_e12, NaN, NaN},
-      {round_e24, 5000, 5100},   {round_e24, 1.05, 1.1},     {round_e24, 9000, 9100},
-      {round_e24, 9.6, 10},      {round_e24, 0.999, 1.0},
+      {round_e12, 4700, 4700},  {round_e12, 5000, 4700},       {round_e12, 5130, 4700}, {round_e12, 5200, 5600},
+      {round_e12, 9100, 10000}, {round_e12, 4.8e-12, 4.7e-12}, {round_e12, 0, NaN},     {round_e12, -5, NaN},
+      {round_e12, NaN, NaN},    {round_e24, 5000, 5100},       {round_e24, 1.05, 1.1},  {round_e24, 9000, 9100},
+      {round_e24, 9.6, 10},     {round_e24, 0.999, 1.0},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.x);
@@ -51,7 +53,8 @@ TEST(Numeric, RoundToSeries) {
   }
 }
 
-TEST(Numeric, RoundToSeriesPicksTheNearestOnALogScale) {
+TEST(Numeric, RoundToSeriesPicksTheNearestOnALogScale)
+{
   std::mt19937_64 rng(12);
   std::uniform_real_distribution<double> exponent(-15, 12);
   for (int trial = 0; trial < 20000; ++trial) {
@@ -67,7 +70,8 @@ TEST(Numeric, RoundToSeriesPicksTheNearestOnALogScale) {
   }
 }
 
-TEST(Numeric, RoundToSeriesIsNeverNaNForAPositiveValue) {
+TEST(Numeric, RoundToSeriesIsNeverNaNForAPositiveValue)
+{
   std::vector<double> xs = {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
                             std::numeric_limits<double>::max(), 1e-300, 1e300};
   // Just below and at every power of ten, where the decade is easiest to get wrong.
@@ -85,14 +89,14 @@ TEST(Numeric, RoundToSeriesIsNeverNaNForAPositiveValue) {
   EXPECT_TRUE(std::isnan(round_e12(std::numeric_limits<double>::infinity())));
 }
 
-TEST(Numeric, RoundUp125AndDecade) {
+TEST(Numeric, RoundUp125AndDecade)
+{
   struct CASE {
     double x, up, decade;
   };
   const CASE cases[] = {
-      {3, 5, 1},   {0.15, 0.2, 0.1}, {100, 100, 100}, {101, 200, 100}, {2, 2, 1},
-      {7, 10, 1},  {-3, -5, -1},     {0, 0, 0},       {350, 500, 100}, {-0.03, -0.05, -0.01},
-      {1, 1, 1},   {0.999, 1, 0.1},
+      {3, 5, 1},    {0.15, 0.2, 0.1}, {100, 100, 100}, {101, 200, 100},       {2, 2, 1}, {7, 10, 1},
+      {-3, -5, -1}, {0, 0, 0},        {350, 500, 100}, {-0.03, -0.05, -0.01}, {1, 1, 1}, {0.999, 1, 0.1},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.x);
@@ -106,7 +110,8 @@ TEST(Numeric, RoundUp125AndDecade) {
   }
 }
 
-TEST(Numeric, SignAndRounding) {
+TEST(Numeric, SignAndRounding)
+{
   EXPECT_EQ(sign_of(2.5), 1);
   EXPECT_EQ(sign_of(-1e-300), -1);
   EXPECT_EQ(sign_of(0.0), 0);
@@ -124,7 +129,8 @@ TEST(Numeric, SignAndRounding) {
   EXPECT_EQ(round_int(NaN), INT32_MIN);
 }
 
-TEST(Checksum, KnownValues) {
+TEST(Checksum, KnownValues)
+{
   std::uint32_t s = 0, b = 0;
   checksum_string(s, "abc");
   checksum_bytes(b, "abc", 3);
@@ -133,7 +139,9 @@ TEST(Checksum, KnownValues) {
 
   std::uint32_t one = 0, cut = 0;
   checksum_string(one, "a");
-  checksum_string(cut, "a\xB5" "bc");
+  checksum_string(cut,
+                  "a\xB5"
+                  "bc");
   EXPECT_EQ(cut, one);
 
   std::uint32_t high = 0;
@@ -147,7 +155,8 @@ TEST(Checksum, KnownValues) {
   EXPECT_EQ(kept, start);
 }
 
-TEST(Checksum, FeedsInPieces) {
+TEST(Checksum, FeedsInPieces)
+{
   std::uint32_t whole = 7, pieces = 7;
   checksum_string(whole, "PARTITION R1 10k");
   checksum_string(pieces, "PARTITION ");

@@ -20,32 +20,17 @@ TEST(NumFormat, EngineeringSuffixes)
     int as_point;
     const char* want;
   } cases[] = {
-      {4700, 3, 0, "4.70k"},
-      {4700, 3, 1, "4k70"},
-      {4700, 2, 0, "4.7k"},
-      {4700, 2, 1, "4k7"},
-      {47000, 2, 1, "47k"},
-      {4700, 5, 0, "4.7000k"},
-      {470e3, 4, 0, "470.0k"},
-      {0, 3, 0, "0.00"},
-      {1e-16, 3, 0, "0.00"},
-      {1.5e-10, 3, 0, "150p"},
-      {999.9, 3, 0, "1000"},
-      {47, 3, 0, "47.0"},
-      {100, 3, 0, "100"},
-      {99.99, 3, 0, "100.0"},  // just under the three-figure threshold
-      {9.999, 3, 0, "10.00"},  // just under the two-figure threshold
-      {1, 3, 0, "1.00"},
-      {1, 3, 1, "1.00"},  // no suffix in the unit range: nothing to replace
-      {1e-3, 3, 0, "1.00m"},
-      {-2.2e-6, 3, 0, "-2.20u"},
-      {-2.2e-6, 3, 1, "-2u20"},
-      {1e-15, 3, 0, "1.00f"},
-      {999.9e12, 3, 0, "1000T"},
-      {1, 20, 0, "1.00000000000000"},  // digits are limited to 15
+      {4700, 3, 0, "4.70k"},   {4700, 3, 1, "4k70"},      {4700, 2, 0, "4.7k"},
+      {4700, 2, 1, "4k7"},     {47000, 2, 1, "47k"},      {4700, 5, 0, "4.7000k"},
+      {470e3, 4, 0, "470.0k"}, {0, 3, 0, "0.00"},         {1e-16, 3, 0, "0.00"},
+      {1.5e-10, 3, 0, "150p"}, {999.9, 3, 0, "1000"},     {47, 3, 0, "47.0"},
+      {100, 3, 0, "100"},      {99.99, 3, 0, "100.0"},  // just under the three-figure threshold
+      {9.999, 3, 0, "10.00"},                           // just under the two-figure threshold
+      {1, 3, 0, "1.00"},       {1, 3, 1, "1.00"},       // no suffix in the unit range: nothing to replace
+      {1e-3, 3, 0, "1.00m"},   {-2.2e-6, 3, 0, "-2.20u"}, {-2.2e-6, 3, 1, "-2u20"},
+      {1e-15, 3, 0, "1.00f"},  {999.9e12, 3, 0, "1000T"}, {1, 20, 0, "1.00000000000000"},  // digits are limited to 15
   };
-  for (const CASE& c : cases)
-    EXPECT_STREQ(format_eng(c.x, c.digits, c.as_point), c.want) << c.x << " " << c.digits;
+  for (const CASE& c : cases) EXPECT_STREQ(format_eng(c.x, c.digits, c.as_point), c.want) << c.x << " " << c.digits;
 }
 
 TEST(NumFormat, EngineeringBeyondTheScaleAndNonFinite)
@@ -83,15 +68,12 @@ TEST(NumFormat, CallerBufferIsBounded)
 // Switches to a locale with a decimal comma, building one when none is installed.
 bool use_decimal_comma_locale(std::string* made)
 {
-  if (setlocale(LC_NUMERIC, "de_DE.UTF-8"))
-    return true;
+  if (setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
   char dir[] = "/tmp/talo_locale_XXXXXX";
-  if (!mkdtemp(dir))
-    return false;
+  if (!mkdtemp(dir)) return false;
   *made = dir;
   std::string build = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (system(build.c_str()) != 0)
-    return false;
+  if (system(build.c_str()) != 0) return false;
   setenv("LOCPATH", dir, 1);
   return setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
 }
@@ -101,10 +83,8 @@ TEST(NumFormat, CLocaleWhateverTheProcessLocale)
   std::string saved = setlocale(LC_NUMERIC, nullptr);
   std::string made;
   bool ok = use_decimal_comma_locale(&made);
-  if (!made.empty())
-    std::filesystem::remove_all(made);  // the loaded locale stays in use
-  if (!ok)
-    GTEST_SKIP() << "no locale with a decimal comma can be made here";
+  if (!made.empty()) std::filesystem::remove_all(made);  // the loaded locale stays in use
+  if (!ok) GTEST_SKIP() << "no locale with a decimal comma can be made here";
   char probe[8];
   snprintf(probe, sizeof probe, "%.1f", 1.5);
   std::string eng = format_eng(4700, 3, 0);
@@ -120,8 +100,8 @@ TEST(NumFormat, PickLengthUnit)
   struct CASE {
     std::int32_t count, resolution, want;
   } cases[] = {
-      {2540000, 1, 2540000}, {100000, 1, 100000}, {2540, 1, 2540},   {50, 1, 1},
-      {50, 5000, 100000},    {50, 500, 2540},     {50, 50, 100},     {50, 200000, 200000},
+      {2540000, 1, 2540000}, {100000, 1, 100000}, {2540, 1, 2540},       {50, 1, 1},
+      {50, 5000, 100000},    {50, 500, 2540},     {50, 50, 100},         {50, 200000, 200000},
       {1250000, 1, 100000},  {500, 1, 100},       {-2540, 100, 2540000},
   };
   for (const CASE& c : cases)
@@ -135,9 +115,14 @@ TEST(NumFormat, FormatLength)
     const char* want;
     std::int32_t unit;
   } cases[] = {
-      {1000, 2540, "1in", 2540000},   {100000, 1, "1mm", 100000}, {0, 1, "0", -1},
-      {50, 1, "500nm", 1},            {1270, 1000, "0.5in", 2540000}, {-2540, 100, "-0.1in", 2540000},
-      {1250000, 1, "12.5mm", 100000}, {2540, 1, "1th", 2540},
+      {1000, 2540, "1in", 2540000},
+      {100000, 1, "1mm", 100000},
+      {0, 1, "0", -1},
+      {50, 1, "500nm", 1},
+      {1270, 1000, "0.5in", 2540000},
+      {-2540, 100, "-0.1in", 2540000},
+      {1250000, 1, "12.5mm", 100000},
+      {2540, 1, "1th", 2540},
   };
   for (const CASE& c : cases) {
     std::int32_t unit = -1;

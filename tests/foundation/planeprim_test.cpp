@@ -11,7 +11,8 @@
 
 namespace {
 
-std::vector<IPOINT> walk_line(SEGMENT s) {
+std::vector<IPOINT> walk_line(SEGMENT s)
+{
   LINESTEP w;
   w.init(s);
   std::vector<IPOINT> out{w.point};
@@ -23,7 +24,8 @@ std::vector<IPOINT> walk_line(SEGMENT s) {
   return out;
 }
 
-TEST(LinestepTest, WalksEveryPointThenStops) {
+TEST(LinestepTest, WalksEveryPointThenStops)
+{
   struct {
     const char* name;
     SEGMENT s;
@@ -46,7 +48,8 @@ TEST(LinestepTest, WalksEveryPointThenStops) {
   EXPECT_EQ(w.point, (IPOINT{2, 0}));
 }
 
-TEST(LinestepTest, FullRangeSegmentKeepsItsCounts) {
+TEST(LinestepTest, FullRangeSegmentKeepsItsCounts)
+{
   LINESTEP w;
   w.init({{INT_MIN, 0}, {INT_MAX, 1}});
   EXPECT_EQ(w.major, INT_MAX);  // 2^32 - 1 wide: the walk saturates, not wraps
@@ -55,7 +58,8 @@ TEST(LinestepTest, FullRangeSegmentKeepsItsCounts) {
   EXPECT_EQ(w.point, (IPOINT{INT_MIN + 1, 0}));
 }
 
-std::vector<IPOINT> walk_arc(int32_t rx, int32_t ry, IPOINT start, IPOINT end, int quadrant) {
+std::vector<IPOINT> walk_arc(int32_t rx, int32_t ry, IPOINT start, IPOINT end, int quadrant)
+{
   ARCSTEP a;
   a.init({0, 0}, start, end, rx, ry, quadrant);
   std::vector<IPOINT> out;
@@ -66,17 +70,18 @@ std::vector<IPOINT> walk_arc(int32_t rx, int32_t ry, IPOINT start, IPOINT end, i
   return out;
 }
 
-TEST(ArcstepTest, CircleQuarter) {
-  const std::vector<IPOINT> q0 = {{10, 0}, {10, 1}, {10, 2}, {10, 3}, {9, 4},
-                                  {9, 5},  {8, 6},  {7, 7},  {6, 8},  {5, 9},
-                                  {4, 9},  {3, 10}, {2, 10}, {1, 10}, {0, 10}};
+TEST(ArcstepTest, CircleQuarter)
+{
+  const std::vector<IPOINT> q0 = {{10, 0}, {10, 1}, {10, 2}, {10, 3}, {9, 4},  {9, 5},  {8, 6}, {7, 7},
+                                  {6, 8},  {5, 9},  {4, 9},  {3, 10}, {2, 10}, {1, 10}, {0, 10}};
   EXPECT_EQ(walk_arc(10, 10, {10, 0}, {0, 10}, 0), q0);
   std::vector<IPOINT> q2;
   for (IPOINT p : q0) q2.push_back(p.negate());
   EXPECT_EQ(walk_arc(10, 10, {10, 0}, {0, 10}, 2), q2);
 }
 
-TEST(ArcstepTest, TallEllipseWalksFromTheEndAndZeroRadiusStops) {
+TEST(ArcstepTest, TallEllipseWalksFromTheEndAndZeroRadiusStops)
+{
   std::vector<IPOINT> pts = walk_arc(4, 8, {4, 0}, {0, 8}, 0);
   ASSERT_FALSE(pts.empty());
   EXPECT_EQ(pts.front(), (IPOINT{0, 8}));
@@ -91,7 +96,8 @@ TEST(ArcstepTest, TallEllipseWalksFromTheEndAndZeroRadiusStops) {
   EXPECT_FALSE(a.running);
 }
 
-TEST(CircleTest, SegmentCrossings) {
+TEST(CircleTest, SegmentCrossings)
+{
   const CIRCLE c{{0, 0}, 10};
   struct {
     const char* name;
@@ -119,7 +125,8 @@ TEST(CircleTest, SegmentCrossings) {
   }
 }
 
-TEST(CircleTest, TangentAndLargeCoordinatesGiveNumbers) {
+TEST(CircleTest, TangentAndLargeCoordinatesGiveNumbers)
+{
   // A tangent line whose foot lands a rounding step outside the rim.
   const CIRCLE c{{0, 0}, 707};
   IPOINT f, s;
@@ -138,14 +145,16 @@ TEST(CircleTest, TangentAndLargeCoordinatesGiveNumbers) {
   EXPECT_NEAR(s.x, 2000000000, 2);
 }
 
-TEST(CircleTest, PointDistanceToTheRim) {
+TEST(CircleTest, PointDistanceToTheRim)
+{
   const CIRCLE c{{0, 0}, 10};
   EXPECT_EQ(point_circle_distance(c, {0, 20}), 10);
   EXPECT_EQ(point_circle_distance(c, {0, 0}), 10);
   EXPECT_EQ(point_circle_distance(c, {6, 8}), 0);
 }
 
-TEST(SnapTest, PointTakesAnyWithinDistanceFirstThenOnlyCloser) {
+TEST(SnapTest, PointTakesAnyWithinDistanceFirstThenOnlyCloser)
+{
   SNAPQUERY q{{0, 0}, {0, 0}};
   uint16_t flags = 0;
   EXPECT_EQ((IPOINT{3, 4}).try_snap(flags, q, 5), 1);
@@ -157,7 +166,8 @@ TEST(SnapTest, PointTakesAnyWithinDistanceFirstThenOnlyCloser) {
   EXPECT_EQ(q.best, (IPOINT{1, 1}));
 }
 
-TEST(SnapTest, SegmentSnapsOntoItsLineAndKeepsAFixedAxis) {
+TEST(SnapTest, SegmentSnapsOntoItsLineAndKeepsAFixedAxis)
+{
   SNAPQUERY q{{50, 3}, {50, 3}};
   uint16_t flags = 0;
   EXPECT_EQ((SEGMENT{{0, 0}, {100, 0}}).try_snap(flags, q, 5), 1);
@@ -177,7 +187,8 @@ TEST(SnapTest, SegmentSnapsOntoItsLineAndKeepsAFixedAxis) {
   EXPECT_EQ(k.best, (IPOINT{50, 50}));
 }
 
-TEST(SnapTest, SegmentEndsAndDiagonals) {
+TEST(SnapTest, SegmentEndsAndDiagonals)
+{
   SNAPQUERY q{{-3, 1}, {-3, 1}};
   uint16_t flags = 0;
   EXPECT_EQ((SEGMENT{{0, 0}, {100, 0}}).try_snap(flags, q, 5), 1);  // beyond a

@@ -8,11 +8,10 @@
 
 namespace {
 
-std::vector<IPOINT> points_of(const POLYGON& p) {
-  return std::vector<IPOINT>(p.vertices(), p.vertices() + p.count());
-}
+std::vector<IPOINT> points_of(const POLYGON& p) { return std::vector<IPOINT>(p.vertices(), p.vertices() + p.count()); }
 
-TEST(PolygonTest, AppendGrowsFromTenAndKeepsBounds) {
+TEST(PolygonTest, AppendGrowsFromTenAndKeepsBounds)
+{
   POLYGON p;
   EXPECT_EQ(p.bounds(), IBOX_EMPTY);
   for (int i = 0; i < 11; ++i) p.append({i, -i});
@@ -21,7 +20,8 @@ TEST(PolygonTest, AppendGrowsFromTenAndKeepsBounds) {
   EXPECT_EQ(p.bounds(), IBOX(0, -10, 10, 0));
 }
 
-TEST(PolygonTest, AddVertexDropsRepeatsAndMergesCollinearRuns) {
+TEST(PolygonTest, AddVertexDropsRepeatsAndMergesCollinearRuns)
+{
   POLYGON p;
   p.add_vertex({0, 0});
   p.add_vertex({10, 0});
@@ -33,7 +33,8 @@ TEST(PolygonTest, AddVertexDropsRepeatsAndMergesCollinearRuns) {
   EXPECT_EQ(p.count(), 3);
 }
 
-TEST(PolygonTest, CopiesAreIndependent) {
+TEST(PolygonTest, CopiesAreIndependent)
+{
   const IPOINT pts[] = {{0, 0}, {4, 0}, {4, 4}};
   POLYGON a = POLYGON::from_points(pts, 3);
   POLYGON b(a);
@@ -45,7 +46,8 @@ TEST(PolygonTest, CopiesAreIndependent) {
   EXPECT_EQ(a.bounds(), IBOX(-1, 0, 4, 9));
 }
 
-TEST(PolygonTest, Orientation) {
+TEST(PolygonTest, Orientation)
+{
   const IPOINT ccw[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const IPOINT cw[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
   EXPECT_EQ(POLYGON::from_points(ccw, 4).orientation(), 1);
@@ -53,7 +55,8 @@ TEST(PolygonTest, Orientation) {
   EXPECT_EQ(POLYGON().orientation(), 1);
 }
 
-TEST(PolygonTest, OffsetMovesEdgesOutwardWhateverTheOrientation) {
+TEST(PolygonTest, OffsetMovesEdgesOutwardWhateverTheOrientation)
+{
   const IPOINT ccw[] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
   const IPOINT cw[] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
   POLYGON a = POLYGON::from_points(ccw, 4);
@@ -68,13 +71,13 @@ TEST(PolygonTest, OffsetMovesEdgesOutwardWhateverTheOrientation) {
   EXPECT_EQ(points_of(c), (std::vector<IPOINT>{{2, 2}, {8, 2}, {8, 8}, {2, 8}}));
 }
 
-TEST(PolygonTest, OffsetOfAClosedOrStraightOutlineStaysFinite) {
+TEST(PolygonTest, OffsetOfAClosedOrStraightOutlineStaysFinite)
+{
   // Closed by repeating the first point, and with a straight run at (5, 0).
   const IPOINT closed[] = {{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
   POLYGON p = POLYGON::from_points(closed, 6);
   p.offset(1);
-  EXPECT_EQ(points_of(p),
-            (std::vector<IPOINT>{{-1, -1}, {5, -1}, {11, -1}, {11, 11}, {-1, 11}, {-1, -1}}));
+  EXPECT_EQ(points_of(p), (std::vector<IPOINT>{{-1, -1}, {5, -1}, {11, -1}, {11, 11}, {-1, 11}, {-1, -1}}));
   EXPECT_EQ(p.bounds(), IBOX(-1, -1, 11, 11));
 }
 

@@ -11,7 +11,8 @@ int tag[8];
 
 std::vector<void*> contents(const PTRARRAY& a) { return std::vector<void*>(a.items, a.items + a.count); }
 
-TEST(PtrArray, GrowsByItsStep) {
+TEST(PtrArray, GrowsByItsStep)
+{
   struct CASE {
     int n;
     std::vector<int> capacities;  // after each insertion
@@ -34,7 +35,8 @@ TEST(PtrArray, GrowsByItsStep) {
   EXPECT_EQ(dflt.grow_step, 100);
 }
 
-TEST(PtrArray, InsertPositions) {
+TEST(PtrArray, InsertPositions)
+{
   struct CASE {
     const char* name;
     int index;
@@ -58,7 +60,8 @@ TEST(PtrArray, InsertPositions) {
   }
 }
 
-TEST(PtrArray, RemoveTakesEverySlotOfThePointer) {
+TEST(PtrArray, RemoveTakesEverySlotOfThePointer)
+{
   PTRARRAY a;
   for (void* p : {&tag[1], &tag[2], &tag[1], &tag[3], &tag[1]}) a.insert(p);
   EXPECT_EQ(a.remove(&tag[1]), &tag[1]);
@@ -69,7 +72,8 @@ TEST(PtrArray, RemoveTakesEverySlotOfThePointer) {
   EXPECT_EQ(contents(a), (std::vector<void*>{&tag[2]}));
 }
 
-TEST(PtrArray, GrowAndShrinkKeepItems) {
+TEST(PtrArray, GrowAndShrinkKeepItems)
+{
   PTRARRAY a(4);
   a.insert(&tag[0]);
   a.insert(&tag[1]);
@@ -92,7 +96,8 @@ struct COUNTED {
 };
 int COUNTED::alive = 0;
 
-TEST(PtrArray, ClearReleasesThroughDeleteItemAndKeepsStorage) {
+TEST(PtrArray, ClearReleasesThroughDeleteItemAndKeepsStorage)
+{
   {
     PTRARRAY a(3);
     for (int i = 0; i < 3; ++i) a.insert(std::malloc(16));
@@ -109,9 +114,13 @@ TEST(PtrArray, ClearReleasesThroughDeleteItemAndKeepsStorage) {
   delete kept;
 }
 
-TEST(PtrArray, DestructionLeavesItemsAlone) {
+TEST(PtrArray, DestructionLeavesItemsAlone)
+{
   COUNTED* item = new COUNTED;
-  { OBJARRAY<COUNTED> objects; objects.insert(item); }
+  {
+    OBJARRAY<COUNTED> objects;
+    objects.insert(item);
+  }
   EXPECT_EQ(COUNTED::alive, 1);
   delete item;
 }

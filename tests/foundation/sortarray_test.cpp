@@ -11,7 +11,8 @@ namespace {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
-TEST(NaturalCompare, Order) {
+TEST(NaturalCompare, Order)
+{
   struct CASE {
     const char* a;
     const char* b;
@@ -52,13 +53,15 @@ struct TEXTS {
   SORTARRAY array;
   explicit TEXTS(std::uint16_t mode, COMPAREFN compare = nullptr) : array(4, mode, compare) {}
   ~TEXTS() { array.clear(); }
-  int add(const char* text) {
+  int add(const char* text)
+  {
     char* copy = strdup(text);
     int i = array.insert(copy, copy);
     if (i >= 0 && i < array.count && array.items[i] != copy) std::free(copy);  // not stored
     return i;
   }
-  std::vector<std::string> keys() const {
+  std::vector<std::string> keys() const
+  {
     std::vector<std::string> out;
     for (int i = 0; i < array.count; ++i) out.push_back(array.key_at(i));
     return out;
@@ -67,7 +70,8 @@ struct TEXTS {
 
 using KEYS = std::vector<std::string>;
 
-TEST(SortArray, InsertKeepsNaturalOrder) {
+TEST(SortArray, InsertKeepsNaturalOrder)
+{
   TEXTS t(DUP_REPLACE);
   for (const char* s : {"R10", "C2", "R9", "R100", "C10", "R1"}) t.add(s);
   EXPECT_EQ(t.keys(), (KEYS{"C2", "C10", "R1", "R9", "R10", "R100"}));
@@ -77,14 +81,16 @@ TEST(SortArray, InsertKeepsNaturalOrder) {
   EXPECT_EQ(t.array.find_index(nullptr), -1);
 }
 
-TEST(SortArray, OtherCompareCallbacks) {
+TEST(SortArray, OtherCompareCallbacks)
+{
   TEXTS t(DUP_REPLACE, strcasecmp);
   for (const char* s : {"b", "A", "c", "B"}) t.add(s);
   EXPECT_EQ(t.keys(), (KEYS{"A", "B", "c"}));
   EXPECT_EQ(t.array.find_index("C"), 2);
 }
 
-TEST(SortArray, DuplicateModes) {
+TEST(SortArray, DuplicateModes)
+{
   struct CASE {
     const char* name;
     std::uint16_t mode;
@@ -105,7 +111,8 @@ TEST(SortArray, DuplicateModes) {
     struct ARRAY : SORTARRAY {
       using SORTARRAY::SORTARRAY;
       int released = 0;
-      void delete_item(void* p) override {
+      void delete_item(void* p) override
+      {
         ++released;
         std::free(p);
       }
@@ -131,7 +138,8 @@ TEST(SortArray, DuplicateModes) {
   }
 }
 
-TEST(SortArray, FixedLeadingItemsKeepInsertionOrder) {
+TEST(SortArray, FixedLeadingItemsKeepInsertionOrder)
+{
   TEXTS t(DUP_IGNORE);
   t.array.fixed_count = 2;
   EXPECT_EQ(t.add("Z"), 0);
@@ -145,7 +153,8 @@ TEST(SortArray, FixedLeadingItemsKeepInsertionOrder) {
   EXPECT_EQ(t.array.find_index("M"), 3);
 }
 
-TEST(SortArray, RemovingAMissingKeyKeepsTheFixedCount) {
+TEST(SortArray, RemovingAMissingKeyKeepsTheFixedCount)
+{
   TEXTS t(DUP_REPLACE);
   t.array.fixed_count = 2;
   for (const char* s : {"Z", "A", "M"}) t.add(s);
@@ -161,7 +170,8 @@ TEST(SortArray, RemovingAMissingKeyKeepsTheFixedCount) {
   EXPECT_EQ(t.keys(), (KEYS{"A", "M"}));
 }
 
-TEST(SortArray, FindGivesTheFirstOfEqualItems) {
+TEST(SortArray, FindGivesTheFirstOfEqualItems)
+{
   TEXTS t(DUP_ALLOW);
   for (const char* s : {"k", "k", "a", "k", "z", "k"}) t.add(s);
   int i = t.array.find_index("k");
@@ -169,7 +179,8 @@ TEST(SortArray, FindGivesTheFirstOfEqualItems) {
   EXPECT_EQ(t.keys()[static_cast<size_t>(i) - 1], "a");
 }
 
-TEST(SortArray, FindStillWorksAfterPositionalInsertion) {
+TEST(SortArray, FindStillWorksAfterPositionalInsertion)
+{
   // Callers may place items by position and rebuild the order themselves.
   TEXTS t(DUP_REPLACE);
   for (const char* s : {"b", "d"}) t.add(s);
@@ -180,7 +191,8 @@ TEST(SortArray, FindStillWorksAfterPositionalInsertion) {
   EXPECT_EQ(t.array.find_index("d"), 2);
 }
 
-TEST(SortArray, ManyKeysFoundByBinarySearch) {
+TEST(SortArray, ManyKeysFoundByBinarySearch)
+{
   TEXTS t(DUP_REPLACE);
   const int n = 2000;
   for (int i = n; i > 0; i -= 3) t.add(("NET" + std::to_string(i)).c_str());
@@ -201,7 +213,8 @@ struct LIBITEM {
 };
 const char* libitem_name(const LIBITEM* item) { return item->name; }
 
-TEST(SortArray, KeyFromInsideTheItem) {
+TEST(SortArray, KeyFromInsideTheItem)
+{
   OBJSORTARRAY<LIBITEM> cache(50, DUP_OVERWRITE, nullptr, libitem_name);
   for (const char* s : {"RES", "CAP10", "CAP9"}) {
     LIBITEM* item = new LIBITEM;

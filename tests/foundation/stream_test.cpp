@@ -11,10 +11,10 @@ namespace {
 // A stream with only the abstract operations, to exercise the base ones.
 class BYTESTREAM : public STREAM {
  public:
-  explicit BYTESTREAM(std::string data, size_t room = 1 << 20)
-      : data_(std::move(data)), room_(room) {}
+  explicit BYTESTREAM(std::string data, size_t room = 1 << 20) : data_(std::move(data)), room_(room) {}
   int getc() override { return pos_ < data_.size() ? (unsigned char)data_[pos_++] : -1; }
-  int putc(int byte) override {
+  int putc(int byte) override
+  {
     if (pos_ >= room_) return -1;
     if (pos_ == data_.size())
       data_.push_back(char(byte));
@@ -23,7 +23,8 @@ class BYTESTREAM : public STREAM {
     ++pos_;
     return 0;
   }
-  int seek(int64_t offset, int whence) override {
+  int seek(int64_t offset, int whence) override
+  {
     pos_ = whence == 0 ? offset : whence == 1 ? pos_ + offset : data_.size() + offset;
     return 0;
   }
@@ -36,7 +37,8 @@ class BYTESTREAM : public STREAM {
   size_t pos_ = 0;
 };
 
-TEST(StreamTest, GetsSplitsLinesAndLongLines) {
+TEST(StreamTest, GetsSplitsLinesAndLongLines)
+{
   struct {
     const char* name;
     const char* data;
@@ -61,7 +63,8 @@ TEST(StreamTest, GetsSplitsLinesAndLongLines) {
   }
 }
 
-TEST(StreamTest, BaseReadWritePutsPrintf) {
+TEST(StreamTest, BaseReadWritePutsPrintf)
+{
   BYTESTREAM s("", 6);
   EXPECT_EQ(s.write("abcdefgh", 8), 6);  // stops at the first failed putc
   BYTESTREAM t("");
@@ -76,14 +79,16 @@ TEST(StreamTest, BaseReadWritePutsPrintf) {
   EXPECT_EQ(t.is_file(), 0);
 }
 
-TEST(StreamTest, PrintfIntoMemoryIsCutAt1023Characters) {
+TEST(StreamTest, PrintfIntoMemoryIsCutAt1023Characters)
+{
   MEMSTREAM m;
   std::string longtext(2000, 'z');
   m.printf("%s", longtext.c_str());
   EXPECT_EQ(m.size(), 1023);
 }
 
-TEST(PstringTest, RoundTripEmptyAndLimit) {
+TEST(PstringTest, RoundTripEmptyAndLimit)
+{
   MEMSTREAM m;
   write_pstring("", m);
   EXPECT_EQ(m.size(), 1);
@@ -101,7 +106,8 @@ TEST(PstringTest, RoundTripEmptyAndLimit) {
   EXPECT_STREQ(read_pstring(buf, m), "");  // no length byte left: empty
 }
 
-TEST(PstringTest, TruncatedStringRaisesWithTheStreamsName) {
+TEST(PstringTest, TruncatedStringRaisesWithTheStreamsName)
+{
   unsigned char data[] = {10, 'a', 'b', 'c'};
   MEMSTREAM m(data, sizeof data);
   m.set_name("PARTS.LIB");
@@ -117,7 +123,8 @@ TEST(PstringTest, TruncatedStringRaisesWithTheStreamsName) {
   EXPECT_STREQ(ERRTRAP::message(), "data ends inside a short string");
 }
 
-TEST(StreamTest, LittleEndianFieldsAndShortReads) {
+TEST(StreamTest, LittleEndianFieldsAndShortReads)
+{
   MEMSTREAM m;
   write_int16(-900, m);
   write_int32(-2, m);

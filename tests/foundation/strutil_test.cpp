@@ -32,8 +32,7 @@ TEST(StrUtil, WildMatch)
       {"?*?", "ab", true},
       {"?*?", "a", false},
   };
-  for (const CASE& c : cases)
-    EXPECT_EQ(wild_match(c.pattern, c.name) == 0, c.match) << c.pattern << " vs " << c.name;
+  for (const CASE& c : cases) EXPECT_EQ(wild_match(c.pattern, c.name) == 0, c.match) << c.pattern << " vs " << c.name;
 }
 
 TEST(StrUtil, Index)

@@ -156,8 +156,8 @@ TEST_F(SysutilTest, IniSwitches)
   const struct {
     const char* text;
     int expected;
-  } cases[] = {{" on ", 1}, {"Yes", 1}, {"TRUE", 1}, {"1", 1}, {"off", 0}, {"no", 0},
-               {"False", 0}, {"0", 0}, {"Y", 7}, {"onward", 7}, {"on x", 1}};
+  } cases[] = {{" on ", 1},  {"Yes", 1}, {"TRUE", 1}, {"1", 1},      {"off", 0}, {"no", 0},
+               {"False", 0}, {"0", 0},   {"Y", 7},    {"onward", 7}, {"on x", 1}};
   for (const auto& c : cases) {
     ASSERT_TRUE(WriteProfileString("test", "switch", c.text));
     EXPECT_EQ(read_ini_bool("test", "switch", 7), c.expected) << "'" << c.text << "'";
@@ -205,9 +205,15 @@ TEST_F(SysutilTest, NumbersGroupedInThousands)
   const struct {
     std::int32_t number;
     const char* text;
-  } cases[] = {{-1234567, "-1,234,567"}, {999, "999"},       {1000, "1,000"},         {0, "0"},
-               {-999, "-999"},           {-1000, "-1,000"}, {123456, "123,456"},
-               {INT32_MAX, "2,147,483,647"}, {INT32_MIN, "-2,147,483,648"}};
+  } cases[] = {{-1234567, "-1,234,567"},
+               {999, "999"},
+               {1000, "1,000"},
+               {0, "0"},
+               {-999, "-999"},
+               {-1000, "-1,000"},
+               {123456, "123,456"},
+               {INT32_MAX, "2,147,483,647"},
+               {INT32_MIN, "-2,147,483,648"}};
   testing::internal::CaptureStdout();
   for (const auto& c : cases) {
     char buffer[THOUSANDS_SIZE];
@@ -224,8 +230,8 @@ TEST_F(SysutilTest, TitleCase)
     const char* text;
     bool keep_mixed;
     const char* expected;
-  } cases[] = {{"NEW DESIGN", false, "New Design"},   {"hello WORLD", true, "hello WORLD"},
-               {"hello WORLD", false, "Hello World"}, {"NEW DESIGN", true, "New Design"},
+  } cases[] = {{"NEW DESIGN", false, "New Design"},         {"hello WORLD", true, "hello WORLD"},
+               {"hello WORLD", false, "Hello World"},       {"NEW DESIGN", true, "New Design"},
                {"R2D2 unit-TEST", false, "R2D2 Unit-Test"}, {"", false, ""}};
   for (const auto& c : cases) {
     char text[64];

@@ -9,7 +9,8 @@ namespace {
 
 using CODES = VALARRAY<std::uint16_t>;
 
-CODES make(std::initializer_list<std::uint16_t> values) {
+CODES make(std::initializer_list<std::uint16_t> values)
+{
   CODES a;
   for (std::uint16_t v : values) a.insert(v);
   return a;
@@ -17,7 +18,8 @@ CODES make(std::initializer_list<std::uint16_t> values) {
 
 std::vector<std::uint16_t> contents(const CODES& a) { return {a.items, a.items + a.count}; }
 
-TEST(ValArray, DefaultStateAndGrowth) {
+TEST(ValArray, DefaultStateAndGrowth)
+{
   CODES a;
   EXPECT_EQ(a.capacity, 0);
   EXPECT_EQ(a.grow_step, 10);
@@ -32,7 +34,8 @@ TEST(ValArray, DefaultStateAndGrowth) {
   EXPECT_EQ(a[1], 0);
 }
 
-TEST(ValArray, Remove) {
+TEST(ValArray, Remove)
+{
   struct CASE {
     const char* name;
     int index, n;
@@ -55,7 +58,8 @@ TEST(ValArray, Remove) {
   }
 }
 
-TEST(ValArray, CopyAndAssign) {
+TEST(ValArray, CopyAndAssign)
+{
   CODES a = make({1, 2, 3, 4, 5});
   CODES b(a);
   EXPECT_EQ(b.capacity, 5);

@@ -20,8 +20,7 @@ void walk(DISKREG& reg)
     std::uint8_t buf[64];
     int size = reg.value_size("", item->name);
     int got = reg.read_value("", item->name, item->type, buf, sizeof buf);
-    if (size < 0 || (size <= static_cast<int>(sizeof buf) && got != size))
-      std::abort();
+    if (size < 0 || (size <= static_cast<int>(sizeof buf) && got != size)) std::abort();
   }
 }
 
@@ -30,12 +29,10 @@ void walk(DISKREG& reg)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
   DISKREG reg;
-  if (!reg.read_file(data, size))
-    return 0;
+  if (!reg.read_file(data, size)) return 0;
   walk(reg);
   std::vector<std::uint8_t> once = reg.write_file();
   DISKREG again;
-  if (!again.read_file(once.data(), once.size()) || again.write_file() != once)
-    std::abort();
+  if (!again.read_file(once.data(), once.size()) || again.write_file() != once) std::abort();
   return 0;
 }

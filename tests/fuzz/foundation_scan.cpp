@@ -26,20 +26,41 @@ void scan_all(const char* text)
   for (int round = 0; *p && round < 4096; round++) {
     const char* before = p;
     switch (round % 11) {
-    case 0: scan_real(&p, &real); break;
-    case 1: scan_length(&p, &length, 2540000, 1); break;
-    case 2: scan_token(&p, small, ",="); break;
-    case 3: scan_field(&p, field, '='); break;
-    case 4: scan_ident(&p, ident); break;
-    case 5: scan_int(&p, &i); break;
-    case 6: scan_hex(&p, &u); break;
-    case 7: scan_bool(&p, &b); break;
-    case 8: scan_past(&p, '='); break;
-    case 9: scan_field(&p, small, 0); break;
-    case 10: scan_keyword(&p, "ON"); break;
+      case 0:
+        scan_real(&p, &real);
+        break;
+      case 1:
+        scan_length(&p, &length, 2540000, 1);
+        break;
+      case 2:
+        scan_token(&p, small, ",=");
+        break;
+      case 3:
+        scan_field(&p, field, '=');
+        break;
+      case 4:
+        scan_ident(&p, ident);
+        break;
+      case 5:
+        scan_int(&p, &i);
+        break;
+      case 6:
+        scan_hex(&p, &u);
+        break;
+      case 7:
+        scan_bool(&p, &b);
+        break;
+      case 8:
+        scan_past(&p, '=');
+        break;
+      case 9:
+        scan_field(&p, small, 0);
+        break;
+      case 10:
+        scan_keyword(&p, "ON");
+        break;
     }
-    if (p == before && round % 11 == 10)
-      p++;
+    if (p == before && round % 11 == 10) p++;
   }
 }
 
@@ -59,8 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   const char* p = c;
   double v = eval_expr(&p, vars);
-  if (p < c || p > c + text.size())
-    __builtin_trap();
+  if (p < c || p > c + text.size()) __builtin_trap();
   eval_error_text();
 
   char out[64];

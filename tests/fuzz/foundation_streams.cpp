@@ -12,7 +12,8 @@
 
 namespace {
 
-void read_all(MEMSTREAM& in, MEMSTREAM& out) {
+void read_all(MEMSTREAM& in, MEMSTREAM& out)
+{
   for (;;) {
     int kind = in.getc();
     if (kind < 0) return;
@@ -52,7 +53,8 @@ void read_all(MEMSTREAM& in, MEMSTREAM& out) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
   if (size > 1 << 20) return 0;
   MEMSTREAM in(const_cast<std::uint8_t*>(data), static_cast<std::int32_t>(size));
   MEMSTREAM out;

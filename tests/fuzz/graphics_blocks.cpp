@@ -76,7 +76,9 @@ template <class STYLE, class LIST>
 void style_block(const uint8_t* data, size_t size, const LIST& list, int32_t wide = 1)
 {
   STYLE style;
-  if (read_record(data, size, [&](RECCURSOR& c) { style.parse_block(c, list); }, wide) != 0) return;
+  if (read_record(
+          data, size, [&](RECCURSOR& c) { style.parse_block(c, list); }, wide) != 0)
+    return;
   std::vector<uint8_t> again = record_of([&](BYTEBUF& b) { style.append_block(b); });
   check(int32_t(again.size()) == 4 + style.block_size());
   STYLE copy;
@@ -113,14 +115,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const uint8_t* rest = data + 1;
   const size_t n = size - 1;
   switch (data[0] % 7) {
-    case 0: path_block(rest, n); break;
-    case 1: style_block<GSTYLE>(rest, n, global_gstyles()); break;
-    case 2: style_block<TSTYLE>(rest, n, global_tstyles()); break;
-    case 3: style_list<GSTYLELIST>(rest, n); break;
-    case 4: style_list<TSTYLELIST>(rest, n); break;
+    case 0:
+      path_block(rest, n);
+      break;
+    case 1:
+      style_block<GSTYLE>(rest, n, global_gstyles());
+      break;
+    case 2:
+      style_block<TSTYLE>(rest, n, global_tstyles());
+      break;
+    case 3:
+      style_list<GSTYLELIST>(rest, n);
+      break;
+    case 4:
+      style_list<TSTYLELIST>(rest, n);
+      break;
     // Style blocks inside records with a 16-bit prefix.
-    case 5: style_block<GSTYLE>(rest, n, global_gstyles(), 0); break;
-    default: style_block<TSTYLE>(rest, n, global_tstyles(), 0); break;
+    case 5:
+      style_block<GSTYLE>(rest, n, global_gstyles(), 0);
+      break;
+    default:
+      style_block<TSTYLE>(rest, n, global_tstyles(), 0);
+      break;
   }
   return 0;
 }

@@ -76,8 +76,8 @@ TEST_F(BMP_TEST, SceneExportsAtEveryDepthWithHeadersOutsideToolsRead)
       EXPECT_EQ(r.out, "200 150");
     }
     if (have("/usr/bin/python3")) {
-      std::string code = "from PIL import Image; im = Image.open('" + file +
-                         "'); print(im.size[0], im.size[1], im.mode)";
+      std::string code =
+          "from PIL import Image; im = Image.open('" + file + "'); print(im.size[0], im.size[1], im.mode)";
       TOOL_RESULT r = run_x_tool({"/usr/bin/python3", "-c", code}, "");
       EXPECT_EQ(r.status, 0) << r.out;
       EXPECT_EQ(r.out, "200 150 " + std::string(c.pil_mode) + "\n");

@@ -201,7 +201,9 @@ TEST(Transform, DeviceToWorldInvertsPointToDevice)
     int16_t rotation;
     float ax, ay;
   };
-  const CASE cases[] = {{"plain", 0, 1, 1}, {"swapped", 900, 1, 1}, {"aspect", 0, 1.25f, 0.8f},
+  const CASE cases[] = {{"plain", 0, 1, 1},
+                        {"swapped", 900, 1, 1},
+                        {"aspect", 0, 1.25f, 0.8f},
                         {"swapped with aspect", 2700, 0.9f, 1.1f}};
   const IPOINT points[] = {{0, 0}, {254000, -127000}, {-2540000, 3000000}, {17, -33333}};
   for (const CASE& c : cases) {
@@ -424,9 +426,8 @@ TEST(WorldDrawing, TextBoxJustification)
     IBOX box;
   };
   const CASE cases[] = {
-      {0x0, IBOX::raw(0, 0, 2400, 1000)},      {0x1, IBOX::raw(-2400, 0, 0, 1000)},
-      {0x2, IBOX::raw(-1200, 0, 1200, 1000)},  {0x4, IBOX::raw(0, -1000, 2400, 0)},
-      {0x8, IBOX::raw(0, -500, 2400, 500)},    {0xF, IBOX::raw(0, 0, 0, 0)},
+      {0x0, IBOX::raw(0, 0, 2400, 1000)},  {0x1, IBOX::raw(-2400, 0, 0, 1000)},  {0x2, IBOX::raw(-1200, 0, 1200, 1000)},
+      {0x4, IBOX::raw(0, -1000, 2400, 0)}, {0x8, IBOX::raw(0, -500, 2400, 500)}, {0xF, IBOX::raw(0, 0, 0, 0)},
   };
   for (const CASE& c : cases) {
     SCOPED_TRACE(c.flags);
@@ -558,9 +559,9 @@ TEST(Transform, OrientationComposesWithTheView)
     uint16_t out_mirror;
   };
   const CASE cases[] = {
-      {0, 0, 1, 900, 0, 900, 0},    // upright view: unchanged
-      {0, 0, 0, 900, 0, -900, 2},   // y-down view: mirrored in y, turned the other way
-      {900, 0, 1, 900, 0, 1800, 0}, // turned view adds its turn
+      {0, 0, 1, 900, 0, 900, 0},     // upright view: unchanged
+      {0, 0, 0, 900, 0, -900, 2},    // y-down view: mirrored in y, turned the other way
+      {900, 0, 1, 900, 0, 1800, 0},  // turned view adds its turn
   };
   for (const CASE& c : cases) {
     RECDVC d;

@@ -94,7 +94,7 @@ TEST_F(MF_TEST, Wmf2svgConvertsTheSceneAndKeepsItsShapes)
 // places are checked on the metafile as ImageMagick draws it.
 struct PROBE {
   const char* name;
-  const char* kind;  // paper: all of the box; a colour: somewhere in it
+  const char* kind;    // paper: all of the box; a colour: somewhere in it
   int x1, y1, x2, y2;  // pixels at 100 dots per inch, y down
 };
 
@@ -165,7 +165,7 @@ TEST_F(MF_TEST, ShapesReachingBeyondSixteenBitsKeepWhatFallsOnThePage)
     // Device units: 600 an inch, y down from the page's top at 1.5 inches.
     d.draw_line(u, 3 * u, 8000 * u, 3 * u, thin, 0);  // (60, 720) to 800 inches right
     IPOINT wedge[3] = {{12 * u, 9 * u}, {18 * u, 9 * u}, {15 * u, -8000 * u}};
-    d.draw_polygon(wedge, 3, filled, 0);            // its tip 800 inches below
+    d.draw_polygon(wedge, 3, filled, 0);                        // its tip 800 inches below
     d.draw_box(-5000 * u, 12 * u, 8 * u, 5000 * u, filled, 0);  // up and left beyond the range
     // A closed curved path with a corner 800 inches above: flattened, then cut.
     PATHDATA spire;
@@ -269,11 +269,11 @@ TEST_F(MF_TEST, EnhancedMetafileIsAWellFormedRecordStream)
   EXPECT_LT(left, right);
   std::map<uint32_t, int> seen;
   for (const EMFRECORD& r : records) seen[r.type]++;
-  EXPECT_GE(seen[42], 2);                           // EMR_ELLIPSE
-  EXPECT_GE(seen[43], 1);                           // EMR_RECTANGLE
-  EXPECT_GE(seen[59], 1);                           // EMR_BEGINPATH: the Bezier path stays a path
-  EXPECT_GE(seen[83] + seen[84], 1);                // EMR_EXTTEXTOUTA/W
-  EXPECT_GE(seen[45], 1);                           // EMR_ARC
+  EXPECT_GE(seen[42], 2);                                 // EMR_ELLIPSE
+  EXPECT_GE(seen[43], 1);                                 // EMR_RECTANGLE
+  EXPECT_GE(seen[59], 1);                                 // EMR_BEGINPATH: the Bezier path stays a path
+  EXPECT_GE(seen[83] + seen[84], 1);                      // EMR_EXTTEXTOUTA/W
+  EXPECT_GE(seen[45], 1);                                 // EMR_ARC
   EXPECT_GE(seen[3] + seen[86] + seen[4] + seen[87], 1);  // polygons or polylines
 }
 

@@ -63,12 +63,11 @@ TEST(BezierPts, PartialArcKeepsTheExactEnds)
     std::vector<IPOINT> want;
   };
   const CASE cases[] = {
-      {"45 degrees to the end", {0, 0, 707, 707, 0, 1000, 1000, 1000},
+      {"45 degrees to the end",
+       {0, 0, 707, 707, 0, 1000, 1000, 1000},
        {{707, 707}, {531, 890}, {281, 1000}, {0, 1000}}},
-      {"start to 45 degrees", {0, 0, 1000, 0, 707, 707, 1000, 1000},
-       {{1000, 0}, {1000, 281}, {890, 531}, {707, 707}}},
-      {"15 to 75 degrees", {0, 0, 966, 259, 259, 966, 1000, 1000},
-       {{966, 259}, {873, 611}, {610, 873}, {259, 966}}},
+      {"start to 45 degrees", {0, 0, 1000, 0, 707, 707, 1000, 1000}, {{1000, 0}, {1000, 281}, {890, 531}, {707, 707}}},
+      {"15 to 75 degrees", {0, 0, 966, 259, 259, 966, 1000, 1000}, {{966, 259}, {873, 611}, {610, 873}, {259, 966}}},
   };
   for (const CASE& c : cases) {
     BEZIERPTS b;
@@ -306,13 +305,21 @@ TEST(PathData, InsertHandleOnACurve)
   };
   const std::vector<IPOINT> unchanged = {{0, 0}, {300, 0}, {600, 0}, {900, 0}, {900, 900}, {0, 0}};
   const CASE cases[] = {
-      {"without curve: two straight segments through the point", 1, {450, 10}, 0, 1,
-       {{0, 0}, {450, 10}, {900, 0}, {900, 900}, {0, 0}}, {{0, 1}, {1, 4}}},
-      {"with curve: split at the nearest parameter", 1, {450, 0}, 1, 1,
+      {"without curve: two straight segments through the point",
+       1,
+       {450, 10},
+       0,
+       1,
+       {{0, 0}, {450, 10}, {900, 0}, {900, 900}, {0, 0}},
+       {{0, 1}, {1, 4}}},
+      {"with curve: split at the nearest parameter",
+       1,
+       {450, 0},
+       1,
+       1,
        {{0, 0}, {150, 0}, {300, 0}, {450, 0}, {600, 0}, {750, 0}, {900, 0}, {900, 900}, {0, 0}},
        {{0, 1}, {2, 6}, {1, 2}}},
-      {"with curve, point off the curve: nothing changes", 1, {450, 500}, 1, 1, unchanged,
-       {{0, 1}, {2, 3}, {1, 2}}},
+      {"with curve, point off the curve: nothing changes", 1, {450, 500}, 1, 1, unchanged, {{0, 1}, {2, 3}, {1, 2}}},
       {"second control point is not a segment", 2, {450, 0}, 0, 0, unchanged, {{0, 1}, {2, 3}, {1, 2}}},
   };
   for (const CASE& c : cases) {

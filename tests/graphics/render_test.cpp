@@ -41,9 +41,9 @@ TEST(StrokeFont, LetterAStrokes)
 {
   RECDVC d;
   d.text({0, 0}, 0, 0, "A", nullptr, text_style(), 0, 0);
-  EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(0, 200, 0, 600), seg(0, 600, 200, 800),
-                                                      seg(200, 800, 400, 800), seg(400, 800, 600, 600),
-                                                      seg(600, 600, 600, 200), seg(0, 400, 600, 400)}));
+  EXPECT_EQ(segments(d.calls),
+            (std::vector<SEGMENT>{seg(0, 200, 0, 600), seg(0, 600, 200, 800), seg(200, 800, 400, 800),
+                                  seg(400, 800, 600, 600), seg(600, 600, 600, 200), seg(0, 400, 600, 400)}));
   for (const PRIMCALL& c : d.calls) {
     EXPECT_EQ(c.kind, PRIM::WIDE);
     EXPECT_EQ(c.colour, 0x0000FF);
@@ -95,7 +95,7 @@ TEST(StrokeFont, IllegibleCellsBecomeOnePointEach)
   RECDVC d;
   d.text({5, 7}, 0, 0, "ABC", nullptr, text_style(3, 3), 0, 0);
   EXPECT_EQ(d.calls, (std::vector<PRIMCALL>{pixel_call({5, 7}, 0x0000FF), pixel_call({8, 7}, 0x0000FF),
-                                             pixel_call({11, 7}, 0x0000FF)}));
+                                            pixel_call({11, 7}, 0x0000FF)}));
   // Without a pixel callback the strokes are drawn however small.
   RECDVC nopixel(false);
   nopixel.text({0, 0}, 0, 0, "A", nullptr, text_style(3, 3), 0, 0);
@@ -146,8 +146,8 @@ TEST(StrokeFont, JustifyOffsetCodes)
   };
   // Height 1000, width 801; code 3 (or 12) leaves that coordinate as it was (7, 9).
   const CASE cases[] = {
-      {0x0, {0, 0}},    {0x1, {-801, 0}},    {0x2, {-400, 0}},   {0x3, {7, 0}},   {0x4, {0, -1000}},
-      {0x8, {0, -500}}, {0xC, {0, 9}},       {0xA, {-400, -500}}, {0xF, {7, 9}},  {0x2005, {-801, -1000}},
+      {0x0, {0, 0}},    {0x1, {-801, 0}}, {0x2, {-400, 0}},    {0x3, {7, 0}}, {0x4, {0, -1000}},
+      {0x8, {0, -500}}, {0xC, {0, 9}},    {0xA, {-400, -500}}, {0xF, {7, 9}}, {0x2005, {-801, -1000}},
   };
   for (const CASE& c : cases) {
     RECDVC d;
@@ -206,10 +206,12 @@ TEST(StrokeFont, GlyphsFromTheTable)
       // 01 29 05 AD: two strokes, each ended by its pen-up byte.
       {"double quote", '"', {seg(100, 800, 100, 600), seg(500, 800, 500, 600)}},
       // 53 54 64 63 DB: a closed square dot.
-      {"full stop", '.',
+      {"full stop",
+       '.',
        {seg(300, 300, 400, 300), seg(400, 300, 400, 200), seg(400, 200, 300, 200), seg(300, 200, 300, 300)}},
       // 67 12 03 05 16 41 51 62 64 BF: starts and ends in column 7.
-      {"ampersand", '&',
+      {"ampersand",
+       '&',
        {seg(700, 200, 200, 700), seg(200, 700, 300, 800), seg(300, 800, 500, 800), seg(500, 800, 600, 700),
         seg(600, 700, 100, 400), seg(100, 400, 100, 300), seg(100, 300, 200, 200), seg(200, 200, 400, 200),
         seg(400, 200, 700, 500)}},
@@ -279,8 +281,21 @@ TEST(BaseShapes, ThinArcPlotsTheWalk)
     ASSERT_EQ(c.kind, PRIM::PIXEL);
     got.push_back(c.segment.a);
   }
-  EXPECT_EQ(got, (std::vector<IPOINT>{{10, 0}, {10, 1}, {10, 2}, {10, 3}, {9, 4}, {9, 5}, {8, 6}, {7, 7}, {6, 8},
-                                       {5, 9}, {4, 9}, {3, 10}, {2, 10}, {1, 10}, {0, 10}}));
+  EXPECT_EQ(got, (std::vector<IPOINT>{{10, 0},
+                                      {10, 1},
+                                      {10, 2},
+                                      {10, 3},
+                                      {9, 4},
+                                      {9, 5},
+                                      {8, 6},
+                                      {7, 7},
+                                      {6, 8},
+                                      {5, 9},
+                                      {4, 9},
+                                      {3, 10},
+                                      {2, 10},
+                                      {1, 10},
+                                      {0, 10}}));
 }
 
 TEST(BaseShapes, ArcChordsGrowWithTheRadius)
@@ -459,8 +474,8 @@ TEST(ScanFill, ConvexPolygonOneSpanPerRow)
 {
   RECDVC d;
   d.fill_convex_polygon(poly({{0, 0}, {8, 0}, {0, 4}}), 3);
-  EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(0, 0, 8, 0), seg(0, 1, 6, 1), seg(0, 2, 4, 2),
-                                                      seg(0, 3, 2, 3), seg(0, 4, 0, 4)}));
+  EXPECT_EQ(segments(d.calls), (std::vector<SEGMENT>{seg(0, 0, 8, 0), seg(0, 1, 6, 1), seg(0, 2, 4, 2), seg(0, 3, 2, 3),
+                                                     seg(0, 4, 0, 4)}));
 }
 
 TEST(BaseShapes, RadiusSignsPickTheQuadrant)

@@ -236,8 +236,8 @@ TEST(StyleList, RenameRules)
   s.init(0, 1);
   list.define("Mine", s);
   list.define("Other", s);
-  EXPECT_EQ(list.rename("WIRE", "CABLE"), 0);   // built-in
-  EXPECT_EQ(list.rename("Mine", "other"), 0);   // taken, in another case
+  EXPECT_EQ(list.rename("WIRE", "CABLE"), 0);  // built-in
+  EXPECT_EQ(list.rename("Mine", "other"), 0);  // taken, in another case
   EXPECT_EQ(list.rename("Nobody", "X"), 0);
   EXPECT_EQ(list.rename("Mine", "Aardvark"), 1);
   EXPECT_STREQ(list.at(14)->name, "Aardvark");
@@ -305,11 +305,20 @@ TEST(StyleList, BuiltinTablesInFull)
     int32_t fill;  // -1: none
   };
   const GROW graphics[] = {
-      {"COMPONENT", 40640, 0x000080, 0xAAC8C8}, {"PIN", 40640, 0x000080, -1},      {"PORT", 40640, 0x004000, -1},
-      {"MARKER", 20320, 0x400000, -1},          {"VPROBE", 20320, 0xC00000, -1},   {"IPROBE", 20320, 0xC00000, -1},
-      {"TAPE", 20320, 0xC00000, -1},            {"GENERATOR", 20320, 0xC00000, -1}, {"TERMINAL", 40640, 0x004000, -1},
-      {"SUBCIRCUIT", 81280, 0x800000, 0xAAC8C8}, {"2D GRAPHIC", 40640, 0x000000, -1},
-      {"WIRE DOT", 40640, 0x004000, 0x004000},  {"WIRE", 40640, 0x004000, -1},     {"BUS WIRE", 152400, 0xC00000, -1},
+      {"COMPONENT", 40640, 0x000080, 0xAAC8C8},
+      {"PIN", 40640, 0x000080, -1},
+      {"PORT", 40640, 0x004000, -1},
+      {"MARKER", 20320, 0x400000, -1},
+      {"VPROBE", 20320, 0xC00000, -1},
+      {"IPROBE", 20320, 0xC00000, -1},
+      {"TAPE", 20320, 0xC00000, -1},
+      {"GENERATOR", 20320, 0xC00000, -1},
+      {"TERMINAL", 40640, 0x004000, -1},
+      {"SUBCIRCUIT", 81280, 0x800000, 0xAAC8C8},
+      {"2D GRAPHIC", 40640, 0x000000, -1},
+      {"WIRE DOT", 40640, 0x004000, 0x004000},
+      {"WIRE", 40640, 0x004000, -1},
+      {"BUS WIRE", 152400, 0xC00000, -1},
   };
   const GSTYLEDEF* g = builtin_gstyles();
   int i = 0;
@@ -338,11 +347,20 @@ TEST(StyleList, BuiltinTablesInFull)
     uint32_t colour;
   };
   const TROW texts[] = {
-      {"COMPONENT ID", 381000, 0},   {"COMPONENT VALUE", 254000, 0},       {"PROPERTIES", 254000, 0},
-      {"TERMINAL LABEL", 254000, 0}, {"WIRE LABEL", 254000, 0},            {"SUBCKT ID", 381000, 0},
-      {"SUBCKT NAME", 254000, 0},    {"SCRIPT", 254000, 0},                {"PIN NAME", 254000, 0},
-      {"PIN NUMBER", 254000, 0},     {"VPROBE LABEL", 254000, 0xC00000},   {"IPROBE LABEL", 254000, 0xC00000},
-      {"GENERATOR LABEL", 254000, 0xC00000}, {"TAPE LABEL", 254000, 0xC00000},
+      {"COMPONENT ID", 381000, 0},
+      {"COMPONENT VALUE", 254000, 0},
+      {"PROPERTIES", 254000, 0},
+      {"TERMINAL LABEL", 254000, 0},
+      {"WIRE LABEL", 254000, 0},
+      {"SUBCKT ID", 381000, 0},
+      {"SUBCKT NAME", 254000, 0},
+      {"SCRIPT", 254000, 0},
+      {"PIN NAME", 254000, 0},
+      {"PIN NUMBER", 254000, 0},
+      {"VPROBE LABEL", 254000, 0xC00000},
+      {"IPROBE LABEL", 254000, 0xC00000},
+      {"GENERATOR LABEL", 254000, 0xC00000},
+      {"TAPE LABEL", 254000, 0xC00000},
   };
   const TSTYLEDEF* t = builtin_tstyles();
   i = 0;
@@ -389,7 +407,8 @@ TEST(TStyle, CopyFollowedTakesOnlyTheMaskedAttributes)
       {"italic", TS_FOLLOW_ITALIC, [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_ITALIC); }},
       {"strikeout", TS_FOLLOW_STRIKEOUT,
        [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_STRIKEOUT); }},
-      {"visible", TS_FOLLOW_VISIBLE, [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_VISIBLE); }},
+      {"visible", TS_FOLLOW_VISIBLE,
+       [](const TSTYLE& g, const TSTYLE& b) { EXPECT_EQ(g.flags, b.flags | TS_VISIBLE); }},
   };
   for (const CASE& c : cases) {
     TSTYLE got = base;

@@ -66,7 +66,9 @@ class RECDVC : public GFXDVC {
 class MEMDVC : public GFXDVC {
  public:
   MEMDVC(int32_t width, int32_t height, uint32_t paper = 0xFFFFFF)
-      : GFXDVC(&MEMDVC::on_pixel, &MEMDVC::on_line, &MEMDVC::on_wide, 1), w(width), h(height),
+      : GFXDVC(&MEMDVC::on_pixel, &MEMDVC::on_line, &MEMDVC::on_wide, 1),
+        w(width),
+        h(height),
         pixels(size_t(width) * size_t(height), paper)
   {
   }

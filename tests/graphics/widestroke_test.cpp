@@ -31,9 +31,8 @@ std::vector<SEGMENT> shifted(std::vector<SEGMENT> v, int32_t dx, int32_t dy)
 }
 
 // fill_ellipse of 5 by 5 at the origin, worked through by hand.
-const std::vector<SEGMENT> ELLIPSE_5X5 = {seg(0, -2, 0, -2), seg(0, 2, 0, 2),   seg(-1, -2, 1, -2),
-                                          seg(-1, 2, 1, 2),  seg(-2, -1, 2, -1), seg(-2, 1, 2, 1),
-                                          seg(-2, 0, 2, 0),  seg(-2, 0, 2, 0)};
+const std::vector<SEGMENT> ELLIPSE_5X5 = {seg(0, -2, 0, -2),  seg(0, 2, 0, 2),  seg(-1, -2, 1, -2), seg(-1, 2, 1, 2),
+                                          seg(-2, -1, 2, -1), seg(-2, 1, 2, 1), seg(-2, 0, 2, 0),   seg(-2, 0, 2, 0)};
 
 }  // namespace
 
@@ -165,9 +164,8 @@ TEST(WideStroke, RoundRectCorners)
 {
   RECDVC plain;
   plain.fill_roundrect({0, 0}, 6, 4, 3, 0, 1);
-  EXPECT_EQ(segments(plain.calls),
-            (std::vector<SEGMENT>{seg(-3, 0, 3, 0), seg(-3, -1, 3, -1), seg(-3, 1, 3, 1), seg(-3, -2, 3, -2),
-                                  seg(-3, 2, 3, 2)}));
+  EXPECT_EQ(segments(plain.calls), (std::vector<SEGMENT>{seg(-3, 0, 3, 0), seg(-3, -1, 3, -1), seg(-3, 1, 3, 1),
+                                                         seg(-3, -2, 3, -2), seg(-3, 2, 3, 2)}));
   RECDVC cut;
   cut.fill_roundrect({0, 0}, 10, 10, 2, 2, 1);
   std::vector<SEGMENT> got = segments(cut.calls);
@@ -249,12 +247,26 @@ TEST(WideStroke, DrawingColoursAreMasked)
   };
   const CASE cases[] = {
       {"track, fill and caps", [](GFXDVC& d, int32_t c) { d.track(seg(0, 0, 10, 0), 3, 3, c); }},
-      {"end cap", [](GFXDVC& d, int32_t c) { d.end_cap({0, 0}, 5, 5, c); }},
-      {"blob ellipse", [](GFXDVC& d, int32_t c) { d.blob_ellipse({0, 0}, 5, 5, 1, 1, c); }},
-      {"blob roundrect", [](GFXDVC& d, int32_t c) { d.blob_roundrect({0, 0}, 6, 6, 1, 1, 3, 3, c); }},
-      {"blob turned square", [](GFXDVC& d, int32_t c) { d.blob_rotated(PLACEMENT{{0, 0}, 0, 0}, 6, 6, 1, 2, 2, c); }},
+      {"end cap",
+       [](GFXDVC& d, int32_t c) {
+         d.end_cap({0, 0}, 5, 5, c);
+       }},
+      {"blob ellipse",
+       [](GFXDVC& d, int32_t c) {
+         d.blob_ellipse({0, 0}, 5, 5, 1, 1, c);
+       }},
+      {"blob roundrect",
+       [](GFXDVC& d, int32_t c) {
+         d.blob_roundrect({0, 0}, 6, 6, 1, 1, 3, 3, c);
+       }},
+      {"blob turned square",
+       [](GFXDVC& d, int32_t c) {
+         d.blob_rotated(PLACEMENT{{0, 0}, 0, 0}, 6, 6, 1, 2, 2, c);
+       }},
       {"blob turned octagon",
-       [](GFXDVC& d, int32_t c) { d.blob_rotated(PLACEMENT{{0, 0}, 450, 0}, 20, 20, 4, 3, 3, c); }},
+       [](GFXDVC& d, int32_t c) {
+         d.blob_rotated(PLACEMENT{{0, 0}, 450, 0}, 20, 20, 4, 3, 3, c);
+       }},
       {"wide arc",
        [](GFXDVC& d, int32_t c) {
          ARCRECORD r;
@@ -330,8 +342,7 @@ TEST(WideStroke, ChamferedBoxVertices)
   POLYGON out;
   d.chamfered_box(out, 100, 200, 0, 20, 10, 2);
   ASSERT_EQ(out.count(), 8);
-  const IPOINT expect[] = {{90, 203}, {92, 205}, {108, 205}, {110, 203},
-                           {110, 197}, {108, 195}, {92, 195}, {90, 197}};
+  const IPOINT expect[] = {{90, 203}, {92, 205}, {108, 205}, {110, 203}, {110, 197}, {108, 195}, {92, 195}, {90, 197}};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], expect[i]) << i;
   EXPECT_EQ(out.bounds(), IBOX::raw(90, 195, 110, 205));
   d.chamfered_box(out, 0, 0, 0, 20, 10, 0);

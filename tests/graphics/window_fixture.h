@@ -97,8 +97,8 @@ class WINDOW_TEST : public ::testing::Test {
   // A 400 by 300 frame whose client holds the device at (20, 10), 300 by 200.
   void open_windows()
   {
-    frame.hwnd = CreateWindowEx(0, class_name_dclk(), "TALO for Windows", WS_POPUP, 50, 40, 400, 300, nullptr,
-                                nullptr, nullptr, nullptr);
+    frame.hwnd = CreateWindowEx(0, class_name_dclk(), "TALO for Windows", WS_POPUP, 50, 40, 400, 300, nullptr, nullptr,
+                                nullptr, nullptr);
     ASSERT_NE(frame.hwnd, nullptr);
     SetWindowLongPtr(frame.hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(&frame)));
     appln_data.frame_window = frame.hwnd;

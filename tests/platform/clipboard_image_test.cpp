@@ -29,7 +29,7 @@ std::vector<BYTE> global_bytes(HANDLE h)
 }
 
 class CLIPBOARD_IMAGE : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { reset_window_manager(); }
   void TearDown() override { reset_window_manager(); }
 

@@ -239,9 +239,8 @@ TEST(GdiBitmaps, GetDIBitsAtEachDepth)
 {
   // 3 x 2 pixels: row 0 = the test colour, black, white; row 1 = white, white, the test colour
   const DIBCASE cases[] = {
-      {1, RGB(200, 200, 200), 1},  {1, RGB(60, 60, 60), 0},     {4, RGB(250, 10, 10), 9},
-      {4, RGB(200, 200, 200), 7},  {4, RGB(120, 130, 128), 8}, {8, RGB(52, 101, 150), 67},
-      {8, RGB(128, 128, 128), 8},  {24, RGB(1, 2, 3), 0x010203},
+      {1, RGB(200, 200, 200), 1}, {1, RGB(60, 60, 60), 0},    {4, RGB(250, 10, 10), 9},   {4, RGB(200, 200, 200), 7},
+      {4, RGB(120, 130, 128), 8}, {8, RGB(52, 101, 150), 67}, {8, RGB(128, 128, 128), 8}, {24, RGB(1, 2, 3), 0x010203},
   };
   for (const DIBCASE& c : cases) {
     SCOPED_TRACE(c.depth);
@@ -266,10 +265,14 @@ TEST(GdiBitmaps, GetDIBitsAtEachDepth)
     const BYTE* row0 = bits.data() + stride;
     auto value = [&](const BYTE* row, int x) -> unsigned {
       switch (c.depth) {
-      case 1: return (row[0] >> (7 - x)) & 1;
-      case 4: return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
-      case 8: return row[x];
-      default: return (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
+        case 1:
+          return (row[0] >> (7 - x)) & 1;
+        case 4:
+          return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
+        case 8:
+          return row[x];
+        default:
+          return (row[3 * x + 2] << 16) | (row[3 * x + 1] << 8) | row[3 * x];
       }
     };
     EXPECT_EQ(value(row0, 0), c.index_or_value);
@@ -308,7 +311,7 @@ TEST(GdiBitmaps, GetDIBitsDescribesAndReadsTopDown)
   di.header.biHeight = -3;
   std::vector<BYTE> bits(16 * 3);
   ASSERT_EQ(GetDIBits(cv.dc, cv.bitmap, 0, 3, bits.data(), di.info(), DIB_RGB_COLORS), 3);
-  EXPECT_EQ(bits[12], 0);  // blue
+  EXPECT_EQ(bits[12], 0);    // blue
   EXPECT_EQ(bits[14], 255);  // red, first row
   // a later start reads fewer lines
   EXPECT_EQ(GetDIBits(cv.dc, cv.bitmap, 2, 5, bits.data(), di.info(), DIB_RGB_COLORS), 1);
@@ -381,10 +384,11 @@ TEST(GdiBitmaps, BmpFromGetDIBitsReadsBackInAnOutsideReader)
   }
   for (int depth : {1, 4, 8, 24}) {
     SCOPED_TRACE(depth);
-    std::string path = testing::TempDir() + "gdi_dib_" + std::to_string(depth) + "_" + std::to_string(getpid()) + ".bmp";
+    std::string path =
+        testing::TempDir() + "gdi_dib_" + std::to_string(depth) + "_" + std::to_string(getpid()) + ".bmp";
     std::vector<BYTE> file = bmp_of(cv.dc, cv.bitmap, depth);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     std::string cmd = "/usr/bin/python3 -c \"from PIL import Image; im = Image.open('" + path +
                       "').convert('RGB'); print(im.size[0], im.size[1]); "
                       "print(' '.join('%d,%d,%d' % im.getpixel((x, y)) for y in range(im.size[1]) for x in "
@@ -429,8 +433,9 @@ TEST(GdiBitmaps, BmpFromGetDIBitsReadsBackInAnOutsideReader)
           EXPECT_EQ(want, cv.at(x, y));
         } else {
           const BYTE* row = quant.data() + qstride * static_cast<std::size_t>(y);
-          unsigned idx = depth == 8 ? row[x] : depth == 4 ? (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF
-                                                          : (row[x / 8] >> (7 - x % 8)) & 1;
+          unsigned idx = depth == 8   ? row[x]
+                         : depth == 4 ? (row[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF
+                                      : (row[x / 8] >> (7 - x % 8)) & 1;
           want = RGB(dq.colours[idx].rgbRed, dq.colours[idx].rgbGreen, dq.colours[idx].rgbBlue);
         }
         ASSERT_EQ(RGB(r, g, b), want) << x << "," << y;

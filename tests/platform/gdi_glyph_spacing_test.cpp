@@ -63,10 +63,10 @@ TEST(GdiGlyphSpacing, NeighbouringLettersNeitherTouchNorDriftApart)
     const char* word;
     std::size_t runs;
   } cases[] = {
-      {10, "click", 5},  {10, "illicit", 6}, {10, "Place", 5},  {10, "minimum", 7}, {10, "where", 5},
-      {10, "Grid", 4},   {10, "Sheet", 5},   {13, "click", 5},  {13, "illicit", 6}, {13, "Place", 5},
-      {13, "minimum", 7}, {13, "little", 5}, {13, "where", 5},  {13, "starts", 4},  {13, "Grid", 4},
-      {13, "Sheet", 5},
+      {10, "click", 5},   {10, "illicit", 6}, {10, "Place", 5},   {10, "minimum", 7},
+      {10, "where", 5},   {10, "Grid", 4},    {10, "Sheet", 5},   {13, "click", 5},
+      {13, "illicit", 6}, {13, "Place", 5},   {13, "minimum", 7}, {13, "little", 5},
+      {13, "where", 5},   {13, "starts", 4},  {13, "Grid", 4},    {13, "Sheet", 5},
   };
   for (const auto& k : cases) {
     DRAWN d = draw(k.height, k.word);
@@ -83,7 +83,8 @@ TEST(GdiGlyphSpacing, NeighbouringLettersNeitherTouchNorDriftApart)
 // The ink of a string stays inside its measured extent.
 TEST(GdiGlyphSpacing, InkStaysInsideTheExtent)
 {
-  for (const char* text : {"(th)", "Place a wire: click where it starts", "Wire: click where it ends", "illicit minimum"}) {
+  for (const char* text :
+       {"(th)", "Place a wire: click where it starts", "Wire: click where it ends", "illicit minimum"}) {
     for (int height : {10, 13}) {
       DRAWN d = draw(height, text);
       SCOPED_TRACE(std::to_string(height) + " \"" + text + "\"\n" + d.picture);

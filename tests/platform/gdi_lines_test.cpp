@@ -19,8 +19,8 @@ struct HAIRCASE {
 TEST(GdiLines, HairlineLeavesOutItsLastPixel)
 {
   const HAIRCASE cases[] = {
-      {"right", {2, 5}, {8, 5}, 6},   {"left", {8, 5}, {2, 5}, 6},   {"down", {5, 1}, {5, 9}, 8},
-      {"up", {5, 9}, {5, 1}, 8},      {"diagonal", {1, 1}, {9, 9}, 8}, {"steep", {3, 1}, {6, 10}, 9},
+      {"right", {2, 5}, {8, 5}, 6},     {"left", {8, 5}, {2, 5}, 6},         {"down", {5, 1}, {5, 9}, 8},
+      {"up", {5, 9}, {5, 1}, 8},        {"diagonal", {1, 1}, {9, 9}, 8},     {"steep", {3, 1}, {6, 10}, 9},
       {"shallow", {1, 7}, {11, 4}, 10}, {"single point", {4, 4}, {4, 4}, 0},
   };
   for (const HAIRCASE& c : cases) {
@@ -119,7 +119,7 @@ TEST(GdiLines, WidePenHasRoundCapsAndReachesPastTheEnd)
   EXPECT_EQ(cv.at(7, 10), WHITE);
   EXPECT_EQ(cv.at(22, 10), BLACK);
   EXPECT_EQ(cv.at(23, 10), WHITE);
-  EXPECT_EQ(cv.at(8, 8), WHITE);   // a square cap would cover the corner
+  EXPECT_EQ(cv.at(8, 8), WHITE);  // a square cap would cover the corner
   EXPECT_EQ(cv.at(22, 12), WHITE);
   EXPECT_EQ(cv.at(9, 8), BLACK);
 }

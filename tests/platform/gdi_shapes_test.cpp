@@ -43,7 +43,8 @@ TEST(GdiShapes, RoundFiguresStayInsideTheirBoxWithoutItsRightAndBottom)
       {"ellipse", [](HDC dc) { Ellipse(dc, 3, 2, 17, 12); }},
       {"round rect", [](HDC dc) { RoundRect(dc, 3, 2, 17, 12, 6, 4); }},
       {"full arc", [](HDC dc) { Arc(dc, 3, 2, 17, 12, 17, 7, 17, 7); }},
-      {"wide-free ellipse, null pen", [](HDC dc) {
+      {"wide-free ellipse, null pen",
+       [](HDC dc) {
          HGDIOBJ old = SelectObject(dc, GetStockObject(NULL_PEN));
          HGDIOBJ ob = SelectObject(dc, GetStockObject(BLACK_BRUSH));
          Ellipse(dc, 3, 2, 17, 12);
@@ -99,9 +100,9 @@ TEST(GdiShapes, WidePenArcHasRoundEnds)
   CANVAS cv(40, 40);
   TOOLS t(cv.dc, CreatePen(PS_SOLID, 5, BLACK));
   Arc(cv.dc, 5, 5, 35, 35, 35, 20, 20, 5);  // east to north
-  EXPECT_EQ(cv.at(34, 21), BLACK);  // past the start radial by less than the pen radius
+  EXPECT_EQ(cv.at(34, 21), BLACK);          // past the start radial by less than the pen radius
   EXPECT_EQ(cv.at(34, 23), WHITE);
-  EXPECT_EQ(cv.at(18, 6), BLACK);   // and past the end radial
+  EXPECT_EQ(cv.at(18, 6), BLACK);  // and past the end radial
   EXPECT_EQ(cv.at(16, 6), WHITE);
   EXPECT_EQ(cv.at(8, 20), WHITE);
 }
@@ -238,15 +239,32 @@ struct PRIMITIVE {
 std::vector<PRIMITIVE> primitives()
 {
   return {
-      {"line", [](HDC dc) { MoveToEx(dc, 3, 4, nullptr); LineTo(dc, 45, 37); }},
-      {"polyline", [](HDC dc) { POINT p[] = {{2, 2}, {40, 5}, {10, 38}, {47, 30}}; Polyline(dc, p, 4); }},
+      {"line",
+       [](HDC dc) {
+         MoveToEx(dc, 3, 4, nullptr);
+         LineTo(dc, 45, 37);
+       }},
+      {"polyline",
+       [](HDC dc) {
+         POINT p[] = {{2, 2}, {40, 5}, {10, 38}, {47, 30}};
+         Polyline(dc, p, 4);
+       }},
       {"rectangle", [](HDC dc) { Rectangle(dc, 4, 6, 44, 30); }},
       {"ellipse", [](HDC dc) { Ellipse(dc, 1, 3, 47, 38); }},
       {"round rect", [](HDC dc) { RoundRect(dc, 5, 5, 45, 35, 12, 10); }},
       {"arc", [](HDC dc) { Arc(dc, 12, 10, 40, 34, 40, 22, 12, 34); }},
-      {"polygon", [](HDC dc) { POINT p[] = {{3, 3}, {46, 10}, {8, 37}, {30, 1}}; Polygon(dc, p, 4); }},
-      {"bezier", [](HDC dc) { POINT p[] = {{2, 30}, {10, -20}, {40, 60}, {47, 5}}; PolyBezier(dc, p, 4); }},
-      {"path", [](HDC dc) {
+      {"polygon",
+       [](HDC dc) {
+         POINT p[] = {{3, 3}, {46, 10}, {8, 37}, {30, 1}};
+         Polygon(dc, p, 4);
+       }},
+      {"bezier",
+       [](HDC dc) {
+         POINT p[] = {{2, 30}, {10, -20}, {40, 60}, {47, 5}};
+         PolyBezier(dc, p, 4);
+       }},
+      {"path",
+       [](HDC dc) {
          BeginPath(dc);
          MoveToEx(dc, 4, 4, nullptr);
          LineTo(dc, 44, 8);
@@ -256,7 +274,11 @@ std::vector<PRIMITIVE> primitives()
          StrokeAndFillPath(dc);
        }},
       {"pixel", [](HDC dc) { SetPixel(dc, 24, 20, RGB(1, 2, 3)); }},
-      {"fill rect", [](HDC dc) { RECT r{5, 5, 40, 30}; FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))); }},
+      {"fill rect",
+       [](HDC dc) {
+         RECT r{5, 5, 40, 30};
+         FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+       }},
       {"pat blt", [](HDC dc) { PatBlt(dc, 5, 5, 35, 25, PATINVERT); }},
   };
 }

@@ -57,8 +57,8 @@ TEST(GdiText, ExtentOfAPinnedFaceIsTheSumOfFreeTypeAdvances)
     const char* pinned;
     int em;
   } faces[] = {
-      {"Liberation Sans", "Liberation Sans", 20}, {"Arial", "Liberation Sans", 20},
-      {"MS Sans Serif", "Liberation Sans", 13},   {"Courier New", "Liberation Mono", 17},
+      {"Liberation Sans", "Liberation Sans", 20},  {"Arial", "Liberation Sans", 20},
+      {"MS Sans Serif", "Liberation Sans", 13},    {"Courier New", "Liberation Mono", 17},
       {"Times New Roman", "Liberation Serif", 31},
   };
   const char* texts[] = {"Hello, World", "iiiWWW", "A", "Resistor R12 = 4k7", ""};
@@ -385,7 +385,8 @@ TEST(GdiText, ScalableFamiliesAreListed)
   EXPECT_EQ(calls, 1);
   int seen = 0;
   EXPECT_EQ(EnumFontFamilies(
-                ic, nullptr, [](const LOGFONT*, const TEXTMETRIC*, DWORD, LPARAM d) -> int {
+                ic, nullptr,
+                [](const LOGFONT*, const TEXTMETRIC*, DWORD, LPARAM d) -> int {
                   ++*reinterpret_cast<int*>(d);
                   return 0;
                 },

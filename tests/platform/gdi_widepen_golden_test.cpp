@@ -94,7 +94,7 @@ void line(HDC dc, int x0, int y0, int x1, int y1)
 void star(HDC dc, int width)
 {
   PENS p(dc, PS_SOLID, width, RGB(200, 30, 60));
-  const int d[][2] = {{50, 0}, {50, 17}, {50, 50}, {17, 50}, {0, 50}, {-17, 50}, {-50, 50}, {-50, 17},
+  const int d[][2] = {{50, 0},  {50, 17},   {50, 50},   {17, 50},   {0, 50},  {-17, 50}, {-50, 50}, {-50, 17},
                       {-50, 0}, {-50, -17}, {-50, -50}, {-17, -50}, {0, -50}, {17, -50}, {50, -50}, {50, -17}};
   for (const auto& v : d) line(dc, 80, 60, 80 + v[0], 60 + v[1]);
   line(dc, 10, 10, 10, 10);  // zero length: a dot
@@ -115,17 +115,15 @@ const POINT ZIGZAG[] = {{10, 100}, {40, 20}, {50, 100}, {60, 30}, {62, 100}, {15
 std::vector<CASE> cases()
 {
   std::vector<CASE> out;
-  const std::uint64_t star_hashes[] = {
-      0xca884147720065de, 0x8e4bb3f5619fb8ac, 0x352b1e8b54abcb85, 0x6da8a491a1d47b68,
-      0x2da59e6c82cf195d, 0xcc968eafb6f69b9c, 0x44b70131bf989a16, 0x89e6d79e851f06b0,
-      0xb95494c096e04be5, 0x771c938d3596eefd, 0xa733657504f4ad99, 0x26a6773e02000d26,
-      0x11c3b2858ecc7de6, 0x16318f478a8dca7c};
+  const std::uint64_t star_hashes[] = {0xca884147720065de, 0x8e4bb3f5619fb8ac, 0x352b1e8b54abcb85, 0x6da8a491a1d47b68,
+                                       0x2da59e6c82cf195d, 0xcc968eafb6f69b9c, 0x44b70131bf989a16, 0x89e6d79e851f06b0,
+                                       0xb95494c096e04be5, 0x771c938d3596eefd, 0xa733657504f4ad99, 0x26a6773e02000d26,
+                                       0x11c3b2858ecc7de6, 0x16318f478a8dca7c};
   static std::vector<std::string> names;
   names.clear();
   for (int w = 2; w <= 15; ++w) names.push_back("star width " + std::to_string(w));
   for (int w = 2; w <= 15; ++w)
-    out.push_back({names[static_cast<std::size_t>(w - 2)].c_str(), [w](HDC dc) { star(dc, w); },
-                   star_hashes[w - 2]});
+    out.push_back({names[static_cast<std::size_t>(w - 2)].c_str(), [w](HDC dc) { star(dc, w); }, star_hashes[w - 2]});
   out.push_back({"polyline sharp joins width 6",
                  [](HDC dc) {
                    PENS p(dc, PS_SOLID, 6, RGB(0, 0, 0));

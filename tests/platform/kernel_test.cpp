@@ -20,7 +20,7 @@
 
 namespace {
 class KERNEL_TEST : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     dir = ::testing::TempDir() + "talo-kernel-" + std::to_string(getpid()) + "-" +
@@ -34,7 +34,7 @@ protected:
 
 TEST_F(KERNEL_TEST, RuntimeDirectoryIsPrivate)
 {
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(stat(dir.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
   EXPECT_EQ(st.st_uid, getuid());
@@ -145,7 +145,7 @@ TEST_F(KERNEL_TEST, SpawnPassesArgumentsUnchanged)
   int code = -1;
   ASSERT_TRUE(wait_process(pid, 10000, &code));
   EXPECT_EQ(code, 0);
-  struct stat st{};
+  struct stat st {};
   EXPECT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_NE(stat((dir + "/x").c_str(), &st), 0);
 }

@@ -66,8 +66,7 @@ std::vector<unsigned> functions_of(const std::vector<WMFRECORD>& records)
 }
 
 // A metafile of nothing: the 9-word header and the end-of-file record.
-const std::vector<BYTE> EMPTY_WMF = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0,
-                                     3, 0, 0, 0, 0, 0};
+const std::vector<BYTE> EMPTY_WMF = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0};
 
 TEST(WindowsMetafile, RectangleRecordIsByteExact)
 {
@@ -77,16 +76,12 @@ TEST(WindowsMetafile, RectangleRecordIsByteExact)
   std::vector<BYTE> b = close_wmf(dc);
   // header: memory metafile, 9 words, version 3.0, 19 words in all, no objects,
   // largest record 7 words; then RECTANGLE(bottom, right, top, left) and EOF
-  const std::vector<BYTE> expected = {1, 0, 9, 0, 0, 3, 19, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0,
-                                      7, 0, 0, 0, 0x1B, 0x04, 0xFC, 0xFF, 0x2C, 0x01, 2, 0, 1, 0,
-                                      3, 0, 0, 0, 0, 0};
+  const std::vector<BYTE> expected = {1, 0, 9, 0,    0,    3,    19,   0,    0,    0, 0, 0, 7, 0, 0, 0, 0, 0, 7,
+                                      0, 0, 0, 0x1B, 0x04, 0xFC, 0xFF, 0x2C, 0x01, 2, 0, 1, 0, 3, 0, 0, 0, 0, 0};
   EXPECT_EQ(b, expected);
 }
 
-TEST(WindowsMetafile, EmptyMetafileIsHeaderAndEnd)
-{
-  EXPECT_EQ(close_wmf(CreateMetaFile(nullptr)), EMPTY_WMF);
-}
+TEST(WindowsMetafile, EmptyMetafileIsHeaderAndEnd) { EXPECT_EQ(close_wmf(CreateMetaFile(nullptr)), EMPTY_WMF); }
 
 TEST(WindowsMetafile, StateIsWrittenBeforeTheDrawingThatNeedsIt)
 {
@@ -167,17 +162,20 @@ TEST(WindowsMetafile, ValuesBeyondSixteenBitsAreRefusedNotWrapped)
   const CASE cases[] = {
       {"line end", [](HDC dc) { return LineTo(dc, 40000, 0) != FALSE; }},
       {"rectangle corner", [](HDC dc) { return Rectangle(dc, 0, 0, 10, -40000) != FALSE; }},
-      {"polygon vertex", [](HDC dc) {
+      {"polygon vertex",
+       [](HDC dc) {
          POINT p[3] = {{0, 0}, {32768, 0}, {0, 5}};
          return Polygon(dc, p, 3) != FALSE;
        }},
       {"text position", [](HDC dc) { return TextOut(dc, 0, 99999, "a", 1) != FALSE; }},
-      {"window extent", [](HDC dc) {
+      {"window extent",
+       [](HDC dc) {
          SetMapMode(dc, MM_ANISOTROPIC);
          SetWindowExtEx(dc, 70000, 600, nullptr);
          return Rectangle(dc, 0, 0, 1, 1) != FALSE;
        }},
-      {"pen width", [](HDC dc) {
+      {"pen width",
+       [](HDC dc) {
          SelectObject(dc, CreatePen(PS_SOLID, 50000, 0));
          return Rectangle(dc, 0, 0, 1, 1) != FALSE;
        }},
@@ -595,7 +593,8 @@ TEST(EnhancedMetafile, OutsideReaderDrawsTheScene)
   CloseFigure(dc);
   EndPath(dc);
   StrokeAndFillPath(dc);
-  POINT ring[8] = {{50, 1350}, {350, 1350}, {350, 1550}, {50, 1550}, {100, 1400}, {300, 1400}, {300, 1500}, {100, 1500}};
+  POINT ring[8] = {{50, 1350},  {350, 1350}, {350, 1550}, {50, 1550},
+                   {100, 1400}, {300, 1400}, {300, 1500}, {100, 1500}};
   int counts[2] = {4, 4};
   PolyPolygon(dc, ring, counts, 2);
   HFONT font = CreateFont(120, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");

@@ -20,10 +20,7 @@ class ProfileTest : public testing::Test {
     dir = make_config_home("profile");
     ASSERT_FALSE(dir.empty());
   }
-  void TearDown() override
-  {
-    remove_config_home(dir);
-  }
+  void TearDown() override { remove_config_home(dir); }
   std::string get(const char* section, const char* key, const char* file = nullptr)
   {
     char buffer[64];

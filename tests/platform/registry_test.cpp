@@ -18,17 +18,14 @@ namespace fs = std::filesystem;
 namespace {
 
 class RegistryTest : public testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     dir_ = make_config_home("registry");
     ASSERT_FALSE(dir_.empty());
   }
 
-  void TearDown() override
-  {
-    remove_config_home(dir_);
-  }
+  void TearDown() override { remove_config_home(dir_); }
 
   void point_at(const std::string& config_home) { setenv("XDG_CONFIG_HOME", config_home.c_str(), 1); }
 
@@ -51,9 +48,9 @@ protected:
   HKEY create(const char* path, REGSAM access = KEY_ALL_ACCESS)
   {
     HKEY key = nullptr;
-    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key,
-                             nullptr),
-              ERROR_SUCCESS);
+    EXPECT_EQ(
+        RegCreateKeyEx(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
     return key;
   }
 
@@ -77,8 +74,7 @@ protected:
   {
     std::vector<std::string> names;
     char buf[300];
-    for (DWORD i = 0; RegEnumKey(key, i, buf, sizeof buf) == ERROR_SUCCESS; i++)
-      names.push_back(buf);
+    for (DWORD i = 0; RegEnumKey(key, i, buf, sizeof buf) == ERROR_SUCCESS; i++) names.push_back(buf);
     return names;
   }
 
@@ -88,8 +84,7 @@ protected:
     char buf[300];
     for (DWORD i = 0;; i++) {
       DWORD size = sizeof buf;
-      if (RegEnumValue(key, i, buf, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-        break;
+      if (RegEnumValue(key, i, buf, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
       names.push_back(buf);
     }
     return names;
@@ -118,8 +113,7 @@ TEST_F(RegistryTest, TypedValuesAreStoredAndSurviveAFreshRead)
             ERROR_SUCCESS);
   EXPECT_EQ(query_string(key, "druvexec"), "druv.exe");
   DWORD type = 0, value = 0, size = 4;
-  EXPECT_EQ(RegQueryValueEx(key, "TitleDelay", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
-            ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueEx(key, "TitleDelay", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size), ERROR_SUCCESS);
   EXPECT_EQ(type, REG_DWORD);
   EXPECT_EQ(value, 2000u);
   BYTE got[5] = {};
@@ -153,8 +147,7 @@ TEST_F(RegistryTest, QueryReportsSizeShortBuffersAndMissingValues)
 TEST_F(RegistryTest, NamesAreCaseInsensitiveAndEnumeratedByIndex)
 {
   HKEY key = create("E");
-  for (const char* sub : {"beta", "Alpha", "gamma"})
-    RegCloseKey(create((std::string("E\\") + sub).c_str()));
+  for (const char* sub : {"beta", "Alpha", "gamma"}) RegCloseKey(create((std::string("E\\") + sub).c_str()));
   DWORD disposition = 0;
   HKEY again = nullptr;
   ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "e\\ALPHA", 0, nullptr, 0, KEY_READ, nullptr, &again, &disposition),
@@ -227,12 +220,10 @@ TEST_F(RegistryTest, OverlongNamesAndDataAreRefused)
 {
   std::string long_key(REG_MAX_KEY_NAME + 1, 'k');
   HKEY key = nullptr;
-  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, long_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                           nullptr),
+  EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, long_key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_INVALID_PARAMETER);
   std::string deep;
-  for (std::size_t i = 0; i <= REG_MAX_DEPTH; i++)
-    deep += "k\\";
+  for (std::size_t i = 0; i <= REG_MAX_DEPTH; i++) deep += "k\\";
   EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, deep.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_INVALID_PARAMETER);
   key = create("L");
@@ -246,11 +237,10 @@ TEST_F(RegistryTest, OverlongNamesAndDataAreRefused)
 
 TEST_F(RegistryTest, OddNamesAndEmptyDataSurviveTheFile)
 {
-  const std::string names[] = {"", "with \"quote\"", "100%", "tab\there", "line\nbreak", "back\\slash",
-                               "\xC3\xA9t\xC3\xA9"};
+  const std::string names[] = {
+      "", "with \"quote\"", "100%", "tab\there", "line\nbreak", "back\\slash", "\xC3\xA9t\xC3\xA9"};
   HKEY key = create("Odd\\\xC3\xA9 %\"");
-  for (const std::string& name : names)
-    EXPECT_EQ(set_string(key, name.c_str(), name.c_str()), ERROR_SUCCESS) << name;
+  for (const std::string& name : names) EXPECT_EQ(set_string(key, name.c_str(), name.c_str()), ERROR_SUCCESS) << name;
   EXPECT_EQ(RegSetValueEx(key, "Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
   RegCloseKey(key);
 
@@ -259,8 +249,7 @@ TEST_F(RegistryTest, OddNamesAndEmptyDataSurviveTheFile)
   fs::copy_file(user_file(), other + "/talo/HKEY_CURRENT_USER.reg");
   point_at(other);
   ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Odd\\\xC3\xA9 %\"", 0, KEY_READ, &key), ERROR_SUCCESS);
-  for (const std::string& name : names)
-    EXPECT_EQ(query_string(key, name.c_str()), name) << name;
+  for (const std::string& name : names) EXPECT_EQ(query_string(key, name.c_str()), name) << name;
   DWORD type = 0, size = 99;
   EXPECT_EQ(RegQueryValueEx(key, "Empty", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
   EXPECT_EQ(size, 0u);

@@ -33,7 +33,7 @@ bool paint_content(HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT* result)
 }
 
 class SCROLL_TEST : public WM_TEST {
-protected:
+ protected:
   static COLORREF pixel_of(HWND h, int x, int y)
   {
     SURFACE* s = window_surface(h);

@@ -5,7 +5,7 @@
 
 namespace {
 class INPUT_TEST : public WM_TEST {
-protected:
+ protected:
   void SetUp() override
   {
     WM_TEST::SetUp();
@@ -147,7 +147,8 @@ TEST_F(INPUT_TEST, DoubleClicksOnlyForDoubleClickClassesAndWithinTimeAndDistance
     click(POINT{150 + k.dx, 150}, k.gap_ms);
     click(POINT{150 + k.dx, 150}, 50);  // a third click is never a double click
     MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) || MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT) == WAIT_OBJECT_0)
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) ||
+           MsgWaitForMultipleObjects(0, nullptr, FALSE, 1000, QS_ALLINPUT) == WAIT_OBJECT_0)
       if (m.message) DispatchMessage(&m), m.message = 0;
     std::vector<UINT> downs;
     for (const LOGGED& l : message_log())
@@ -231,10 +232,10 @@ struct KEYCASE {
   std::vector<UINT> held;  // pressed before, in order
   UINT vk;
   UINT message;
-  int ch;           // WM_CHAR or WM_SYSCHAR code, 0 for none
+  int ch;  // WM_CHAR or WM_SYSCHAR code, 0 for none
   UINT char_message;
-  bool context;     // lParam bit 29
-  bool extended;    // lParam bit 24
+  bool context;   // lParam bit 29
+  bool extended;  // lParam bit 24
 };
 
 TEST_F(INPUT_TEST, KeyMessagesCharactersAndLParamBits)
@@ -357,9 +358,11 @@ TEST_F(INPUT_TEST, KeyNames)
     UINT vk;
     bool extended;
     const char* name;
-  } cases[] = {{'A', false, "A"},        {VK_ESCAPE, false, "Esc"},   {VK_LEFT, true, "Left"},
-               {VK_NUMPAD4, false, "Num 4"}, {VK_F5, false, "F5"},   {VK_RCONTROL, true, "Right Ctrl"},
-               {VK_RETURN, false, "Enter"},  {VK_DELETE, true, "Delete"}, {VK_OEM_2, false, "/"}};
+  } cases[] = {{'A', false, "A"},           {VK_ESCAPE, false, "Esc"},
+               {VK_LEFT, true, "Left"},     {VK_NUMPAD4, false, "Num 4"},
+               {VK_F5, false, "F5"},        {VK_RCONTROL, true, "Right Ctrl"},
+               {VK_RETURN, false, "Enter"}, {VK_DELETE, true, "Delete"},
+               {VK_OEM_2, false, "/"}};
   for (const CASE& c : cases) {
     LONG l = static_cast<LONG>((MapVirtualKey(c.vk, MAPVK_VK_TO_VSC) << 16) | (c.extended ? 1u << 24 : 0u));
     char buf[32];
@@ -455,7 +458,7 @@ LRESULT play(int code, WPARAM, LPARAM l)
 }
 
 class JOURNAL_TEST : public INPUT_TEST {
-protected:
+ protected:
   void SetUp() override
   {
     INPUT_TEST::SetUp();

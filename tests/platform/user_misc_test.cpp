@@ -124,7 +124,7 @@ TEST_F(WM_TEST, ResourceCursorsComeFromTheLoaderAndAreShared)
 
 namespace {
 class BOX_TEST : public WM_TEST {
-protected:
+ protected:
   void SetUp() override
   {
     WM_TEST::SetUp();

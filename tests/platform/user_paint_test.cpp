@@ -34,7 +34,7 @@ bool painting(HWND h, UINT m, WPARAM, LPARAM, LRESULT* r)
 }
 
 class PAINT_TEST : public WM_TEST {
-protected:
+ protected:
   void SetUp() override
   {
     WM_TEST::SetUp();

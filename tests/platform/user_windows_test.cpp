@@ -22,7 +22,7 @@ TEST_F(WM_TEST, VisibleTopLevelIsShownActivatedAndFocused)
 {
   HWND h = top();
   EXPECT_EQ(messages_of(h), (V{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW, WM_WINDOWPOSCHANGING,
-                                WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
+                               WM_ACTIVATEAPP, WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
   EXPECT_EQ(GetActiveWindow(), h);
   EXPECT_EQ(GetFocus(), h);
 }
@@ -53,9 +53,9 @@ TEST_F(WM_TEST, DestroyTakesOwnedPopupsFirstThenParentBeforeChildren)
   std::vector<std::pair<HWND, UINT>> order;
   for (const LOGGED& l : message_log())
     if (l.message == WM_DESTROY || l.message == WM_NCDESTROY) order.emplace_back(l.hwnd, l.message);
-  std::vector<std::pair<HWND, UINT>> expected{
-      {popup, WM_DESTROY},  {popup, WM_NCDESTROY},    {owner, WM_DESTROY},    {kid, WM_DESTROY},
-      {grandkid, WM_DESTROY}, {grandkid, WM_NCDESTROY}, {kid, WM_NCDESTROY}, {owner, WM_NCDESTROY}};
+  std::vector<std::pair<HWND, UINT>> expected{{popup, WM_DESTROY}, {popup, WM_NCDESTROY},  {owner, WM_DESTROY},
+                                              {kid, WM_DESTROY},   {grandkid, WM_DESTROY}, {grandkid, WM_NCDESTROY},
+                                              {kid, WM_NCDESTROY}, {owner, WM_NCDESTROY}};
   EXPECT_EQ(order, expected);
   for (HWND h : {owner, popup, kid, grandkid}) EXPECT_FALSE(IsWindow(h));
 }
@@ -325,7 +325,8 @@ namespace {
 TEST_F(WM_TEST, OwnedWindowsStayAboveTheirRisingOwner)
 {
   HWND owner = top("PLAIN", 0, 0, 300, 300);
-  HWND popup = CreateWindowEx(0, "PLAIN", "", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, nullptr, nullptr, nullptr);
+  HWND popup =
+      CreateWindowEx(0, "PLAIN", "", WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, owner, nullptr, nullptr, nullptr);
   HWND other = top("PLAIN", 0, 0, 300, 300);
   EXPECT_EQ(WindowFromPoint(POINT{60, 60}), other);
   SetActiveWindow(owner);

@@ -25,8 +25,8 @@ struct LOGGED {
 // Messages that every window gets and few tests care about.
 inline bool noise(UINT m)
 {
-  return m == WM_NCHITTEST || m == WM_SETCURSOR || m == WM_GETMINMAXINFO || m == WM_NCCALCSIZE ||
-         m == WM_NCACTIVATE || m == WM_GETTEXT || m == WM_GETTEXTLENGTH || m == WM_MOUSEACTIVATE;
+  return m == WM_NCHITTEST || m == WM_SETCURSOR || m == WM_GETMINMAXINFO || m == WM_NCCALCSIZE || m == WM_NCACTIVATE ||
+         m == WM_GETTEXT || m == WM_GETTEXTLENGTH || m == WM_MOUSEACTIVATE;
 }
 
 inline std::vector<LOGGED>& message_log()
@@ -51,7 +51,7 @@ inline LRESULT logging_proc(HWND hwnd, UINT m, WPARAM w, LPARAM l)
 }
 
 class WM_TEST : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override
   {
     // Window registry and atoms of this process only: tests running side by
@@ -97,8 +97,8 @@ protected:
   static HWND child(HWND parent, int id, int x, int y, int w, int h, const char* cls = "PLAIN",
                     DWORD style = WS_CHILD | WS_VISIBLE)
   {
-    return CreateWindowEx(0, cls, "", style, x, y, w, h, parent, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)),
-                          nullptr, nullptr);
+    return CreateWindowEx(0, cls, "", style, x, y, w, h, parent,
+                          reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(id)), nullptr, nullptr);
   }
   // Every message in the queue, dispatched; what arrived is in the log.
   static void pump()

@@ -184,8 +184,14 @@ TEST(DISPLAY_CHOICE, DisplayVariableAndSettingChooseTheBackend)
   for (const CASE& c : cases) {
     reset_window_manager();
     stop_display();
-    if (c.display) setenv("DISPLAY", c.display, 1); else unsetenv("DISPLAY");
-    if (c.forced) setenv("TALO_DISPLAY", c.forced, 1); else unsetenv("TALO_DISPLAY");
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
+    if (c.forced)
+      setenv("TALO_DISPLAY", c.forced, 1);
+    else
+      unsetenv("TALO_DISPLAY");
     std::string why;
     bool started = start_display(DISPLAY_KIND::automatic, &why);
     EXPECT_EQ(started, c.starts) << c.name;

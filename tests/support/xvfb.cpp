@@ -77,9 +77,8 @@ bool XVFB::start(int width, int height)
     return false;
   }
   std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-  std::vector<std::string> argv = {"/usr/bin/Xvfb",  "-displayfd", std::to_string(ready[1]),
-                                   "-screen",        "0",          screen,
-                                   "-nolisten",      "tcp",        "-noreset"};
+  std::vector<std::string> argv = {
+      "/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
   auto args = c_argv(argv);
   pid_t child = fork();
   if (child < 0) {
@@ -148,8 +147,7 @@ void XVFB::stop()
   display_name.clear();
 }
 
-TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display,
-                       int timeout_ms)
+TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display, int timeout_ms)
 {
   TOOL_RESULT result;
   if (argv.empty()) return result;
@@ -219,8 +217,7 @@ bool screenshot_window(const std::string& display, unsigned long window, RGB_IMA
   if (r.status != 0 || r.out.size() < 2 || r.out[0] != 'P' || r.out[1] != '6') return false;
   size_t at = 2;
   int w = 0, h = 0, maxval = 0;
-  if (!ppm_number(r.out, at, w) || !ppm_number(r.out, at, h) || !ppm_number(r.out, at, maxval))
-    return false;
+  if (!ppm_number(r.out, at, w) || !ppm_number(r.out, at, h) || !ppm_number(r.out, at, maxval)) return false;
   if (maxval != 255 || at >= r.out.size()) return false;
   at++;  // the one blank after the header
   size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 3;

@@ -29,10 +29,9 @@ class XVFB {
 };
 
 // Skips the running test, saying why, when no X server could be started.
-#define TALO_START_XVFB(server)                                                   \
-  do {                                                                            \
-    if (!(server).start())                                                        \
-      GTEST_SKIP() << "X11 test skipped: Xvfb cannot start: " << (server).error(); \
+#define TALO_START_XVFB(server)                                                                         \
+  do {                                                                                                  \
+    if (!(server).start()) GTEST_SKIP() << "X11 test skipped: Xvfb cannot start: " << (server).error(); \
   } while (0)
 
 struct TOOL_RESULT {
@@ -42,8 +41,7 @@ struct TOOL_RESULT {
 
 // Runs a program from an argument vector (never through a shell) with DISPLAY
 // set, and collects its standard output. Gives up after `timeout_ms`.
-TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display,
-                       int timeout_ms = 10000);
+TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display, int timeout_ms = 10000);
 
 // A window's pixels as 8-bit RGB triples, read from the server.
 struct RGB_IMAGE {

@@ -579,9 +579,9 @@ TEST_F(APPLNWIN_TEST, ThePointerOnTheFrameForgetsTheControlPromptAndClicksReachT
   ASSERT_NE(other.create(class_name_nodc(), "Other", WS_POPUP | WS_VISIBLE, {0, 0, 50, 50}), nullptr);
   SetActiveWindow(other.hwnd);
   EnableWindow(app->hwnd, FALSE);
-  EXPECT_EQ(SendMessage(app->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(app->hwnd),
-                        MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
-            0);
+  EXPECT_EQ(
+      SendMessage(app->hwnd, WM_SETCURSOR, reinterpret_cast<WPARAM>(app->hwnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+      0);
   EXPECT_EQ(GetActiveWindow(), form.hwnd);
   EnableWindow(app->hwnd, TRUE);
   appln_data.active_form = nullptr;

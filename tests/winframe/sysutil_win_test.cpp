@@ -123,8 +123,7 @@ TEST_F(SYSUTIL_WIN_TEST, RectanglesAreFittedIntoTheWorkArea)
   for (const auto& c : cases) {
     RECT r = c.in;
     EXPECT_EQ(fit_rect_to_screen(&r), c.result) << c.name;
-    EXPECT_TRUE(EqualRect(&r, &c.out)) << c.name << ": " << r.left << "," << r.top << "," << r.right << ","
-                                       << r.bottom;
+    EXPECT_TRUE(EqualRect(&r, &c.out)) << c.name << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
 }
 

@@ -135,7 +135,7 @@ TEST_F(X11_APPLNWIN_TEST, TheStatusBarShowsPromptsAndErrorsOnScreen)
   ASSERT_TRUE(shot(image, "applnwin_error.png"));
   EXPECT_EQ(at(image, a.left + 3, a.top + 3), 0xC00000u);
   EXPECT_EQ(at(image, a.right - 1, a.bottom - 1), 0xC00000u);
-  EXPECT_EQ(at(image, a.right, a.bottom), 0xFFFFFFu);  // the sunken bevel's corner
+  EXPECT_EQ(at(image, a.right, a.bottom), 0xFFFFFFu);                  // the sunken bevel's corner
   EXPECT_EQ(at(image, (a.left + a.right) / 2, a.top - 3), 0xC0C0C0u);  // the frame's face above it
 }
 
