@@ -2,13 +2,16 @@
 # make test  - install what is missing, build with sanitizers, run every test
 # make bench - release build, run the benchmarks
 # make fuzz  - build the fuzz targets with clang
+# make format - format every tracked source; make format-check fails on one that is not
 JOBS    ?= $(shell nproc)
 DEBUG   := build/debug
 RELEASE := build/release
 FUZZ    := build/fuzz
 CMAKE   := cmake -G Ninja -Wno-dev
 
-.PHONY: run test bench fuzz deps debug release clean
+.PHONY: run test bench fuzz deps debug release clean format format-check
+
+SOURCES = git ls-files '*.cpp' '*.h' '*.c'
 
 deps:
 	@bash scripts/deps.sh
@@ -34,6 +37,12 @@ fuzz: deps
 	@CC=clang CXX=clang++ $(CMAKE) -S . -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALO_FUZZ=ON -DTALO_TESTS=OFF -DTALO_BENCH=OFF >/dev/null
 	@cmake --build $(FUZZ) -j $(JOBS)
 	@echo "Fuzz targets are in $(FUZZ)/bin; corpora in tests/fuzz/corpus/<target>."
+
+format:
+	@$(SOURCES) | xargs clang-format -i
+
+format-check: deps
+	@$(SOURCES) | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build
