@@ -1,0 +1,3 @@
+#include "design/designstate.h"
+
+DESIGNSTATE design_state;
