@@ -412,16 +412,16 @@ namespace {
 
 // Each attribute is one field of the DC's state; a setter refuses values out
 // of the field's range and gives back the previous value.
-template <class T>
-T set_state(HDC handle, T DCSTATE::*field, T value, T failed, bool accepted = true)
+template <class T, class S>
+T set_state(HDC handle, T S::*field, T value, T failed, bool accepted = true)
 {
   DC* dc = dc_from(handle);
   if (!dc || !accepted) return failed;
   return std::exchange(dc->state.*field, value);
 }
 
-template <class T>
-T get_state(HDC handle, T DCSTATE::*field, T failed)
+template <class T, class S>
+T get_state(HDC handle, T S::*field, T failed)
 {
   DC* dc = dc_from(handle);
   return dc ? dc->state.*field : failed;
@@ -429,8 +429,8 @@ T get_state(HDC handle, T DCSTATE::*field, T failed)
 
 // The same for the fields kept as points and sizes, handed back through
 // out-parameters.
-template <class T>
-BOOL put_state(HDC handle, T DCSTATE::*field, T value, T* previous)
+template <class T, class S>
+BOOL put_state(HDC handle, T S::*field, T value, T* previous)
 {
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
@@ -439,8 +439,8 @@ BOOL put_state(HDC handle, T DCSTATE::*field, T value, T* previous)
   return TRUE;
 }
 
-template <class T>
-BOOL read_state(HDC handle, T DCSTATE::*field, T* out)
+template <class T, class S>
+BOOL read_state(HDC handle, T S::*field, T* out)
 {
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;
@@ -450,7 +450,7 @@ BOOL read_state(HDC handle, T DCSTATE::*field, T* out)
 
 // Only the two scalable modes take extents; the others fix them. A zero
 // extent would map everything to one point.
-BOOL set_extent(HDC handle, SIZE DCSTATE::*field, int x, int y, SIZE* previous)
+BOOL set_extent(HDC handle, SIZE DCATTRS::*field, int x, int y, SIZE* previous)
 {
   DC* dc = dc_from(handle);
   if (!dc) return FALSE;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gdi/dcattrs.h"
 #include "platform/gdi/gdi.h"
 
 namespace gdi {
@@ -85,26 +86,14 @@ struct DPOINT {
   double y;
 };
 
-struct DCSTATE {
+struct DCSTATE : DCATTRS {
   PEN* pen = nullptr;
   BRUSH* brush = nullptr;
   FONT* font = nullptr;
   BITMAPOBJ* bitmap = nullptr;  // memory DCs
-  COLORREF text_colour = 0x000000;
-  COLORREF bk_colour = 0xFFFFFF;
-  int bk_mode = OPAQUE;
-  int rop2 = R2_COPYPEN;
-  int fill_mode = ALTERNATE;
-  UINT text_align = TA_LEFT | TA_TOP;
-  int map_mode = MM_TEXT;
-  POINT window_org{0, 0};
-  SIZE window_ext{1, 1};
-  POINT viewport_org{0, 0};
-  SIZE viewport_ext{1, 1};
   POINT brush_org{0, 0};
   bool has_clip = false;
   RECT clip{0, 0, 0, 0};  // device coordinates of the DC
-  POINT position{0, 0};   // logical
 };
 
 struct PATH {

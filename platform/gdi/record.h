@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/gdi/dcattrs.h"
 #include "platform/gdi/gdi.h"
 
 namespace gdi {
@@ -22,22 +23,10 @@ enum class METAFORMAT { wmf, emf };
 enum class PATHOP { begin, end, abort, close_figure, stroke, fill, stroke_and_fill };
 
 // What the player's DC holds at a point of the record stream.
-struct PLAYERSTATE {
+struct PLAYERSTATE : DCATTRS {
   int pen = -1;  // object slot; -1 = the DC's initial object
   int brush = -1;
   int font = -1;
-  COLORREF text_colour = 0x000000;
-  COLORREF bk_colour = 0xFFFFFF;
-  int bk_mode = OPAQUE;
-  int rop2 = R2_COPYPEN;
-  int fill_mode = ALTERNATE;
-  UINT text_align = TA_LEFT | TA_TOP;
-  int map_mode = MM_TEXT;
-  POINT window_org{0, 0};
-  SIZE window_ext{1, 1};
-  POINT viewport_org{0, 0};
-  SIZE viewport_ext{1, 1};
-  POINT position{0, 0};
   bool clipped = false;
   RECT clip{0, 0, 0, 0};  // logical, normalised
 };
