@@ -1,7 +1,7 @@
 // The pixel end of the rasteriser: raster operations, brush sources, span
 // masks and painting spans into a surface.
 #include <algorithm>
-#include <cstring>
+#include <cwchar>
 
 #include "platform/gdi/internal.h"
 
@@ -29,16 +29,10 @@ inline int wrap(int v, int n)
 
 void fill_pixels(COLORREF* p, std::size_t n, COLORREF c)
 {
-  // Fill a first stretch, then copy it forward in doubling blocks: the C
-  // library's copy uses the widest stores the processor has.
-  std::size_t first = std::min<std::size_t>(n, 256);
-  std::fill(p, p + first, c);
-  std::size_t done = first;
-  while (done < n) {
-    std::size_t k = std::min(done, n - done);
-    std::memcpy(p + done, p, k * sizeof(COLORREF));
-    done += k;
-  }
+  // The C library's 32-bit fill stores straight to memory, with the widest
+  // stores the processor has, and never reads back what it wrote.
+  static_assert(sizeof(wchar_t) == sizeof(COLORREF));
+  std::wmemset(reinterpret_cast<wchar_t*>(p), static_cast<wchar_t>(c), n);
 }
 
 FILLSOURCE solid_source(COLORREF colour)
@@ -125,7 +119,7 @@ void paint_run(const DC& dc, const RECT& c, int y, int x0, int x1, const FILLSOU
     COLORREF p = src.colour;
     switch (rop) {
       case R2_COPYPEN:
-        if (x1 - x0 >= 512)
+        if (x1 - x0 >= 64)
           fill_pixels(row + x0, static_cast<std::size_t>(x1 - x0), p);
         else
           std::fill(row + x0, row + x1, p);
