@@ -60,6 +60,11 @@ function(talo_tests folder)
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE talo_${folder} talo_testsupport GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE TALO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # A test's own resources: tests/<folder>/<name>_test.rc, checked and embedded as talo_res_<target>.
+    get_filename_component(dir ${t} DIRECTORY)
+    if(EXISTS ${dir}/${name}.rc)
+      talo_embed_resources(${target} ${target} ${dir}/${name}.rc CHECK)
+    endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   endforeach()
