@@ -1,21 +1,29 @@
 // A scene of 10,000 mixed world drawing calls (lines, boxes, circles, arcs,
 // texts) drawn through the window device into a 1920 by 1080 window image,
-// and through the bitmap export device at 300 dots per inch.
+// and through the bitmap export device at 300 dots per inch; and the same
+// scene drawn by cairo beside the window device, shape by shape.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "bench/emf_cairo.h"
 
 #include "graphics/gdidvc.h"
 #include "graphics/gstyle.h"
 #include "graphics/sgdvc.h"
 #include "graphics/tstyle.h"
 #include "platform/display/backend.h"
+#include "platform/gdi/metafile.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
 #include "winframe/basewin.h"
@@ -29,7 +37,7 @@ const IBOX PAGE = IBOX::raw(0, 0, 64 * INCH / 10, 36 * INCH / 10);
 constexpr int CALLS = 10000;
 
 struct CALL {
-  int kind;  // 0 line, 1 box, 2 circle, 3 arc, 4 stroke text, 5 TrueType text
+  int kind;  // 0 line, 1 box, 2 circle, 3 arc, 4 stroke text, 5 TrueType text; 6 the arc with a hairline
   int32_t a, b, c, d;
 };
 
@@ -77,6 +85,9 @@ void draw_scene(GFXDVC& d, const std::vector<CALL>& calls)
         break;
       case 3:
         d.draw_arc(c.a, c.b, c.a + c.c, c.b, c.a, c.b + c.c, c.c, c.c, wide, 0);
+        break;
+      case 6:
+        d.draw_arc(c.a, c.b, c.a + c.c, c.b, c.a, c.b + c.c, c.c, c.c, thin, 0);
         break;
       case 4:
         at.origin = {c.a, c.b};
@@ -180,5 +191,121 @@ void BM_BitmapExport(benchmark::State& state)
   std::remove(file.c_str());
 }
 BENCHMARK(BM_BitmapExport)->Unit(benchmark::kMillisecond);
+
+// ---- against cairo
+
+// The calls of one kind, in the scene's order; the whole scene for -1.
+std::vector<CALL> calls_of(const std::vector<CALL>& calls, int kind)
+{
+  std::vector<CALL> out;
+  for (CALL c : calls) {
+    if (kind == 6 && c.kind == 3) c.kind = 6;
+    if (kind < 0 || c.kind == kind) out.push_back(c);
+  }
+  return out;
+}
+
+// What the window device hands its DC for these calls, recorded as an
+// enhanced metafile in the same device coordinates, decoded for cairo.
+emf_cairo::SCENE record_for_cairo(SGDVC& device, const std::vector<CALL>& calls)
+{
+  HDC window = device.dc;
+  HDC mf = CreateEnhMetaFile(window, nullptr, nullptr, nullptr);
+  SetPolyFillMode(mf, WINDING);
+  device.dc = mf;
+  draw_scene(device, calls);
+  device.dc = window;
+  HENHMETAFILE h = CloseEnhMetaFile(mf);
+  std::vector<std::uint8_t> bytes(GetEnhMetaFileBits(h, 0, nullptr));
+  GetEnhMetaFileBits(h, UINT(bytes.size()), bytes.data());
+  DeleteEnhMetaFile(h);
+  return emf_cairo::decode(bytes);
+}
+
+double median(std::vector<double> v)
+{
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The scene and each kind of shape in it, drawn in turn through the window
+// device and through cairo (antialiasing off, as the window device draws),
+// many rounds interleaved; the medians' ratios are printed and reported.
+void BM_SceneAgainstCairo(benchmark::State& state)
+{
+  WINDOWS w;
+  const std::vector<CALL> calls = make_scene();
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080);
+  cairo_t* cr = cairo_create(surface);
+  struct KIND {
+    KIND(const char* n, int k, SGDVC& device, const std::vector<CALL>& all, cairo_t* cr)
+        : name(n), kind(k), calls(calls_of(all, k)), scene(record_for_cairo(device, calls)), faces(cr, scene)
+    {
+    }
+    const char* name;
+    int kind;
+    std::vector<CALL> calls;
+    emf_cairo::SCENE scene;
+    emf_cairo::FACES faces;
+    std::vector<double> ours, theirs;
+  };
+  std::vector<std::unique_ptr<KIND>> kinds;
+  const std::pair<const char*, int> names[] = {{"whole frame", -1},
+                                               {"lines", 0},
+                                               {"boxes, filled, bordered", 1},
+                                               {"circles", 2},
+                                               {"quarter arcs, wide pen", 3},
+                                               {"quarter arcs, hairline", 6},
+                                               {"stroke-font text", 4},
+                                               {"TrueType text", 5}};
+  for (const auto& [name, kind] : names) kinds.push_back(std::make_unique<KIND>(name, kind, *w.device, calls, cr));
+  const int rounds = int(state.range(0));
+  using CLOCK = std::chrono::steady_clock;
+  auto seconds = [](CLOCK::time_point a) { return std::chrono::duration<double>(CLOCK::now() - a).count(); };
+  std::vector<double> antialiased;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round)
+      for (auto& kp : kinds) {
+        KIND& k = *kp;
+        const emf_cairo::FACES& f = k.faces;
+        auto t = CLOCK::now();
+        if (k.kind < 0) w.device->clear();
+        draw_scene(*w.device, k.calls);
+        k.ours.push_back(seconds(t));
+        cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+        t = CLOCK::now();
+        if (k.kind < 0) {
+          emf_cairo::source(cr, COLORREF(w.device->background_colour));
+          cairo_paint(cr);
+        }
+        emf_cairo::draw(cr, k.scene, f);
+        cairo_surface_flush(surface);
+        k.theirs.push_back(seconds(t));
+        if (k.kind < 0) {
+          cairo_set_antialias(cr, CAIRO_ANTIALIAS_DEFAULT);
+          t = CLOCK::now();
+          cairo_paint(cr);
+          emf_cairo::draw(cr, k.scene, f);
+          cairo_surface_flush(surface);
+          antialiased.push_back(seconds(t));
+        }
+      }
+  }
+  std::printf("%-32s %10s %10s %12s\n", "shape (calls)", "ours ms", "cairo ms", "ours/cairo");
+  for (auto& kp : kinds) {
+    KIND& k = *kp;
+    double a = median(k.ours) * 1e3, b = median(k.theirs) * 1e3;
+    std::string name = std::string(k.name) + " (" + std::to_string(k.calls.size()) + ")";
+    std::printf("%-32s %10.2f %10.2f %12.2f\n", name.c_str(), a, b, a / b);
+    state.counters[k.kind < 0 ? "frame" : "kind" + std::to_string(k.kind)] = a / b;
+  }
+  double aa = median(antialiased) * 1e3;
+  std::printf("%-32s %10s %10.2f %12.2f\n", "whole frame, cairo antialiased", "", aa,
+              median(kinds[0]->ours) * 1e3 / aa);
+  std::printf("cairo / ours on the whole frame: %.2f times\n", median(kinds[0]->theirs) / median(kinds[0]->ours));
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_SceneAgainstCairo)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
