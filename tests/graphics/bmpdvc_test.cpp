@@ -72,14 +72,14 @@ TEST_F(BMP_TEST, SceneExportsAtEveryDepthWithHeadersOutsideToolsRead)
 
     if (have("/usr/bin/identify")) {
       TOOL_RESULT r = run_x_tool({"/usr/bin/identify", "-format", "%w %h", file}, "");
-      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.status, 0) << r.err;
       EXPECT_EQ(r.out, "200 150");
     }
     if (have("/usr/bin/python3")) {
       std::string code =
           "from PIL import Image; im = Image.open('" + file + "'); print(im.size[0], im.size[1], im.mode)";
       TOOL_RESULT r = run_x_tool({"/usr/bin/python3", "-c", code}, "");
-      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_EQ(r.status, 0) << r.out << r.err;
       EXPECT_EQ(r.out, "200 150 " + std::string(c.pil_mode) + "\n");
       // Paper in a corner, ink on the long thin line at y = 0.1 inch
       // (device row 140: the y axis points down on the page).

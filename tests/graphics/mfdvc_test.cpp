@@ -72,7 +72,7 @@ TEST_F(MF_TEST, Wmf2svgConvertsTheSceneAndKeepsItsShapes)
   std::string file = path("scene.wmf"), svg = path("scene.svg");
   export_scene(file.c_str(), 1, 0);
   TOOL_RESULT r = run_x_tool({"/usr/bin/wmf2svg", "-o", svg, file}, "");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::vector<uint8_t> bytes = read_all(svg);
   std::string text(bytes.begin(), bytes.end());
   ASSERT_NE(text.find("<svg"), std::string::npos);
@@ -138,13 +138,13 @@ TEST_F(MF_TEST, OutsideReaderDrawsEachShapeOfThePlaceableMetafileInPlace)
   std::string file = path("scene.wmf"), png = path("scene_wmf.png");
   export_scene(file.c_str(), 1, 0);
   TOOL_RESULT r = run_x_tool({"/usr/bin/convert", "-density", "100", file, png}, "");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
   std::vector<std::string> argv = {"/usr/bin/python3", "-c", PROBE_SCRIPT, png};
   for (const PROBE& p : SCENE_PROBES)
     argv.push_back(std::string(p.kind) + ":" + std::to_string(p.x1) + ":" + std::to_string(p.y1) + ":" +
                    std::to_string(p.x2) + ":" + std::to_string(p.y2));
   r = run_x_tool(argv, "");
-  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
   ASSERT_EQ(r.out.size(), std::size(SCENE_PROBES)) << r.out;
   for (size_t i = 0; i < std::size(SCENE_PROBES); ++i) EXPECT_EQ(r.out[i], '1') << SCENE_PROBES[i].name;
 }
@@ -283,10 +283,10 @@ TEST_F(MF_TEST, Emf2svgDrawsTheEnhancedScene)
   std::string file = path("scene.emf"), svg = path("scene_emf.svg");
   export_scene(file.c_str(), 0, 1);
   TOOL_RESULT r = run_x_tool({"/usr/bin/emf2svg-conv", "-i", file, "-o", svg}, "");
-  EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("FAILED"), std::string::npos) << r.out << r.err;
   std::vector<uint8_t> bytes = read_all(svg);
   std::string text(bytes.begin(), bytes.end());
-  ASSERT_NE(text.find("<svg"), std::string::npos) << r.out;
+  ASSERT_NE(text.find("<svg"), std::string::npos) << r.out << r.err;
   EXPECT_GE(count(text, "<ellipse"), 2u) << text.substr(0, 2000);
   EXPECT_GE(count(text, "<rect"), 1u);
   EXPECT_GE(count(text, " C "), 1u) << "the Bezier path";

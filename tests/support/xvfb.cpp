@@ -39,6 +39,35 @@ bool read_until_eof(int fd, std::string& into, long deadline)
   }
 }
 
+// Reads a child's standard output and error together until both end or the
+// deadline passes (one full pipe must not block the other); false on time-out.
+bool read_both_until_eof(int out_fd, int err_fd, std::string& out, std::string& err, long deadline)
+{
+  char buf[4096];
+  pollfd p[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  int open_count = 2;
+  while (open_count > 0) {
+    long left = deadline - now_ms();
+    if (left <= 0) return false;
+    int r = poll(p, 2, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      ssize_t n = read(p[i].fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        p[i].fd = -1;
+        --open_count;
+      } else {
+        into[i]->append(buf, static_cast<size_t>(n));
+      }
+    }
+  }
+  return true;
+}
+
 std::vector<char*> c_argv(const std::vector<std::string>& argv)
 {
   std::vector<char*> v;
@@ -151,29 +180,33 @@ TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& 
 {
   TOOL_RESULT result;
   if (argv.empty()) return result;
-  int out[2];
+  int out[2], err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return result;
+  }
   auto args = c_argv(argv);
   pid_t child = fork();
   if (child < 0) {
-    close(out[0]);
-    close(out[1]);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
     return result;
   }
   if (child == 0) {
     setenv("DISPLAY", display.c_str(), 1);
     int devnull = open("/dev/null", O_RDWR);
-    if (devnull >= 0) {
-      dup2(devnull, 0);
-      dup2(devnull, 2);
-    }
+    if (devnull >= 0) dup2(devnull, 0);
     dup2(out[1], 1);
+    dup2(err[1], 2);
     execvp(args[0], args.data());
     _exit(127);
   }
   close(out[1]);
-  bool finished = read_until_eof(out[0], result.out, now_ms() + timeout_ms);
+  close(err[1]);
+  bool finished = read_both_until_eof(out[0], err[0], result.out, result.err, now_ms() + timeout_ms);
   close(out[0]);
+  close(err[0]);
   if (!finished) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {

@@ -37,10 +37,11 @@ class XVFB {
 struct TOOL_RESULT {
   int status = -1;  // exit status, -1 when it could not run or was killed
   std::string out;  // what it wrote to standard output
+  std::string err;  // and to standard error, shown when a check on it fails
 };
 
 // Runs a program from an argument vector (never through a shell) with DISPLAY
-// set, and collects its standard output. Gives up after `timeout_ms`.
+// set, and collects its standard output and error. Gives up after `timeout_ms`.
 TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display, int timeout_ms = 10000);
 
 // A window's pixels as 8-bit RGB triples, read from the server.
