@@ -71,6 +71,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return hit_test(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:
       draw_child_frame(w);
+      draw_window_bars(hwnd);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+      window_bar_press(hwnd, wParam, lParam);
       return 0;
     case WM_NCACTIVATE:
       if (!is_top(w) || (w->style & WS_CAPTION) != WS_CAPTION) return TRUE;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/user/stock.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -104,7 +105,8 @@ void wnd_reset_table()
 
 // ---- classes
 
-std::shared_ptr<WNDCLASS_REC> find_class(LPCSTR name)
+namespace {
+std::shared_ptr<WNDCLASS_REC> registered_class(LPCSTR name)
 {
   if (!name) return nullptr;
   for (auto& c : classes) {
@@ -116,6 +118,22 @@ std::shared_ptr<WNDCLASS_REC> find_class(LPCSTR name)
   }
   return nullptr;
 }
+}  // namespace
+
+std::shared_ptr<WNDCLASS_REC> find_class(LPCSTR name)
+{
+  if (auto c = registered_class(name)) return c;
+  const STOCK_CLASS* stock = stock_class(name);
+  if (!stock) return nullptr;
+  WNDCLASS wc{};
+  wc.style = stock->style;
+  wc.lpfnWndProc = stock->proc;
+  wc.cbWndExtra = stock->extra;
+  wc.hCursor = LoadCursor(nullptr, stock->text_cursor ? IDC_IBEAM : IDC_ARROW);
+  wc.lpszClassName = stock->name;
+  if (!RegisterClass(&wc)) return nullptr;
+  return classes.back();
+}
 
 void reset_classes() { classes.clear(); }
 
@@ -126,7 +144,7 @@ ATOM RegisterClass(const WNDCLASS* wc)
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  if (find_class(wc->lpszClassName)) {
+  if (registered_class(wc->lpszClassName)) {
     SetLastError(ERROR_CLASS_ALREADY_EXISTS);
     return 0;
   }

@@ -88,7 +88,11 @@ void invalidate_client(WND* w, const RECT* rect, bool erase, bool children)
   for (HWND k : w->children) {
     WND* c = wnd_from(k);
     if (!c || !(c->style & WS_VISIBLE)) continue;
-    RECT in = rect_intersect(r, c->rect);
+    // A control's border may lie two pixels outside its box, drawn through this
+    // window's DC, so a child that near the area paints again too.
+    RECT grown = c->rect;
+    InflateRect(&grown, 2, 2);
+    RECT in = rect_intersect(r, grown);
     if (rect_empty(in)) continue;
     OffsetRect(&in, -(c->rect.left + c->client.left), -(c->rect.top + c->client.top));
     invalidate_client(c, &in, erase, true);
@@ -191,6 +195,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     RECT in;
     wm_insets(w->style, w->ex_style, &in);
     if (!is_top(w) || (in.left == 0 && in.top == 0)) send_to(hwnd, WM_NCPAINT, 1, 0);
+    if (w->dead) return nullptr;
+  } else if (is_top(w) && (w->style & (WS_VSCROLL | WS_HSCROLL))) {
+    // A decorated window's bars lie in its backing image, below the manager's frame.
+    draw_window_bars(hwnd);
     if (w->dead) return nullptr;
   }
   RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};

@@ -11,6 +11,7 @@
 #include "platform/base/types.h"
 #include "platform/kernel/atoms.h"
 #include "platform/kernel/memory.h"
+#include "platform/user/controls.h"
 
 struct SURFACE;
 

@@ -10,6 +10,7 @@
 #include "platform/display/backend.h"
 #include "platform/gdi/surface.h"
 #include "platform/user/region.h"
+#include "platform/user/scroll_state.h"
 #include "platform/user/user.h"
 
 struct WNDCLASS_REC {
@@ -56,9 +57,10 @@ struct WND {
   // Top-level windows: the backing image covers the client area and the
   // layer-drawn parts of the frame (menu bar, scroll bars, client edge).
   std::unique_ptr<SURFACE> surface;
-  std::unique_ptr<SURFACE> shown;  // what the backend was last given
-  RECT pending_present{};          // surface coordinates
-  HDC own_dc = nullptr;            // CS_OWNDC
+  std::unique_ptr<SURFACE> shown;         // what the backend was last given
+  RECT pending_present{};                 // surface coordinates
+  HDC own_dc = nullptr;                   // CS_OWNDC
+  std::unique_ptr<SCROLL_STATE> bars[2];  // SB_HORZ, SB_VERT: made on first use
   int open_dcs = 0;
 };
 

@@ -264,4 +264,27 @@ TEST_F(PAINT_TEST, ScrollingMovesPixelsAndUncoversAStrip)
   ASSERT_TRUE(GetUpdateRect(h, &u, FALSE));
   EXPECT_TRUE(same(u, RECT{0, 80, 100, 100}));
 }
+TEST_F(PAINT_TEST, AreaJustOutsideAChildRepaintsItsFrameForBordersDrawnOutside)
+{
+  HWND p = top("PLAIN", 0, 0, 200, 200);
+  HWND near_child = child(p, 1, 20, 20, 50, 50);
+  HWND far_child = child(p, 2, 120, 20, 50, 50);
+  pump();
+  paints().clear();
+  message_log().clear();
+  // Two pixels right of the first child's box: its border there is the parent's paint.
+  RECT r{71, 30, 72, 40};
+  InvalidateRect(p, &r, TRUE);
+  pump();
+  std::vector<HWND> painted;
+  for (const auto& x : paints()) painted.push_back(x.hwnd);
+  EXPECT_EQ(painted, (std::vector<HWND>{p, near_child}));
+  std::vector<UINT> nc;
+  for (UINT m : messages_of(near_child))
+    if (m == WM_NCPAINT || m == WM_PAINT) nc.push_back(m);
+  // BeginPaint has the frame drawn before the client is.
+  EXPECT_EQ(nc, (std::vector<UINT>{WM_PAINT, WM_NCPAINT}));
+  EXPECT_TRUE(messages_of(far_child).empty());
+}
+
 }  // namespace

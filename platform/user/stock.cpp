@@ -1,0 +1,22 @@
+// The table of stock window classes.
+#include "platform/user/stock.h"
+
+#include <strings.h>
+
+#include <iterator>
+
+namespace {
+constexpr int pointer_extra = static_cast<int>(sizeof(void*));
+
+const STOCK_CLASS classes[] = {
+    {"ScrollBar", scrollbar_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, pointer_extra, false},
+};
+}  // namespace
+
+const STOCK_CLASS* stock_class(LPCSTR name)
+{
+  if (!name || IS_INTRESOURCE(name)) return nullptr;
+  for (const STOCK_CLASS& c : classes)
+    if (strcasecmp(c.name, name) == 0) return &c;
+  return nullptr;
+}
