@@ -1,0 +1,299 @@
+#include "design/objlist.h"
+
+#include <algorithm>
+
+#include "design/designstate.h"
+#include "design/placedobj.h"
+#include "graphics/gfxdvc.h"
+
+bool OBJLIST::plain_walk = false;
+
+namespace {
+
+uint32_t visit_counter = 0;
+
+SCHOBJ* as_object(DLINK* link) { return link ? static_cast<SCHOBJ*>(link) : nullptr; }
+
+}  // namespace
+
+OBJLIST::~OBJLIST() { clear(); }
+
+SCHOBJ* OBJLIST::first() const { return as_object(live_.head()); }
+SCHOBJ* OBJLIST::last() const { return as_object(live_.tail()); }
+SCHOBJ* OBJLIST::next(const SCHOBJ* object) { return as_object(object->DLINK::next()); }
+SCHOBJ* OBJLIST::prev(const SCHOBJ* object) { return as_object(object->DLINK::prev()); }
+
+void OBJLIST::delete_object(SCHOBJ* object)
+{
+  object->owner_ = nullptr;
+  delete object;
+}
+
+void OBJLIST::empty_level(DLIST& level)
+{
+  while (DLINK* link = level.head()) {
+    level.unlink(link);
+    delete_object(as_object(link));
+  }
+}
+
+void OBJLIST::clear()
+{
+  while (SCHOBJ* object = first()) {
+    unlink_live(object);
+    delete_object(object);
+  }
+  for (DLIST& level : levels_) empty_level(level);
+  index_.clear();
+  dirty_.clear();
+}
+
+void OBJLIST::link_live(SCHOBJ* object, int at_end)
+{
+  if (at_end) {
+    live_.push_back(object);
+    object->order_ = ++last_order_;
+    if (live_count_ == 0) first_order_ = object->order_;
+  } else {
+    live_.push_front(object);
+    object->order_ = --first_order_;
+    if (live_count_ == 0) last_order_ = object->order_;
+  }
+  ++live_count_;
+  object->owner_ = this;
+  object->live_ = true;
+  index_.insert(object);
+}
+
+void OBJLIST::unlink_live(SCHOBJ* object)
+{
+  index_.erase(object);
+  drop_dirty(object);
+  live_.unlink(object);
+  object->live_ = false;
+  --live_count_;
+}
+
+void OBJLIST::object_dirty(SCHOBJ* object)
+{
+  if (object->dirty_pos_ >= 0) return;
+  object->dirty_pos_ = int32_t(dirty_.size());
+  dirty_.push_back(object);
+}
+
+void OBJLIST::drop_dirty(SCHOBJ* object)
+{
+  int32_t pos = object->dirty_pos_;
+  if (pos < 0) return;
+  SCHOBJ* moved = dirty_.back();
+  dirty_[size_t(pos)] = moved;
+  moved->dirty_pos_ = pos;
+  dirty_.pop_back();
+  object->dirty_pos_ = -1;
+}
+
+void OBJLIST::object_extent(SCHOBJ* object) { index_.update(object); }
+
+void OBJLIST::insert(SCHOBJ* object, int at_end)
+{
+  link_live(object, at_end);
+  object->clear_flags(OBJ_OLD_AREA);
+  object->set_flags(OBJ_CHANGED);
+  object_dirty(object);
+}
+
+void OBJLIST::remove(SCHOBJ* object, int free)
+{
+  unlink_live(object);
+  levels_[ring_index_].push_back(object);
+  if (free) object->set_size_code(0);
+  object->set_flags(OBJ_OLD_AREA);
+}
+
+void OBJLIST::new_undo_level()
+{
+  ring_index_ = (ring_index_ + 1) % UNDO_LEVELS;
+  if (level_count_ == UNDO_LEVELS)
+    empty_level(levels_[ring_index_]);
+  else
+    ++level_count_;
+}
+
+void OBJLIST::update_extents(IBOX& old_box, IBOX& new_box)
+{
+  DLIST& level = levels_[ring_index_];
+  for (DLINK* link = level.head(); link;) {
+    SCHOBJ* object = as_object(link);
+    object->update_extent(old_box, new_box);
+    if (object->size_code() == 0) {
+      level.unlink_current(link);
+      delete_object(object);
+    }
+    link = link->next();
+  }
+  for (SCHOBJ* object = first(); object; object = next(object)) object->update_extent(old_box, new_box);
+}
+
+void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
+{
+  out.clear();
+  auto all = [&] {
+    out.reserve(size_t(live_count_));
+    for (SCHOBJ* object = first(); object; object = next(object)) out.push_back(object);
+  };
+  if (plain_walk) return all();
+  uint32_t stamp = ++visit_counter;
+  if (!index_.collect(box, stamp, live_count_, out)) return all();
+  for (size_t i = 0; i < dirty_.size();) {
+    SCHOBJ* object = dirty_[i];
+    if (!object->has(OBJ_CHANGED | OBJ_OLD_AREA)) {
+      drop_dirty(object);
+      continue;
+    }
+    if (object->has(OBJ_CHANGED) && object->visit_stamp_ != stamp) {
+      object->visit_stamp_ = stamp;
+      out.push_back(object);
+    }
+    ++i;
+  }
+  std::sort(out.begin(), out.end(), [](const SCHOBJ* a, const SCHOBJ* b) { return a->order_ < b->order_; });
+}
+
+void OBJLIST::untag_all()
+{
+  for (SCHOBJ* object = first(); object; object = next(object)) object->untag();
+}
+
+void OBJLIST::tag_inside(const IBOX& box)
+{
+  std::vector<SCHOBJ*> found;
+  candidates(box, found);
+  for (SCHOBJ* object : found)
+    if (object->cached_extent().overlaps(box) && box.contains_box(object->get_extent(1))) object->tag();
+}
+
+bool OBJLIST::get_extent(int tagged_only, IBOX& out)
+{
+  out = IBOX_EMPTY;
+  for (SCHOBJ* object = first(); object; object = next(object))
+    if (!tagged_only || object->has(OBJ_TAGGED)) out.unite(object->get_extent(1));
+  return !out.is_empty();
+}
+
+SCHOBJ* OBJLIST::find_at(int32_t x, int32_t y, int32_t closeness)
+{
+  IBOX near = IBOX::raw(x, y, x, y);
+  near.inflate(std::max<int32_t>(closeness, 0));
+  std::vector<SCHOBJ*> found;
+  candidates(near, found);
+  SCHOBJ* best = nullptr;
+  int best_code = 0;
+  int best_tag = 0;
+  int32_t c = closeness;
+  for (SCHOBJ* object : found) {
+    int32_t v = c;
+    int h = object->hit_test(x, y, v);
+    if (h == 0) continue;
+    int t = object->has(OBJ_TAGGED) ? 1 : 0;
+    if (t > best_tag || (t == best_tag && h >= best_code)) {
+      best = object;
+      c = v;
+      best_code = h;
+      best_tag = t;
+    }
+  }
+  return best;
+}
+
+SCHOBJ* OBJLIST::find_by_hit_code(int32_t x, int32_t y, int code)
+{
+  if (empty()) return nullptr;
+  IBOX near = IBOX::raw(x, y, x, y);
+  near.inflate(1);
+  std::vector<SCHOBJ*> found;
+  candidates(near, found);
+  for (auto it = found.rbegin(); it != found.rend(); ++it) {
+    int32_t v = 1;
+    if ((*it)->hit_test(x, y, v) == code) return *it;
+  }
+  return nullptr;
+}
+
+void OBJLIST::update_styles()
+{
+  for (SCHOBJ* object = first(); object; object = next(object)) object->update_styles();
+}
+
+void OBJLIST::redraw(const IBOX& box, int all, GFXDVC& window, int mode)
+{
+  std::vector<SCHOBJ*> found;
+  candidates(box, found);
+  for (SCHOBJ* object : found) {
+    if (!object->cached_extent().overlaps(box)) continue;
+    if (mode != 0)
+      object->draw(window, mode);
+    else if (all || object->has(OBJ_CHANGED))
+      object->draw(window, object->has(OBJ_TAGGED) ? 5 : 0);
+  }
+  if (mode != 0) return;
+  if (plain_walk) {
+    for (SCHOBJ* object = first(); object; object = next(object)) object->clear_flags(OBJ_CHANGED);
+    return;
+  }
+  // Only objects on the dirty list can carry OBJ_CHANGED.
+  std::vector<SCHOBJ*> changed(dirty_);
+  for (SCHOBJ* object : changed) object->clear_flags(OBJ_CHANGED);
+}
+
+void OBJLIST::draw(GFXDVC& device, int mode)
+{
+  IBOX clip;
+  device.visible_box(clip);
+  std::vector<SCHOBJ*> found;
+  candidates(clip, found);
+  for (SCHOBJ* object : found)
+    if (object->cached_extent().overlaps(clip)) object->draw(device, mode);
+}
+
+void OBJLIST::send_tagged_to_back()
+{
+  SCHOBJ* stop = first();
+  for (SCHOBJ* object = last(); object && object != stop;) {
+    SCHOBJ* before = prev(object);
+    if (object->has(OBJ_TAGGED)) {
+      live_.unlink(object);
+      live_.push_front(object);
+      object->order_ = --first_order_;
+    }
+    object = before;
+  }
+}
+
+void OBJLIST::bring_tagged_to_front()
+{
+  SCHOBJ* stop = last();
+  for (SCHOBJ* object = first(); object && object != stop;) {
+    SCHOBJ* after = next(object);
+    if (object->has(OBJ_TAGGED)) {
+      live_.unlink(object);
+      live_.push_back(object);
+      object->order_ = ++last_order_;
+    }
+    object = after;
+  }
+}
+
+void OBJLIST::clone_tagged(int32_t dx, int32_t dy)
+{
+  std::vector<SCHOBJ*> tagged;
+  for (SCHOBJ* object = first(); object; object = next(object))
+    if (object->has(OBJ_TAGGED)) tagged.push_back(object);
+  for (SCHOBJ* object : tagged)
+    if (auto* placed = dynamic_cast<PLACEDOBJ*>(object)) placed->clone(dx, dy);
+  if (design_state.wires) design_state.wires->clear_marks();
+}
+
+void OBJLIST::clear_marks()
+{
+  for (SCHOBJ* object = first(); object; object = next(object)) object->clear_flags(OBJ_MARK);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// A sheet object with a placement and, usually, connection points. Each
+// connection point has a holder (connection_slot) for the wire attached
+// there; where the holders live is the concrete class's business. The base
+// has no connection points.
+#include <cstdint>
+
+#include "design/schobj.h"
+#include "foundation/placement.h"
+
+class NETLIST;
+
+class PLACEDOBJ : public SCHOBJ {
+ public:
+  PLACEDOBJ(const PLACEDOBJ& other) = default;
+
+  void tag() override;
+  void snap_to_connection(SNAPQUERY& query, uint16_t& flags, int32_t distance) override;
+  bool overlaps_connections() override;
+  // Refused (0) when a connection point coincides with another object's.
+  int place() override;
+  void remove(int free) override;
+  void move(int32_t dx, int32_t dy, int16_t rotation, uint16_t mirror) override;
+
+  virtual int connection_count();
+  virtual CONNHOLDER& connection_slot(int index);
+  virtual IPOINT connection_point(int index);
+  // Attaches the wire at the first free point exactly at (x, y); the holder or null.
+  virtual CONNHOLDER* connect_at(int32_t x, int32_t y, WIREOBJ* wire);
+  virtual void disconnect(CONNHOLDER& holder, WIREOBJ* wire);
+  // Returns whether the object is orientable.
+  virtual bool get_placement(PLACEMENT& out);
+  virtual int make_handles(PTRARRAY& list);
+  virtual int handle_action(void* handle, int32_t x, int32_t y);
+  virtual int move_handle(void* handle);
+  // Copies the object by (dx, dy) onto the current sheet; a wire follows once
+  // both its end objects were copied.
+  virtual void clone(int32_t dx, int32_t dy);
+  // A copy of the whole object, holders and all (clone clears them).
+  virtual PLACEDOBJ* duplicate() const = 0;
+  // Explodes into 2D primitives, markers, pins and properties; whether it did.
+  virtual int decompose(PTRARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties);
+  virtual int decompose_graphic(PTRARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties);
+  virtual void rebind_symbols(void* old_symbol, void* new_symbol);
+  virtual void replace_definition(void* old_device, void* new_device);
+  virtual void collect_usage(PTRARRAY& devices, PTRARRAY& symbols, PTRARRAY& gstyles, PTRARRAY& tstyles);
+  // Annotation and hierarchy slots; the classes that take part fill them.
+  virtual void reset_annotation();
+  virtual void reset_reference();
+  // The netlist compiler's slots.
+  virtual void netlist_script(NETLIST& netlist);
+  virtual void netlist_part(NETLIST& netlist);
+  virtual void netlist_connect(NETLIST& netlist);
+  virtual void netlist_pin(NETLIST& netlist, CONNHOLDER& holder);
+
+  const PLACEMENT& placement() const { return placement_; }
+
+ protected:
+  // Not orientable: sub-circuits, dots, script blocks.
+  PLACEDOBJ(uint32_t size_code, const IPOINT& point, int16_t rotation, uint16_t mirror);
+  // Orientable: components, terminals, pins, graphic holders.
+  PLACEDOBJ(uint32_t size_code, const PLACEMENT& placement);
+
+  // The part of clone shared by the classes: clears the copy's tag and
+  // holders, moves it, tells the wires, appends it to the current sheet.
+  void finish_clone(PLACEDOBJ* copy, int32_t dx, int32_t dy);
+
+  PLACEMENT placement_;
+};
