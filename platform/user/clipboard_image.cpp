@@ -13,7 +13,7 @@
 
 namespace {
 
-bool changed_since_close = false;
+auto& changed_since_close = wm_state.clipboard_changed_since_close;
 
 constexpr std::size_t DIB_HEADER = 40;
 constexpr std::size_t BMP_FILE_HEADER = 14;

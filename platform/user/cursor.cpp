@@ -9,22 +9,15 @@
 #include "platform/user/wm.h"
 
 namespace {
-struct CURSOR_OBJ {
-  CURSOR_SHAPE shape;
-  bool shared = true;  // system and resource cursors live for the program
-};
-
-std::map<int, std::unique_ptr<CURSOR_OBJ>> system_cursors;
-std::map<std::string, std::unique_ptr<CURSOR_OBJ>> resource_cursors;
-std::set<CURSOR_OBJ*> made;
-CURSOR_RESOURCE_LOADER loader = nullptr;
-HCURSOR current = nullptr;
-int show_count = 0;
-
-// What the display was last told, so a WM_SETCURSOR per pointer move costs nothing.
-HWND shown_top = nullptr;
-const CURSOR_OBJ* shown_obj = nullptr;
-bool shown_once = false;
+auto& system_cursors = wm_state.lasting.system_cursors;
+auto& loader = wm_state.lasting.cursor_loader;
+auto& resource_cursors = wm_state.resource_cursors;
+auto& made = wm_state.made_cursors;
+auto& current = wm_state.current_cursor;
+auto& show_count = wm_state.cursor_show_count;
+auto& shown_top = wm_state.shown_top;
+auto& shown_obj = wm_state.shown_cursor;
+auto& shown_once = wm_state.cursor_shown_once;
 
 CURSOR_OBJ* object_of(HCURSOR c)
 {
@@ -132,15 +125,3 @@ void apply_cursor()
 }
 
 void set_cursor_resource_loader(CURSOR_RESOURCE_LOADER l) { loader = l; }
-
-void reset_cursors()
-{
-  for (CURSOR_OBJ* o : made) delete o;
-  resource_cursors.clear();
-  made.clear();
-  current = nullptr;
-  show_count = 0;
-  shown_once = false;
-  shown_obj = nullptr;
-  shown_top = nullptr;
-}

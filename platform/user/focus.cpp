@@ -4,9 +4,9 @@
 #include "platform/user/wm.h"
 
 namespace {
-HWND focus = nullptr;
-HWND active = nullptr;
-HWND capture = nullptr;
+auto& focus = wm_state.focus;
+auto& active = wm_state.active;
+auto& capture = wm_state.capture;
 
 bool within(HWND outer, HWND h) { return h && (h == outer || IsChild(outer, h)); }
 
@@ -170,5 +170,3 @@ void display_focus_changed(HWND hwnd, bool focused)
     deactivate_app();
   }
 }
-
-void reset_focus() { focus = active = capture = nullptr; }

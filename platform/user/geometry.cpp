@@ -6,7 +6,7 @@
 #include "platform/user/wm.h"
 
 namespace {
-bool moving_from_backend = false;
+auto& moving_from_backend = wm_state.moving_from_backend;
 
 int frame_width(DWORD style, DWORD ex_style)
 {

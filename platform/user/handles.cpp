@@ -12,16 +12,12 @@
 namespace {
 constexpr unsigned long long foreign_bit = 1ull << 62;
 
-struct SLOT {
-  std::shared_ptr<WND> wnd;
-  unsigned generation = 1;
-};
-std::vector<SLOT> slots(1);  // slot 0 is never used
-std::vector<unsigned> free_slots;
-std::vector<HWND> tops;
-
-std::vector<std::shared_ptr<WNDCLASS_REC>> classes;
-ATOM next_class_atom = 0xC100;
+using SLOT = WNDSLOT;
+auto& slots = wm_state.lasting.slots;
+auto& free_slots = wm_state.lasting.free_slots;
+auto& next_class_atom = wm_state.lasting.next_class_atom;
+auto& tops = wm_state.tops;
+auto& classes = wm_state.classes;
 
 unsigned long long value_of(HWND h) { return reinterpret_cast<std::uintptr_t>(h); }
 }  // namespace
@@ -134,8 +130,6 @@ std::shared_ptr<WNDCLASS_REC> find_class(LPCSTR name)
   if (!RegisterClass(&wc)) return nullptr;
   return classes.back();
 }
-
-void reset_classes() { classes.clear(); }
 
 ATOM RegisterClass(const WNDCLASS* wc)
 {

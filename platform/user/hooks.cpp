@@ -5,13 +5,9 @@
 #include "platform/user/wm.h"
 
 namespace {
-struct HOOK {
-  std::uintptr_t serial;
-  int id;
-  HOOKPROC proc;
-};
-std::vector<HOOK> hooks;
-std::uintptr_t next_serial = 0x1000;
+using HOOK = HOOKREC;
+auto& hooks = wm_state.hooks;
+auto& next_serial = wm_state.lasting.next_hook_serial;
 
 HHOOK handle_of(const HOOK& h) { return reinterpret_cast<HHOOK>(h.serial); }
 }  // namespace
@@ -70,5 +66,3 @@ void remove_journal_hooks()
               hooks.end());
   journal_hooks_changed();
 }
-
-void reset_hooks() { hooks.clear(); }

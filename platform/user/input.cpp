@@ -11,51 +11,25 @@
 #include "platform/user/wm.h"
 
 namespace {
-struct PENDING {
-  RAW_EVENT e;
-  bool applied = false;  // device state updated
-  bool cooked = false;   // message made (with its side effects)
-  bool cooking = false;  // being made: the window procedures it calls may pump
-  bool has_msg = false;
-  MSG msg{};
-};
-std::deque<PENDING> raw;
-
-BYTE async_state[256];    // 0x80 down
-BYTE async_pressed[256];  // pressed since the last GetAsyncKeyState
-BYTE key_state[256];      // as of the messages taken: 0x80 down, 0x01 toggled
-POINT pointer{0, 0};
-RECT clip{0, 0, 0, 0};
-bool clipping = false;
-HWND cursor_top = nullptr;
-
-struct CLICK {
-  UINT base = 0;  // WM_LBUTTONDOWN, ...
-  HWND hwnd = nullptr;
-  DWORD time = 0;
-  POINT pt{};
-  bool client = true;
-  bool was_double = false;
-};
-CLICK last_click;
-UINT double_click_ms = 500;
-
-// Alt pressed alone gives WM_SYSKEYUP on release; with another key between, WM_KEYUP.
-bool alt_used = false;
-
-// The character of the key-down message taken last, when its device named one.
-struct LAST_KEY {
-  UINT vk = 0;
-  LPARAM lParam = 0;
-  unsigned char ch = 0;
-} last_key_char;
-
-// Journal playback state.
-bool journal_waiting = false;
-DWORD journal_wait_until = 0;
-bool journal_ready = false;
-MSG journal_msg{};
-int journal_depth = 0;
+using PENDING = PENDING_INPUT;
+using CLICK = LAST_CLICK;
+auto& raw = wm_state.raw;
+auto& async_state = wm_state.async_state;
+auto& async_pressed = wm_state.async_pressed;
+auto& key_state = wm_state.key_state;
+auto& pointer = wm_state.pointer;
+auto& clip = wm_state.clip;
+auto& clipping = wm_state.clipping;
+auto& cursor_top = wm_state.cursor_top;
+auto& last_click = wm_state.last_click;
+auto& double_click_ms = wm_state.double_click_ms;
+auto& alt_used = wm_state.alt_used;
+auto& last_key_char = wm_state.last_key_char;
+auto& journal_waiting = wm_state.journal_waiting;
+auto& journal_wait_until = wm_state.journal_wait_until;
+auto& journal_ready = wm_state.journal_ready;
+auto& journal_msg = wm_state.journal_msg;
+auto& journal_depth = wm_state.journal_depth;
 
 int button_vk(MOUSE_BUTTON b)
 {
@@ -360,7 +334,7 @@ void took(const MSG& m, const RAW_EVENT* e)
     UINT vk = e ? e->vk : static_cast<UINT>(m.wParam);
     update_keys(key_state, vk, ext, down, true);
     if (down)
-      last_key_char = LAST_KEY{static_cast<UINT>(m.wParam), m.lParam, e ? e->ch : static_cast<unsigned char>(0)};
+      last_key_char = LAST_KEY_CHAR{static_cast<UINT>(m.wParam), m.lParam, e ? e->ch : static_cast<unsigned char>(0)};
     return;
   }
   auto button = [&](UINT base) -> int {
@@ -560,24 +534,6 @@ void input_forget(HWND hwnd)
   if (journal_ready && journal_msg.hwnd == hwnd) journal_ready = false;
   if (last_click.hwnd == hwnd) last_click = CLICK{};
   if (cursor_top == hwnd) cursor_top = nullptr;
-}
-
-void reset_input()
-{
-  raw.clear();
-  std::memset(async_state, 0, sizeof async_state);
-  std::memset(async_pressed, 0, sizeof async_pressed);
-  std::memset(key_state, 0, sizeof key_state);
-  pointer = POINT{0, 0};
-  clipping = false;
-  cursor_top = nullptr;
-  last_click = CLICK{};
-  alt_used = false;
-  last_key_char = LAST_KEY{};
-  journal_waiting = false;
-  journal_ready = false;
-  journal_depth = 0;
-  double_click_ms = 500;
 }
 
 POINT cursor_pos() { return pointer; }

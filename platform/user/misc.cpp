@@ -8,9 +8,9 @@
 #include "platform/user/wm.h"
 
 namespace {
-bool clipboard_open = false;
-HWND clipboard_owner = nullptr;
-std::map<UINT, HANDLE> clipboard;
+auto& clipboard_open = wm_state.clipboard_open;
+auto& clipboard_owner = wm_state.clipboard_owner;
+auto& clipboard = wm_state.clipboard;
 
 void free_clipboard_data()
 {
@@ -100,13 +100,6 @@ BOOL IsClipboardFormatAvailable(UINT format)
   return clipboard_can_synthesize(format);
 }
 
-void reset_clipboard()
-{
-  free_clipboard_data();
-  clipboard_open = false;
-  clipboard_owner = nullptr;
-}
-
 SURFACE* window_surface(HWND hwnd)
 {
   WND* w = wnd_from(hwnd);
@@ -122,19 +115,18 @@ POINT window_surface_origin(HWND hwnd)
   return POINT{o.x + w->client.left, o.y + w->client.top};
 }
 
+WMSTATE wm_state;
+
 void reset_window_manager()
 {
   std::vector<HWND> tops = top_windows();
   for (HWND t : tops)
     if (wnd_from(t)) DestroyWindow(t);
-  reset_hooks();
-  reset_queue();
-  reset_timers();
-  reset_focus();
-  reset_input();
-  reset_cursors();
-  reset_clipboard();
+  // What the record points at outside itself goes first.
+  free_clipboard_data();
+  for (CURSOR_OBJ* o : wm_state.made_cursors) delete o;
   wnd_reset_table();
-  reset_classes();
-  reset_message_box();
+  WMSTATE::LASTING lasting = std::move(wm_state.lasting);
+  wm_state = WMSTATE{};
+  wm_state.lasting = std::move(lasting);
 }

@@ -13,8 +13,8 @@
 #include "platform/user/wm.h"
 
 namespace {
-MESSAGE_BOX_ANSWER box_answer = nullptr;
-bool modal_when_headless = false;
+auto& box_answer = wm_state.box_answer;
+auto& modal_when_headless = wm_state.modal_when_headless;
 
 constexpr const char* box_class = "TALO_MessageBox";
 constexpr int margin = 12;
@@ -262,8 +262,3 @@ BOOL MessageBeep(UINT)
 
 void set_message_box_answer(MESSAGE_BOX_ANSWER answer) { box_answer = answer; }
 void set_message_box_modal_when_headless(bool modal) { modal_when_headless = modal; }
-void reset_message_box()
-{
-  box_answer = nullptr;
-  modal_when_headless = false;
-}

@@ -6,16 +6,9 @@
 #include "platform/user/wm.h"
 
 namespace {
-struct OPEN_DC {
-  HDC dc;
-  HWND hwnd;
-  bool own;     // the window's persistent DC
-  bool window;  // GetWindowDC: the whole window
-  RECT area;    // surface coordinates it may touch
-};
-std::vector<OPEN_DC> open_dcs;
-SURFACE screen_surface;
-DWORD last_diff_tick = 0;
+auto& open_dcs = wm_state.lasting.open_dcs;
+auto& screen_surface = wm_state.lasting.screen_surface;
+auto& last_diff_tick = wm_state.last_diff_tick;
 constexpr DWORD diff_interval_ms = 15;
 
 HDC open_dc(SURFACE* s, POINT origin, RECT clip) { return gdi_open_surface_dc(s, origin, clip); }

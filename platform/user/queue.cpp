@@ -10,20 +10,15 @@
 #include "platform/user/wm.h"
 
 namespace {
-std::deque<MSG> posted;
-bool quit_pending = false;
-int quit_code = 0;
-int send_depth = 0;
-bool in_getmessage_hook = false;
-DWORD last_time = 0;
-POINT last_pos{0, 0};
-
-struct SOURCE {
-  int fd;
-  QUEUE_SOURCE_READY ready;
-  void* context;
-};
-std::vector<SOURCE> sources;
+using SOURCE = QUEUE_SOURCE;
+auto& posted = wm_state.posted;
+auto& quit_pending = wm_state.quit_pending;
+auto& quit_code = wm_state.quit_code;
+auto& send_depth = wm_state.send_depth;
+auto& in_getmessage_hook = wm_state.in_getmessage_hook;
+auto& last_time = wm_state.last_time;
+auto& last_pos = wm_state.last_pos;
+auto& sources = wm_state.lasting.sources;
 
 bool in_range(UINT m, UINT min, UINT max) { return (min == 0 && max == 0) || (m >= min && m <= max); }
 
@@ -168,14 +163,6 @@ void post_raw(const MSG& msg) { posted.push_back(msg); }
 void remove_messages_for(HWND hwnd)
 {
   for (auto it = posted.begin(); it != posted.end();) it = it->hwnd == hwnd ? posted.erase(it) : it + 1;
-}
-
-void reset_queue()
-{
-  posted.clear();
-  quit_pending = false;
-  send_depth = 0;
-  in_getmessage_hook = false;
 }
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)

@@ -5,15 +5,9 @@
 #include "platform/user/wm.h"
 
 namespace {
-struct TIMER {
-  HWND hwnd;
-  UINT_PTR id;
-  UINT elapse;
-  DWORD due;
-  TIMERPROC proc;
-};
-std::vector<TIMER> timers;
-UINT_PTR next_free_id = 1;
+using TIMER = TIMERREC;
+auto& timers = wm_state.timers;
+auto& next_free_id = wm_state.next_timer_id;
 }  // namespace
 
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse_ms, TIMERPROC proc)
@@ -80,10 +74,4 @@ bool take_timer(HWND filter, bool remove, MSG* msg)
   *msg = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now, cursor_pos()};
   if (remove) best->due = now + best->elapse;
   return true;
-}
-
-void reset_timers()
-{
-  timers.clear();
-  next_free_id = 1;
 }

@@ -10,7 +10,7 @@
 #include "platform/user/wm.h"
 
 namespace {
-int default_position = 0;
+auto& default_position = wm_state.default_position;
 
 const HWND desktop_handle = reinterpret_cast<HWND>(std::uintptr_t{1} << 61);
 
@@ -79,7 +79,7 @@ void ncdestroy_tree(HWND hwnd)
   cleanup(hwnd);
 }
 
-std::map<ATOM, std::string> atom_names;
+auto& atom_names = wm_state.lasting.atom_names;
 
 // Property names are compared without case; an atom stands for its string.
 std::string prop_key(LPCSTR name)

@@ -12,6 +12,7 @@
 #include "platform/user/region.h"
 #include "platform/user/scroll_state.h"
 #include "platform/user/user.h"
+#include "platform/user/wmstate.h"
 
 struct WNDCLASS_REC {
   ATOM atom = 0;
@@ -79,7 +80,6 @@ void wnd_reset_table();
 
 // ---- classes
 std::shared_ptr<WNDCLASS_REC> find_class(LPCSTR name);
-void reset_classes();
 
 // ---- geometry helpers
 bool is_top(const WND* w);
@@ -115,11 +115,9 @@ void focus_forget(HWND hwnd);  // the window is going: move focus, capture, acti
 void activate_window(HWND hwnd, WPARAM how);
 void activate_next_after(HWND hwnd);
 void deactivate_app();
-void reset_focus();
 
 // ---- input
 void input_forget(HWND hwnd);
-void reset_input();
 bool journal_active();
 void cancel_journal();
 void set_cursor_pos_internal(POINT p);
@@ -132,16 +130,10 @@ void apply_cursor();
 void timers_forget(HWND hwnd);
 bool next_timer_due(DWORD* due);
 bool take_timer(HWND filter, bool remove, MSG* msg);
-void reset_timers();
 
 // ---- hooks
 bool has_hooks(int id);
 LRESULT call_hooks(int id, int code, WPARAM wParam, LPARAM lParam);
-void reset_hooks();
-
-void reset_clipboard();
-void reset_cursors();
-void reset_queue();
 
 // ---- display
 DISPLAY_BACKEND* backend_if_started();
@@ -164,4 +156,3 @@ void journal_hooks_changed();
 void present_windows_now(bool force_diff);
 void raise_top(HWND hwnd);
 HWND window_beneath(HWND hwnd, POINT screen);
-void reset_message_box();

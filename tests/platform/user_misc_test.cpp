@@ -189,3 +189,28 @@ TEST_F(BOX_TEST, ClickOnAButtonAnswers)
   EXPECT_EQ(MessageBox(owner, "Continue?", "TALO", MB_OKCANCEL), IDCANCEL);
 }
 }  // namespace
+
+// A reset leaves no trace of the session before it: the default position of
+// new windows, the double-click time and a pending quit start over.
+TEST_F(WM_TEST, ResetStartsTheNextSessionFromTheDefaults)
+{
+  auto first_default_place = [] {
+    HWND h = CreateWindowEx(0, "PLAIN", "t", WS_POPUP, CW_USEDEFAULT, 0, 50, 40, nullptr, nullptr, nullptr, nullptr);
+    RECT r;
+    GetWindowRect(h, &r);
+    return POINT{r.left, r.top};
+  };
+  const POINT fresh = first_default_place();
+  EXPECT_NE(first_default_place().x, fresh.x) << "the next default window cascades";
+  SetDoubleClickTime(900);
+  PostQuitMessage(3);
+
+  reset_window_manager();
+  register_class("PLAIN", 0);
+  const POINT again = first_default_place();
+  EXPECT_EQ(again.x, fresh.x);
+  EXPECT_EQ(again.y, fresh.y);
+  EXPECT_EQ(GetDoubleClickTime(), 500u);
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
