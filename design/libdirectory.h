@@ -1,0 +1,47 @@
+#pragma once
+// The directory of a library file in memory: entries in natural_compare
+// order of their names (an equal name replaces the entry), with an index by
+// record offset beside it, so that the names of one record are found without
+// a walk over the whole directory.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct LIBDIRENTRY {
+  static constexpr int NAME_SIZE = 20;  // at most 19 characters and the NUL
+  char name[NAME_SIZE] = {};
+  std::int32_t offset = 0;
+  std::uint32_t stamp = 0;  // UTC seconds when the record was written
+  std::uint16_t sum = 0;    // byte sum of the record; 0 = not checked
+};
+
+class LIBDIRECTORY {
+ public:
+  void clear();
+  std::int32_t count() const { return static_cast<std::int32_t>(entries_.size()); }
+  const LIBDIRENTRY& at(std::int32_t index) const { return entries_[static_cast<size_t>(index)]; }
+  // Valid until the directory next changes.
+  const LIBDIRENTRY* find(const char* name) const;
+  // Adds the entry, replacing one of the same name.
+  void insert(const LIBDIRENTRY& entry);
+  // 1 when an entry of that name was there.
+  int remove(const char* name);
+  // Takes out every entry at the offset, in name order.
+  std::vector<LIBDIRENTRY> remove_at(std::int32_t offset);
+  // The names at the offset, in name order.
+  std::vector<std::string> names_at(std::int32_t offset) const;
+  bool has_offset(std::int32_t offset) const { return by_offset_.count(offset) != 0; }
+  // The greatest record offset named, 0 when empty.
+  std::int32_t last_offset() const { return by_offset_.empty() ? 0 : by_offset_.rbegin()->first; }
+
+ private:
+  std::int32_t lower_bound(const char* name) const;
+  void unindex(const LIBDIRENTRY& entry);
+
+  std::vector<LIBDIRENTRY> entries_;
+  std::multimap<std::int32_t, std::string> by_offset_;
+};
+
+// The byte sum of a record, modulo 65,536.
+std::uint16_t record_sum(const std::uint8_t* bytes, std::size_t count);

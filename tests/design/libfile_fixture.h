@@ -1,0 +1,76 @@
+// Library tests: a private folder, records made from text, a fixed clock.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "design/libfile.h"
+
+namespace libtest {
+
+inline std::uint32_t fixed_clock() { return 1000; }
+
+// A record: u32 length (itself included), then the text's bytes.
+inline std::vector<std::uint8_t> record_of(const std::string& text)
+{
+  std::vector<std::uint8_t> r(4 + text.size());
+  std::uint32_t n = static_cast<std::uint32_t>(r.size());
+  r[0] = n & 0xFF;
+  r[1] = (n >> 8) & 0xFF;
+  r[2] = (n >> 16) & 0xFF;
+  r[3] = n >> 24;
+  for (size_t i = 0; i < text.size(); ++i) r[4 + i] = static_cast<std::uint8_t>(text[i]);
+  return r;
+}
+
+inline std::string text_of(const BYTEBUF* record)
+{
+  if (!record) return "<null>";
+  return std::string(reinterpret_cast<const char*>(record->begin()) + 4, static_cast<size_t>(record->size() - 4));
+}
+
+inline std::vector<std::uint8_t> file_bytes(const std::string& path)
+{
+  std::vector<std::uint8_t> bytes;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return bytes;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<std::uint8_t>(c));
+  std::fclose(f);
+  return bytes;
+}
+
+inline void put_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
+class LIBRARY_TEST : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    dir = ::testing::TempDir() + "talo-lib-" + std::to_string(getpid()) + "-" +
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    mkdir(dir.c_str(), 0700);
+    LIBFILE::set_clock(fixed_clock);
+  }
+  void TearDown() override
+  {
+    LIBFILE::set_clock(nullptr);
+    std::system(("chmod -R u+w '" + dir + "' 2>/dev/null; rm -rf '" + dir + "'").c_str());
+  }
+  std::string file(const char* name) const { return dir + "/" + name; }
+
+  std::string dir;
+};
+
+}  // namespace libtest
