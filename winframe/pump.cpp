@@ -5,16 +5,20 @@
 #include "winframe/hooks.h"
 #include "winframe/messages.h"
 
-WORD shift_state = 0;
-WORD last_key = 0;
-POINT pointer_pos{};
-WORD pointer_in_frame = 0;
-WORD button_left = 0;
-WORD button_right = 0;
-WORD button_middle = 0;
-WORD replayed_pointer = 0;
-IPOINT replayed_point{};
-int macro_state = MACRO_IDLE;
+PUMPSTATE pump_state;
+
+void reset_pump_state() { pump_state = PUMPSTATE{}; }
+
+WORD& shift_state = pump_state.shift_state;
+WORD& last_key = pump_state.last_key;
+POINT& pointer_pos = pump_state.pointer_pos;
+WORD& pointer_in_frame = pump_state.pointer_in_frame;
+WORD& button_left = pump_state.button_left;
+WORD& button_right = pump_state.button_right;
+WORD& button_middle = pump_state.button_middle;
+WORD& replayed_pointer = pump_state.replayed_pointer;
+IPOINT& replayed_point = pump_state.replayed_point;
+int& macro_state = pump_state.macro_state;
 
 namespace {
 

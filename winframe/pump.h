@@ -27,18 +27,37 @@ constexpr int MACRO_COMPLETED = 5;
 constexpr int MACRO_CANCELLED = 7;
 constexpr int MACRO_ABORTED = 8;
 
-extern WORD shift_state;
-extern WORD last_key;      // shift_state | virtual key of the latest key-down; 0 when none
-extern POINT pointer_pos;  // frame client coordinates
-extern WORD pointer_in_frame;
-extern WORD button_left;
-extern WORD button_right;
-extern WORD button_middle;
-extern WORD replayed_pointer;  // the macro player supplied the pointer position
-// The world point the macro player supplies while replayed_pointer is set;
-// pointer trackers take it unchanged.
-extern IPOINT replayed_point;
-extern int macro_state;
+// What the pump keeps about the latest message taken, in one record that
+// reset_pump_state starts over; the program-wide names below stand for its
+// fields.
+struct PUMPSTATE {
+  WORD shift_state = 0;
+  WORD last_key = 0;    // shift_state | virtual key of the latest key-down; 0 when none
+  POINT pointer_pos{};  // frame client coordinates
+  WORD pointer_in_frame = 0;
+  WORD button_left = 0;
+  WORD button_right = 0;
+  WORD button_middle = 0;
+  WORD replayed_pointer = 0;  // the macro player supplied the pointer position
+  // The world point the macro player supplies while replayed_pointer is set;
+  // pointer trackers take it unchanged.
+  IPOINT replayed_point{};
+  int macro_state = MACRO_IDLE;
+};
+
+extern PUMPSTATE pump_state;
+void reset_pump_state();
+
+extern WORD& shift_state;
+extern WORD& last_key;
+extern POINT& pointer_pos;
+extern WORD& pointer_in_frame;
+extern WORD& button_left;
+extern WORD& button_right;
+extern WORD& button_middle;
+extern WORD& replayed_pointer;
+extern IPOINT& replayed_point;
+extern int& macro_state;
 
 // Takes at most one message; returns its id, or 0 when none was taken.
 UINT pump_message(int flags, DWORD timeout_ms);

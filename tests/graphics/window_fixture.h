@@ -86,10 +86,7 @@ class WINDOW_TEST : public ::testing::Test {
 
   static void reset_pump()
   {
-    shift_state = last_key = 0;
-    pointer_pos = {};
-    pointer_in_frame = button_left = button_right = button_middle = replayed_pointer = 0;
-    macro_state = MACRO_IDLE;
+    reset_pump_state();
     cross_count = 0;
     cross_pos = {};
   }

@@ -97,10 +97,7 @@ class WINFRAME_TEST : public ::testing::Test {
 
   static void reset_pump()
   {
-    shift_state = last_key = 0;
-    pointer_pos = {};
-    pointer_in_frame = button_left = button_right = button_middle = replayed_pointer = 0;
-    macro_state = MACRO_IDLE;
+    reset_pump_state();
     record_input_hook = nullptr;
     appln_data.frame_window = nullptr;
     appln_data.active_form = nullptr;
