@@ -16,13 +16,16 @@ uint64_t point_key(const IPOINT& p) { return (uint64_t(uint32_t(p.x)) << 32) | u
 
 int32_t clamp32(int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
-// Pushes each edge of box that r passes out to the grid line strictly outside r.
+// Pushes each edge of box that r reaches out to the grid line strictly
+// outside r. An edge that r only touches moves too: an obstacle lying on the
+// segment's own line (a wire along it, a pin on it) would otherwise leave the
+// box without extent across the segment and no way around.
 void widen(IBOX& box, const IBOX& r)
 {
-  if (r.x1 < box.x1) box.x1 = grid_below(r.x1);
-  if (r.y1 < box.y1) box.y1 = grid_below(r.y1);
-  if (r.x2 > box.x2) box.x2 = grid_above(r.x2);
-  if (r.y2 > box.y2) box.y2 = grid_above(r.y2);
+  if (r.x1 <= box.x1) box.x1 = grid_below(r.x1);
+  if (r.y1 <= box.y1) box.y1 = grid_below(r.y1);
+  if (r.x2 >= box.x2) box.x2 = grid_above(r.x2);
+  if (r.y2 >= box.y2) box.y2 = grid_above(r.y2);
 }
 
 // Asks the list's objects near the segment, in list order; true on a hit

@@ -89,7 +89,7 @@ int WIREOBJ::attach(int virtual_connect)
   h = virtual_connect ? end_.object->connect_at(end_.point.x, end_.point.y, this)
                       : end_.object->PLACEDOBJ::connect_at(end_.point.x, end_.point.y, this);
   if (h) end_.holder = h;
-  clear_flags(OBJ_MARK);
+  if (virtual_connect) clear_flags(OBJ_MARK);
   // Judged by the wire's own holders: a dot that merged answers null while
   // this wire is attached at the other wire's far end.
   if (start_.holder && end_.holder && !(start_.point == end_.point) && design_state.wires) {

@@ -1,0 +1,195 @@
+// The auto-router on small sheets: each test's routes are also written out
+// with the sheet's obstacles and checked by an outside geometry library.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "design/router.h"
+#include "tests/design/sheet_fixture.h"
+
+namespace {
+
+constexpr int32_t G = ROUTE_GRID;
+
+// Writes the sheet's obstacles (object extents, other wires) and the routes
+// to a file and runs the checker on it.
+void check_with_shapely(SHEET& s, const std::vector<WIREOBJ*>& routed)
+{
+  char path[] = "/tmp/talo-routes-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream out(path);
+    for (SCHOBJ* o = s.objects.first(); o; o = OBJLIST::next(o)) {
+      if (dynamic_cast<DOTOBJ*>(o)) continue;
+      IBOX b = o->current_extent();
+      out << "RECT " << b.x1 << ' ' << b.y1 << ' ' << b.x2 << ' ' << b.y2 << '\n';
+    }
+    for (WIREOBJ* w : s.all_wires()) {
+      const std::vector<IPOINT>& r = w->route();
+      bool mine = std::find(routed.begin(), routed.end(), w) != routed.end();
+      out << (mine ? "ROUTE " : "WIRE ") << r.size();
+      for (const IPOINT& p : r) out << ' ' << p.x << ' ' << p.y;
+      out << '\n';
+    }
+  }
+  std::string command = "/usr/bin/python3 " TALO_SOURCE_DIR "/tests/design/route_check.py " + std::string(path);
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string report;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) report += buffer;
+  int status = pclose(pipe);
+  unlink(path);
+  EXPECT_EQ(status, 0) << report;
+}
+
+struct PINS {
+  TESTOBJ* a;
+  TESTOBJ* b;
+  WIREOBJ* wire;
+};
+
+// Two one-pin objects with a direct wire between them.
+PINS pins(SHEET& s, IPOINT pa, IPOINT pb)
+{
+  PINS p;
+  p.a = s.object(pa, {{0, 0}});
+  p.b = s.object(pb, {{0, 0}});
+  p.wire = s.wire(p.a, pa, p.b, pb);
+  return p;
+}
+
+TEST(Router, FacingPinsGetTwoOrThreePoints)
+{
+  struct ROW {
+    const char* name;
+    IPOINT b;
+    size_t points;
+  };
+  const ROW rows[] = {
+      {"level", {10 * G, 0}, 2},
+      {"above", {0, 7 * G}, 2},
+      {"offset", {10 * G, 3 * G}, 3},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.name);
+    SHEET s;
+    PINS p = pins(s, {0, 0}, r.b);
+    ASSERT_TRUE(p.wire);
+    s.settle();
+    EXPECT_EQ(p.wire->autoroute(), 1);
+    EXPECT_EQ(p.wire->route().size(), r.points);
+    check_with_shapely(s, {p.wire});
+  }
+}
+
+TEST(Router, ABoxBetweenIsPassedOnGridLinesOutside)
+{
+  SHEET s;
+  PINS p = pins(s, {0, 0}, {20 * G, 0});
+  TESTOBJ* body = s.object({10 * G, 0}, {}, 3 * G + 1000);  // 7,3 .. 13,3 plus a little
+  s.settle();
+  EXPECT_EQ(p.wire->autoroute(), 1);
+  const std::vector<IPOINT>& r = p.wire->route();
+  ASSERT_GE(r.size(), 4u);
+  IBOX b = body->cached_extent();
+  for (size_t i = 1; i + 1 < r.size(); ++i) {
+    // Corners sit on the first grid lines strictly outside the body.
+    bool on_x = r[i].x == grid_below(b.x1) || r[i].x == grid_above(b.x2) || r[i].x == 0 || r[i].x == 20 * G;
+    bool on_y = r[i].y == grid_below(b.y1) || r[i].y == grid_above(b.y2) || r[i].y == 0;
+    EXPECT_TRUE(on_x && on_y) << r[i].x << ' ' << r[i].y;
+  }
+  check_with_shapely(s, {p.wire});
+}
+
+TEST(Router, AnEnclosedEndGivesTheDirectSegment)
+{
+  SHEET s;
+  PINS p = pins(s, {0, 0}, {30 * G, 2 * G});
+  // A closed ring of walls around the first pin.
+  s.object({0, 5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
+  s.object({0, -5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
+  s.object({-5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
+  s.object({5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
+  s.settle();
+  EXPECT_EQ(p.wire->autoroute(), 0);
+  EXPECT_EQ(p.wire->route(), pts({{0, 0}, {30 * G, 2 * G}}));
+}
+
+TEST(Router, CrossesAWireAtRightAnglesButNotAlongOne)
+{
+  SHEET s;
+  PINS p = pins(s, {0, 0}, {20 * G, 0});
+  PINS across = pins(s, {10 * G, -5 * G}, {10 * G, 5 * G});
+  across.wire->set_route(pts({{10 * G, -5 * G}, {10 * G, 5 * G}}));
+  s.settle();
+  EXPECT_EQ(p.wire->autoroute(), 1);
+  EXPECT_EQ(p.wire->route(), pts({{0, 0}, {20 * G, 0}}));
+  check_with_shapely(s, {p.wire});
+
+  SHEET t;
+  PINS q = pins(t, {0, 0}, {20 * G, 0});
+  PINS along = pins(t, {5 * G, 0}, {15 * G, 0});
+  along.wire->set_route(pts({{5 * G, 0}, {15 * G, 0}}));
+  t.settle();
+  EXPECT_EQ(q.wire->autoroute(), 1);
+  EXPECT_GT(q.wire->route().size(), 2u);
+  check_with_shapely(t, {q.wire});
+}
+
+TEST(Router, OwnObjectAreaDoesNotBlockInside)
+{
+  SHEET s;
+  // A segment from the pin with both ends inside the object's own box.
+  TESTOBJ* o = s.object({0, 0}, {{-G, 0}}, 2 * G);
+  s.settle();
+  IBOX box;
+  EXPECT_FALSE(segment_blocked(-G, 0, G, 0, {-G, 0}, {9 * G, 0}, nullptr));
+  EXPECT_TRUE(segment_blocked(-G, 0, 5 * G, 0, {-G, 0}, {9 * G, 0}, &box));
+  IBOX e = o->cached_extent();
+  // The box starts at the far end and takes in the obstacle on the grid.
+  EXPECT_EQ(box, IBOX::raw(grid_below(e.x1), grid_below(e.y1), 5 * G, grid_above(e.y2)));
+  // Touching the wire's own end object at the end point does not count.
+  EXPECT_FALSE(segment_blocked(-5 * G, 0, -2 * G, 0, {-5 * G, 0}, {-2 * G, 0}, nullptr));
+  EXPECT_TRUE(segment_blocked(-5 * G, 0, -2 * G, 0, {-5 * G, 0}, {9 * G, 0}, nullptr));
+}
+
+TEST(Router, GridLinesByFloorDivision)
+{
+  struct ROW {
+    int32_t v, below, above;
+  };
+  const ROW rows[] = {
+      {0, -G, G}, {1, 0, G}, {G, 0, 2 * G}, {-1, -G, 0}, {-G, -2 * G, 0}, {-G - 1, -2 * G, -G},
+  };
+  for (const ROW& r : rows) {
+    EXPECT_EQ(grid_below(r.v), r.below) << r.v;
+    EXPECT_EQ(grid_above(r.v), r.above) << r.v;
+  }
+}
+
+TEST(Router, SearchOrderAsWritten)
+{
+  SHEET s;
+  s.object({5 * G, 0}, {}, G / 2);
+  s.settle();
+  // From (0, 0) the search starts at (10G, 0): blocked leftwards, so it adds
+  // the box's nearer edge above or below, then the other, then the box's side.
+  ROUTESEARCH search({10 * G, 0}, {0, 0});
+  search.expand(0);
+  std::vector<IPOINT> got;
+  for (const ROUTENODE& n : search.nodes()) got.push_back(n.point);
+  IBOX b = IBOX::raw(grid_below(5 * G - G / 2), grid_below(-G / 2), grid_above(5 * G + G / 2), grid_above(G / 2));
+  EXPECT_EQ(got, pts({{10 * G, 0}, {10 * G, b.y1}, {10 * G, b.y2}, {b.x2, 0}}));
+  std::vector<IPOINT> path;
+  EXPECT_TRUE(route_search({0, 0}, {10 * G, 0}, path));
+  EXPECT_EQ(path.front(), (IPOINT{0, 0}));
+  EXPECT_EQ(path.back(), (IPOINT{10 * G, 0}));
+}
+
+}  // namespace
