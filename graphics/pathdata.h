@@ -12,7 +12,9 @@
 #include "graphics/bezierpts.h"
 
 class BYTEBUF;
+class PTRARRAY;
 class RECCURSOR;
+struct GFXHANDLE;
 struct PLACEMENT;
 struct SNAPQUERY;
 
@@ -50,6 +52,13 @@ class PATHDATA {
   int insert_handle(int32_t segment, const IPOINT& point, int curve);
   int delete_handle(int32_t index);
   int move_handle(int32_t number, const IPOINT& position);
+
+  // One handle per point from index 1 (the closing point stands for point
+  // 0), numbered by the list's count + 1; whether the list holds any.
+  int make_handles(PTRARRAY& list) const;
+  // Delete (action 2, with Alt) or insert (action 3) a handle; 1 when the
+  // path changed. Refusals are told in the prompt area.
+  int edit_handle(const GFXHANDLE& handle, const IPOINT& point, int32_t tolerance, int action, uint16_t key_flags);
 
   void expand_runs();
   void merge_runs();
