@@ -6,6 +6,7 @@
 
 #include "platform/gdi/internal.h"
 #include "platform/gdi/record.h"
+#include "platform/gdi/rings.h"
 
 namespace gdi {
 
@@ -75,33 +76,6 @@ RECT device_box(const DC& dc, int left, int top, int right, int bottom)
 {
   POINT a = surface_point(dc, left, top), b = surface_point(dc, right, bottom);
   return rect_normalised(RECT{a.x, a.y, b.x, b.y});
-}
-
-// Pixel centres inside an ellipse (or a rectangle with elliptic corners) of
-// the box in continuous coordinates: the box's right and bottom stay out.
-void rounded_box_spans(SPANS& spans, const RECT& box, double rx, double ry, const RECT& clip)
-{
-  int y0 = std::max(box.top, clip.top), y1 = std::min(box.bottom, clip.bottom);
-  if (y0 >= y1) return;
-  spans.cover(y0, y1);
-  for (int y = y0; y < y1; ++y) {
-    double yc = y + 0.5, left = box.left, right = box.right;
-    double dy = 0;
-    if (yc < box.top + ry)
-      dy = (box.top + ry - yc) / ry;
-    else if (yc > box.bottom - ry)
-      dy = (yc - (box.bottom - ry)) / ry;
-    if (dy > 0) {
-      if (dy > 1) continue;
-      double inset = rx - rx * std::sqrt(1 - dy * dy);
-      left += inset;
-      right -= inset;
-    }
-    int xs = std::max<int>(pixel_int(std::ceil(left - 0.5)), clip.left);
-    int xe = std::min<int>(pixel_int(std::floor(right - 0.5)) + 1, clip.right);
-    if (xs < xe) spans.add(y, xs, xe);
-  }
-  spans.finish();
 }
 
 // Points around a rectangle with elliptic corners (an ellipse when the corner
@@ -180,29 +154,27 @@ BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double
     return TRUE;
   }
   if (!can_draw(*dc) || w <= 0 || h <= 0) return TRUE;
+  STROKE stroke = stroke_of(*dc);
+  if (!stroke.visible || stroke.wide || stroke.style == PS_SOLID) {
+    if (ellipse)
+      draw_ellipse(*dc, box, stroke);
+    else
+      draw_round_rect(*dc, box, rx, ry, stroke);
+    return TRUE;
+  }
+  // A styled pen counts its pattern along the whole outline, from further
+  // round than the clip, so that clipping does not move it.
   RECT clip = clip_rect(*dc);
   SPANS fill, on, gaps;
-  // One pixel more than the clip, so that the clip's edge is not taken for the outline;
-  // a styled pen counts its pattern from further round, so that clipping does not move it.
-  STROKE stroke = stroke_of(*dc);
-  int margin = stroke.visible && !stroke.wide && stroke.style != PS_SOLID ? STYLE_MARGIN : 1;
-  RECT grown{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
-  rounded_box_spans(fill, box, std::max(rx, 1e-9), std::max(ry, 1e-9), grown);
-  if (stroke.visible) {
-    if (stroke.wide) {
-      add_wide_polyline(on, rounded_outline(box, rx, ry, 0.5), true, stroke.width, clip);
-      on.finish();
-    } else {
-      on = boundary_of(fill);
-      if (stroke.style != PS_SOLID) {
-        SPANS ring = std::move(on);
-        on = SPANS{};
-        style_ring(ring, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, 0, stroke, on, gaps);
-        gaps.clip(clip);
-      }
-      on.clip(clip);
-    }
-  }
+  RECT grown{clip.left - STYLE_MARGIN, clip.top - STYLE_MARGIN, clip.right + STYLE_MARGIN, clip.bottom + STYLE_MARGIN};
+  if (ellipse)
+    ellipse_spans(fill, box, grown);
+  else
+    round_box_spans(fill, box, std::max(rx, 1e-9), std::max(ry, 1e-9), grown);
+  SPANS ring = boundary_of(fill);
+  style_ring(ring, (box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0, 0, stroke, on, gaps);
+  gaps.clip(clip);
+  on.clip(clip);
   fill.clip(clip);
   paint_figure(*dc, fill, on, gaps, stroke, dc->state.brush);
   return TRUE;
@@ -224,31 +196,24 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
     return TRUE;
   }
   if (!can_draw(*dc) || rect_empty(box)) return TRUE;
-  RECT clip = clip_rect(*dc);
   STROKE stroke = stroke_of(*dc);
-  std::vector<POINT> border{POINT{box.left, box.top}, POINT{box.right - 1, box.top},
-                            POINT{box.right - 1, box.bottom - 1}, POINT{box.left, box.bottom - 1}};
-  if (stroke.visible && box.right - box.left == 1)
-    border = {border[0], border[3], POINT{box.left, box.bottom}};
-  else if (stroke.visible && box.bottom - box.top == 1)
-    border = {border[0], border[1], POINT{box.right, box.top}};
-  if (!stroke.wide) {
-    // The interior and a hairline border never share a pixel: paint each directly.
-    RECT inner = stroke.visible ? RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
-    RECT r = rect_intersect(inner, clip);
-    FILLSOURCE src = fill_source(*dc, dc->state.brush);
-    for (int y = r.top; y < r.bottom; ++y) paint_span(*dc, y, r.left, r.right, src, dc->state.rop2);
-    if (stroke.visible) stroke_polyline(*dc, border, border.size() == 4);
+  if (stroke.wide) {
+    draw_wide_rectangle(*dc, box, stroke);
     return TRUE;
   }
-  SPANS fill, on, gaps;
-  RECT inside = rect_intersect(box, clip);
-  if (!rect_empty(inside)) {
-    fill.cover(inside.top, inside.bottom);
-    for (int y = inside.top; y < inside.bottom; ++y) fill.add(y, inside.left, inside.right);
-  }
-  stroke_mask(*dc, stroke, border, border.size() == 4, on, gaps);
-  paint_figure(*dc, fill, on, gaps, stroke, dc->state.brush);
+  // The interior and a hairline border never share a pixel: paint each directly.
+  RECT inner = stroke.visible ? RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
+  RECT r = rect_intersect(inner, clip_rect(*dc));
+  FILLSOURCE src = fill_source(*dc, dc->state.brush);
+  for (int y = r.top; y < r.bottom; ++y) paint_span(*dc, y, r.left, r.right, src, dc->state.rop2);
+  if (!stroke.visible) return TRUE;
+  std::vector<POINT> border{POINT{box.left, box.top}, POINT{box.right - 1, box.top},
+                            POINT{box.right - 1, box.bottom - 1}, POINT{box.left, box.bottom - 1}};
+  if (box.right - box.left == 1)
+    border = {border[0], border[3], POINT{box.left, box.bottom}};
+  else if (box.bottom - box.top == 1)
+    border = {border[0], border[1], POINT{box.right, box.top}};
+  stroke_polyline(*dc, border, border.size() == 4);
   return TRUE;
 }
 
@@ -273,11 +238,11 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int 
   RECT box = device_box(*dc, left, top, right, bottom);
   double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
   POINT s = surface_point(*dc, x_start, y_start), e = surface_point(*dc, x_end, y_end);
-  double from = wrap_angle(angle_of(s.x, s.y, cx, cy));
-  double sweep = wrap_angle(angle_of(e.x, e.y, cx, cy) - from);
-  if (sweep == 0) sweep = 2 * PI;
   double w = box.right - box.left, h = box.bottom - box.top;
   if (path_open(*dc)) {
+    double from = wrap_angle(angle_of(s.x, s.y, cx, cy));
+    double sweep = wrap_angle(angle_of(e.x, e.y, cx, cy) - from);
+    if (sweep == 0) sweep = 2 * PI;
     std::vector<DPOINT> pts = rounded_outline(box, w / 2, h / 2, 0, from, sweep, true);
     path_move(*dc, pts.front());
     for (std::size_t i = 1; i < pts.size(); ++i) path_line(*dc, pts[i]);
@@ -286,33 +251,20 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int 
   if (!can_draw(*dc) || w <= 0 || h <= 0) return TRUE;
   STROKE stroke = stroke_of(*dc);
   if (!stroke.visible) return TRUE;
-  RECT clip = clip_rect(*dc);
-  SPANS on, gaps;
-  if (stroke.wide) {
-    add_wide_polyline(on, rounded_outline(box, w / 2, h / 2, 0.5, from, sweep, true), false, stroke.width, clip);
-    on.finish();
-  } else {
-    // The ellipse's outline pixels, kept where they lie counter-clockwise from the start radial.
-    SPANS fill;
-    int margin = stroke.style != PS_SOLID ? STYLE_MARGIN : 1;
-    RECT all{clip.left - margin, clip.top - margin, clip.right + margin, clip.bottom + margin};
-    rounded_box_spans(fill, box, w / 2, h / 2, all);
-    SPANS ring = boundary_of(fill);
-    for (std::size_t i = 0; i < ring.rows.size(); ++i) {
-      int y = ring.y0 + static_cast<int>(i);
-      for (auto run : ring.rows[i])
-        for (int x = run.first; x < run.second; ++x)
-          if (wrap_angle(angle_of(x + 0.5, y + 0.5, cx, cy) - from) <= sweep) on.add(y, x, x + 1);
-    }
-    on.finish();
-    if (stroke.style != PS_SOLID) {
-      SPANS arc = std::move(on);
-      on = SPANS{};
-      style_ring(arc, cx, cy, from, stroke, on, gaps);
-      gaps.clip(clip);
-    }
-    on.clip(clip);
+  if (stroke.wide || stroke.style == PS_SOLID) {
+    draw_arc(*dc, box, s, e, stroke);
+    return TRUE;
   }
+  // A styled pen: the ellipse's outline pixels in the sector, counted round from the start radial.
+  RECT clip = clip_rect(*dc);
+  SPANS fill, on, gaps;
+  RECT all{clip.left - STYLE_MARGIN, clip.top - STYLE_MARGIN, clip.right + STYLE_MARGIN, clip.bottom + STYLE_MARGIN};
+  ellipse_spans(fill, box, all);
+  SPANS ring = boundary_of(fill);
+  sector_spans(ring, box, s, e);
+  style_ring(ring, cx, cy, wrap_angle(angle_of(s.x, s.y, cx, cy)), stroke, on, gaps);
+  gaps.clip(clip);
+  on.clip(clip);
   paint_spans(*dc, on, solid_source(stroke.colour), dc->state.rop2);
   if (stroke.paint_gaps) paint_spans(*dc, gaps, solid_source(stroke.gap_colour), dc->state.rop2);
   return TRUE;

@@ -170,7 +170,7 @@ std::vector<CASE> cases()
                      Arc(dc, c - 30, 60 - 20 - w, c + 30, 60 + 20 + w, c + 30, 60 - w * 3, c - 10, 60 + 40);
                    }
                  },
-                 0xeb058882dc142dea});
+                 0xfeecfcfe5e1634fa});
   out.push_back({"full arc and small arcs width 5",
                  [](HDC dc) {
                    PENS p(dc, PS_SOLID, 5, RGB(0, 100, 0));
@@ -178,7 +178,7 @@ std::vector<CASE> cases()
                    Arc(dc, 100, 10, 104, 14, 104, 10, 100, 14);
                    Arc(dc, 110, 20, 150, 110, 150, 20, 110, 20);
                  },
-                 0xd1faf38008aa283e});
+                 0x0cfbada4449ee1de});
   out.push_back({"ellipses widths 2 to 9",
                  [](HDC dc) {
                    for (int w = 2; w <= 9; ++w) {
@@ -186,7 +186,7 @@ std::vector<CASE> cases()
                      Ellipse(dc, 5 + 12 * w - 20, 10 + w, 5 + 12 * w + 17, 110 - 2 * w);
                    }
                  },
-                 0xb07686eada5a286f});
+                 0xf6a80af4bfc818c3});
   out.push_back({"tiny ellipses and circles width 6",
                  [](HDC dc) {
                    PENS p(dc, PS_SOLID, 6, RGB(0, 0, 0), RGB(255, 255, 0));
@@ -197,7 +197,7 @@ std::vector<CASE> cases()
                    Ellipse(dc, 90, 10, 95, 60);
                    Ellipse(dc, 100, 30, 155, 115);
                  },
-                 0xffa6ceab73220a3d});
+                 0xaec4da6e7d0ac93d});
   out.push_back({"rectangles widths 2 to 8",
                  [](HDC dc) {
                    for (int w = 2; w <= 8; ++w) {
@@ -217,7 +217,7 @@ std::vector<CASE> cases()
                      RoundRect(dc, 2 + 8 * w, 2 + 5 * w, 158 - 8 * w, 118 - 5 * w, 4 * w, 3 * w);
                    }
                  },
-                 0xbd96abc659b8f0ab});
+                 0xd31549ffb2724f5b});
   out.push_back({"polygons width 6",
                  [](HDC dc) {
                    PENS p(dc, PS_SOLID, 6, RGB(0, 0, 0), RGB(200, 200, 0));
@@ -236,7 +236,7 @@ std::vector<CASE> cases()
                      Ellipse(dc, 20 * i, 70, 20 * i + 30, 110);
                    }
                  },
-                 0xb5d4a0bf1e9df9f6});
+                 0x26fd5237d0b9394e});
   out.push_back({"xor figures drawn once",
                  [](HDC dc) {
                    SetROP2(dc, R2_XORPEN);
@@ -248,7 +248,7 @@ std::vector<CASE> cases()
                    RoundRect(dc, 30, 5, 130, 60, 30, 30);
                    Polyline(dc, ZIGZAG, 8);
                  },
-                 0x02e9603547d48937});
+                 0x2854c491617c0385});
   out.push_back({"clipped at the image edge",
                  [](HDC dc) {
                    PENS p(dc, PS_SOLID, 9, RGB(255, 0, 255), RGB(0, 0, 0));
@@ -261,7 +261,7 @@ std::vector<CASE> cases()
                    Rectangle(dc, 140, -10, 170, 40);
                    Arc(dc, -50, 60, 50, 160, 50, 110, -50, 110);
                  },
-                 0xe1d032532007571f});
+                 0x634186f346d428ef});
   out.push_back({"clipped by a clip rectangle",
                  [](HDC dc) {
                    IntersectClipRect(dc, 30, 25, 131, 96);
@@ -273,7 +273,7 @@ std::vector<CASE> cases()
                    Arc(dc, 40, 40, 120, 110, 120, 75, 40, 75);
                    Polyline(dc, ZIGZAG, 8);
                  },
-                 0xb2cb2a87afcc8352});
+                 0xbddaa9aafd763a92});
   out.push_back({"far-away coordinates",
                  [](HDC dc) {
                    PENS p(dc, PS_SOLID, 7, RGB(0, 0, 0), RGB(0, 200, 0));
