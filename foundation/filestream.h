@@ -56,7 +56,7 @@ class FILESTREAM : public STREAM {
   }
   int seek(std::int64_t offset, int whence) override;
   std::int64_t tell() override;
-  int vprintf(const char* format, va_list args) override;
+  __attribute__((format(printf, 2, 0))) int vprintf(const char* format, va_list args) override;
   int is_file() override;
 
   // Writes pending output: 0, or -1 when the system refused it.

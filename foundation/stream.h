@@ -71,7 +71,7 @@ class STREAM {
   // Formats at most 1023 characters per call (files: no limit); the result
   // of the last putc, or the character count for an empty text.
   int printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-  virtual int vprintf(const char* format, va_list args);
+  virtual int vprintf(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
   virtual int is_file();
 
   // Reads exactly n bytes or raises ERR_STREAM_DATA ("data ends inside <what>").

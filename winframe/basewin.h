@@ -26,7 +26,7 @@ class BASEWIN {
   virtual void set_focus();
   virtual void move(int x, int y, int width, int height, UINT flags);
   // printf-style; the text is cut at 63 characters.
-  virtual void set_text(const char* format, ...);
+  virtual void set_text(const char* format, ...) __attribute__((format(printf, 2, 3)));
   virtual int get_id();
   virtual void make_name();
   // The first field of every macro line recorded for this window.
@@ -57,7 +57,7 @@ class BASEWIN {
   char* macro_name = nullptr;
 
  protected:
-  void vset_text(const char* format, va_list args);
+  void vset_text(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 };
 
 // The object bound to a window: its "QX_THISPTR" property, else window long 0
