@@ -307,20 +307,26 @@ int rotate_backups(const char* path, const char* suffix, int count)
   if (!path_strip_ext(stem, path)) return 0;
   std::string base = std::string(stem) + "." + cut;
 
-  // The backups that exist, by number, under the names they have.
+  // The backups that exist, by number, under the names they have: the stem exactly as the
+  // file system has it (wildcard characters in it are just characters, and a design whose
+  // name differs in case is another design), a dot, the suffix in any case and a number.
   std::vector<std::string> existing(static_cast<size_t>(highest) + 1);
-  std::string folder;
-  std::vector<std::string> names;
-  if (scan_folder((base + "*").c_str(), &folder, &names)) {
-    for (const std::string& name : names) {
-      const char* p = path_find_ext(name.c_str());
-      while (*p && !is_digit(*p)) p++;
+  char folder[PATH_SIZE];
+  if (!path_dir(folder, stem)) return 0;
+  std::string prefix = std::string(path_find_name(stem)) + ".";
+  if (DIR* d = opendir(*folder ? folder : ".")) {
+    while (dirent* entry = readdir(d)) {
+      const char* name = entry->d_name;
+      if (strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+      const char* p = name + prefix.size();
+      if (text_compare_nocase_n(p, cut.c_str(), static_cast<int>(cut.size())) != 0) continue;
+      p += cut.size();
       int n = 0;
       while (is_digit(*p) && n <= highest) n = n * 10 + (*p++ - '0');
       char full[PATH_SIZE];
-      if (n > 0 && n <= highest && path_join(full, folder.c_str(), name.c_str()))
-        existing[static_cast<size_t>(n)] = full;
+      if (*p == 0 && n > 0 && n <= highest && path_join(full, folder, name)) existing[static_cast<size_t>(n)] = full;
     }
+    closedir(d);
   }
   auto numbered = [&](int n) { return base + std::to_string(n); };
 

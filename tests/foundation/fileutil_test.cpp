@@ -227,6 +227,29 @@ TEST_F(FileUtil, RotateBackupsCases)
   EXPECT_FALSE(has("m.mb1"));
 }
 
+// Another design's backups are never touched: names are matched as they are, and a design's
+// name with wildcard characters in it is only a name.
+TEST_F(FileUtil, RotateBackupsLeavesOtherDesignsAlone)
+{
+  const struct {
+    const char* design;
+    const char* other_backup;  // of another design in the same folder
+  } cases[] = {
+      {"m.mac", "M.MB1"},   {"M.mac", "m.MB2"}, {"a*.mac", "ab.MB1"},
+      {"a?.mac", "ax.MB1"}, {"*.mac", "z.MB3"}, {"m.mac", "m.MB1.txt"},
+  };
+  for (const auto& c : cases) {
+    touch(c.design, "file");
+    touch(c.other_backup, "theirs");
+    EXPECT_EQ(rotate_backups(at(c.design).c_str(), "MB", 2), 1) << c.design;
+    std::string own = std::string(c.design).substr(0, std::string(c.design).size() - 3) + "MB1";
+    EXPECT_EQ(content(own), "file") << c.design;
+    EXPECT_EQ(content(c.other_backup), "theirs") << c.design;
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+  }
+}
+
 std::vector<std::string> found_names(const std::string& pattern, std::uint32_t filter)
 {
   std::vector<std::string> names;
