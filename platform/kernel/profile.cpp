@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/kernel/registry.h"
+#include "platform/kernel/storefile.h"
 
 namespace {
 

@@ -7,11 +7,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/kernel/storefile.h"
 
 // The store file of one root is a text file:
 //
@@ -101,6 +105,43 @@ REGVALUE* find_value(REGNODE& node, const std::string& name)
   return nullptr;
 }
 
+// Sorts every key's sub-keys by name, below node too.
+void sort_keys(REGNODE& node)
+{
+  std::sort(node.keys.begin(), node.keys.end(),
+            [](const auto& a, const auto& b) { return compare_names(a->name, b->name) < 0; });
+  for (auto& key : node.keys) sort_keys(*key);
+}
+
+// While a file is read, names are found through hash tables and every key's sub-keys are
+// put in order once at the end, so a large file in any order reads in n log n.
+class LOAD_INDEX {
+ public:
+  REGNODE* key(REGNODE& parent, const std::string& name)
+  {
+    auto [it, added] = keys_.try_emplace(slot(parent, name), nullptr);
+    if (added) {
+      parent.keys.push_back(std::make_unique<REGNODE>());
+      parent.keys.back()->name = name;
+      it->second = parent.keys.back().get();
+    }
+    return it->second;
+  }
+  // False when the key already has a value of that name.
+  bool add_value(REGNODE& node, const std::string& name) { return values_.insert(slot(node, name)).second; }
+
+ private:
+  static std::string slot(const REGNODE& node, const std::string& name)
+  {
+    const REGNODE* p = &node;
+    std::string s(reinterpret_cast<const char*>(&p), sizeof p);
+    for (unsigned char c : name) s += static_cast<char>(lower(c));
+    return s;
+  }
+  std::unordered_map<std::string, REGNODE*> keys_;
+  std::unordered_set<std::string> values_;
+};
+
 // ---- the store file ---------------------------------------------------------------------
 
 const char HEX[] = "0123456789abcdef";
@@ -178,6 +219,16 @@ class STORE_READER {
 
   bool read(REGNODE& root)
   {
+    bool ok = read_lines(root);
+    sort_keys(root);
+    return ok;
+  }
+
+  const std::string& error() const { return error_; }
+
+ private:
+  bool read_lines(REGNODE& root)
+  {
     if (!next_line() || line_ != SIGNATURE) return fail("not a registry file");
     REGNODE* current = &root;
     while (next_line()) {
@@ -196,7 +247,7 @@ class STORE_READER {
           if (!take_space() || !take_name(name, REG_MAX_KEY_NAME)) return false;
           if (name.empty() || name.find('\\') != std::string::npos) return fail("bad key name");
           if (++depth > REG_MAX_DEPTH) return fail("keys nested too deeply");
-          current = add_key(*current, name);
+          current = index_.key(*current, name);
         }
         if (depth == 0) return fail("key line without a name");
       } else if (word == "value") {
@@ -205,7 +256,7 @@ class STORE_READER {
             !take_space() || !take_data(v.data))
           return false;
         if (pos_ != line_.size()) return fail("text after the value");
-        if (find_value(*current, v.name)) return fail("value named twice");
+        if (!index_.add_value(*current, v.name)) return fail("value named twice");
         current->values.push_back(std::move(v));
       } else {
         return fail("unknown line");
@@ -214,9 +265,6 @@ class STORE_READER {
     return fail("the file ends before its end mark");
   }
 
-  const std::string& error() const { return error_; }
-
- private:
   bool next_line()
   {
     if (at_ >= text_.size()) return false;
@@ -305,12 +353,14 @@ class STORE_READER {
   std::size_t pos_ = 0;
   int line_no_ = 0;
   std::string error_;
+  LOAD_INDEX index_;
 };
 
 // ---- roots and handles ------------------------------------------------------------------
 
 struct FILE_ID {
   bool exists = false;
+  int error = 0;  // why stat failed
   dev_t dev = 0;
   ino_t ino = 0;
   off_t size = 0;
@@ -331,6 +381,8 @@ FILE_ID file_id(const std::string& path)
     id.size = st.st_size;
     id.mtime_s = st.st_mtim.tv_sec;
     id.mtime_ns = st.st_mtim.tv_nsec;
+  } else {
+    id.error = errno;
   }
   return id;
 }
@@ -348,50 +400,87 @@ struct HIVE {
 HIVE hives[] = {HIVE("HKEY_CLASSES_ROOT.reg"), HIVE("HKEY_CURRENT_USER.reg"), HIVE("HKEY_LOCAL_MACHINE.reg")};
 constexpr int HIVE_COUNT = sizeof hives / sizeof hives[0];
 
-bool read_whole_file(const std::string& path, std::string& out)
+// Files this process could not read. It never reads them again, and never writes them:
+// a tree it did not read must not replace what they hold.
+std::unordered_set<std::string> unreadable_files;
+
+std::string hive_path(int index) { return registry_folder() + "/" + hives[index].file_name; }
+
+LONG refuse_hive(const std::string& path, const std::string& reason)
 {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  out.clear();
-  char buf[65536];
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || out.size() + static_cast<std::size_t>(n) > MAX_FILE_SIZE) {
-      close(fd);
-      return n == 0;
-    }
-    out.append(buf, static_cast<std::size_t>(n));
-  }
+  if (unreadable_files.insert(path).second)
+    std::fprintf(stderr,
+                 "The registry file %s cannot be read (%s); TALO goes on with default settings and leaves the "
+                 "file as it is until it is started again.\n",
+                 path.c_str(), reason.c_str());
+  return ERROR_CANTREAD;
 }
 
-void load_hive(HIVE& hive, const std::string& path)
+LONG load_hive(HIVE& hive, const std::string& path)
 {
   hive.root = REGNODE{};
   hive.path = path;
-  hive.loaded = true;
+  hive.loaded = false;
   hive.id = file_id(path);
-  if (!hive.id.exists) return;
-  std::string text;
+  if (!hive.id.exists) {
+    if (hive.id.error != ENOENT) return refuse_hive(path, std::strerror(hive.id.error));
+    hive.loaded = true;
+    return ERROR_SUCCESS;
+  }
+  // Under the lock no other process is half-way through a change, so what an interrupted
+  // save left can go, and a damaged file can be set aside without taking a newer one with it.
+  STORE_LOCK lock(path);
+  if (!lock.held() && !lock.read_only()) return refuse_hive(path, lock.error());
+  if (lock.held()) remove_stale_temps(path);
+  hive.id = file_id(path);
+  std::string text, reason;
+  STORE_READ_RESULT got = read_store_file(path, text, MAX_FILE_SIZE, &reason);
+  if (got == STORE_UNREADABLE) return refuse_hive(path, reason);
   STORE_READER reader(text);
-  bool ok = read_whole_file(path, text);
-  if (ok && reader.read(hive.root)) return;
-  // A damaged file is kept aside for the user rather than overwritten by the next change.
-  std::string aside = path + ".bad";
-  std::fprintf(stderr, "The registry file %s is damaged (%s); it was moved to %s and the registry starts empty.\n",
-               path.c_str(), ok ? reader.error().c_str() : "it cannot be read", aside.c_str());
-  std::rename(path.c_str(), aside.c_str());
+  if (got == STORE_MISSING || (text.size() <= MAX_FILE_SIZE && reader.read(hive.root))) {
+    hive.loaded = true;
+    return ERROR_SUCCESS;
+  }
   hive.root = REGNODE{};
+  std::string damage = text.size() > MAX_FILE_SIZE ? std::string("it is too large") : reader.error();
+  std::string aside = lock.held() ? set_aside_file(path, &reason) : std::string();
+  if (aside.empty()) {
+    unreadable_files.insert(path);
+    std::fprintf(stderr,
+                 "The registry file %s is damaged (%s) and cannot be moved aside (%s); TALO goes on with default "
+                 "settings and leaves the file as it is.\n",
+                 path.c_str(), damage.c_str(), lock.held() ? reason.c_str() : lock.error().c_str());
+    return ERROR_CANTREAD;
+  }
+  std::fprintf(stderr, "The registry file %s is damaged (%s); it was kept as %s and the registry starts empty.\n",
+               path.c_str(), damage.c_str(), aside.c_str());
   hive.id = file_id(path);
+  hive.loaded = true;
+  return ERROR_SUCCESS;
 }
 
 // The tree of a root as it is on disk now: read again when the file changed under us.
-HIVE& current_hive(int index)
+LONG current_hive(int index, HIVE** out)
 {
   HIVE& hive = hives[index];
-  std::string path = registry_folder() + "/" + hive.file_name;
-  if (!hive.loaded || hive.path != path || !(hive.id == file_id(path))) load_hive(hive, path);
-  return hive;
+  std::string path = hive_path(index);
+  if (unreadable_files.count(path)) return ERROR_CANTREAD;
+  if (!hive.loaded || hive.path != path || !(hive.id == file_id(path))) {
+    LONG r = load_hive(hive, path);
+    if (r != ERROR_SUCCESS) return r;
+  }
+  *out = &hive;
+  return ERROR_SUCCESS;
+}
+
+// Every change is made under the root's lock, on the tree as the file holds it then, so two
+// processes changing one root keep each other's changes.
+LONG lock_hive(int index, std::optional<STORE_LOCK>& lock)
+{
+  std::string path = hive_path(index);
+  if (unreadable_files.count(path)) return ERROR_CANTREAD;
+  lock.emplace(path);
+  return lock->held() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
 LONG save_hive(HIVE& hive)
@@ -451,14 +540,16 @@ LONG key_path(HKEY key, REGSAM needed, int* hive, std::vector<std::string>* path
   return ERROR_SUCCESS;
 }
 
-// The node of a key handle, as the tree is now.
-LONG resolve(HKEY key, REGSAM needed, HIVE** hive, REGNODE** node)
+// The node of a key handle, as the tree is now. With a lock the call is a change, made
+// under the root's lock.
+LONG resolve(HKEY key, REGSAM needed, HIVE** hive, REGNODE** node, std::optional<STORE_LOCK>* lock = nullptr)
 {
   int index;
   std::vector<std::string> path;
   LONG r = key_path(key, needed, &index, &path);
+  if (r == ERROR_SUCCESS && lock) r = lock_hive(index, *lock);
+  if (r == ERROR_SUCCESS) r = current_hive(index, hive);
   if (r != ERROR_SUCCESS) return r;
-  *hive = &current_hive(index);
   *node = walk((*hive)->root, path, path.size());
   return *node ? ERROR_SUCCESS : ERROR_KEY_DELETED;
 }
@@ -495,30 +586,41 @@ LONG open_or_create(HKEY key, const char* sub_key, REGSAM access, bool create, P
   if (!result) return ERROR_INVALID_PARAMETER;
   *result = nullptr;
   int index;
-  std::vector<std::string> path;
+  std::vector<std::string> base;
   std::vector<std::string> parts;
   LONG r = split_path(sub_key, parts);
-  if (r == ERROR_SUCCESS) r = key_path(key, create && !parts.empty() ? KEY_CREATE_SUB_KEY : 0, &index, &path);
+  if (r == ERROR_SUCCESS) r = key_path(key, create && !parts.empty() ? KEY_CREATE_SUB_KEY : 0, &index, &base);
   if (r != ERROR_SUCCESS) return r;
-  if (path.size() + parts.size() > REG_MAX_DEPTH) return ERROR_INVALID_PARAMETER;
-  HIVE& hive = current_hive(index);
-  REGNODE* node = walk(hive.root, path, path.size());
-  if (!node) return ERROR_KEY_DELETED;
-  bool created = false;
-  for (const std::string& part : parts) {
-    REGNODE* next = find_key(*node, part);
-    if (!next) {
-      if (!create) return ERROR_FILE_NOT_FOUND;
-      next = add_key(*node, part);
-      created = true;
+  if (base.size() + parts.size() > REG_MAX_DEPTH) return ERROR_INVALID_PARAMETER;
+  // Opening an existing key changes nothing; only making a missing one takes the lock.
+  std::optional<STORE_LOCK> lock;
+  HIVE* hive = nullptr;
+  for (;;) {
+    if ((r = current_hive(index, &hive)) != ERROR_SUCCESS) return r;
+    REGNODE* node = walk(hive->root, base, base.size());
+    if (!node) return ERROR_KEY_DELETED;
+    std::vector<std::string> path = base;
+    bool created = false;
+    for (const std::string& part : parts) {
+      REGNODE* next = find_key(*node, part);
+      if (!next) {
+        if (!create) return ERROR_FILE_NOT_FOUND;
+        if (!lock) break;
+        next = add_key(*node, part);
+        created = true;
+      }
+      path.push_back(next->name);
+      node = next;
     }
-    path.push_back(next->name);
-    node = next;
+    if (path.size() < base.size() + parts.size()) {
+      if ((r = lock_hive(index, lock)) != ERROR_SUCCESS) return r;
+      continue;  // again on the tree as it is under the lock
+    }
+    if (created && (r = save_hive(*hive)) != ERROR_SUCCESS) return r;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = new_handle(index, std::move(path), access);
+    return ERROR_SUCCESS;
   }
-  if (created && (r = save_hive(hive)) != ERROR_SUCCESS) return r;
-  if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
-  *result = new_handle(index, std::move(path), access);
-  return ERROR_SUCCESS;
 }
 
 // Copies a name with its NUL into a buffer of the given size in characters.
@@ -543,16 +645,6 @@ LONG copy_data(const REGVALUE& v, DWORD* type, BYTE* data, DWORD* size)
   return ERROR_SUCCESS;
 }
 
-bool make_folders(const std::string& dir)
-{
-  if (dir.empty()) return true;
-  struct stat st;
-  if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-  std::size_t slash = dir.find_last_of('/');
-  if (slash != std::string::npos && slash > 0 && !make_folders(dir.substr(0, slash))) return false;
-  return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
 }  // namespace
 
 std::string registry_folder()
@@ -571,43 +663,6 @@ std::string registry_folder()
   }
   while (base.size() > 1 && base.back() == '/') base.pop_back();
   return base + "/talo";
-}
-
-bool save_file_atomic(const std::string& path, const void* data, std::size_t size)
-{
-  std::size_t slash = path.find_last_of('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-  if (!make_folders(dir)) return false;
-  std::string temp = path + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fchmod(fd, 0600) == 0;
-  const char* p = static_cast<const char*>(data);
-  std::size_t left = size;
-  while (ok && left > 0) {
-    ssize_t n = write(fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
-  if (!ok) {
-    unlink(temp.c_str());
-    return false;
-  }
-  // The rename itself must reach the disk too.
-  int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
 }
 
 LONG RegCreateKeyEx(HKEY key, const char* sub_key, DWORD, char*, DWORD, REGSAM access, void*, PHKEY result,
@@ -638,7 +693,8 @@ LONG RegSetValueEx(HKEY key, const char* name, DWORD, DWORD type, const BYTE* da
     return ERROR_INVALID_PARAMETER;
   HIVE* hive;
   REGNODE* node;
-  LONG r = resolve(key, KEY_SET_VALUE, &hive, &node);
+  std::optional<STORE_LOCK> lock;
+  LONG r = resolve(key, KEY_SET_VALUE, &hive, &node, &lock);
   if (r != ERROR_SUCCESS) return r;
   REGVALUE* v = find_value(*node, value_name);
   if (!v) {
@@ -714,21 +770,24 @@ LONG RegDeleteKey(HKEY key, const char* sub_key)
   if (r != ERROR_SUCCESS) return r;
   path.insert(path.end(), parts.begin(), parts.end());
   if (path.empty()) return ERROR_ACCESS_DENIED;  // a root cannot be deleted
-  HIVE& hive = current_hive(index);
-  REGNODE* parent = walk(hive.root, path, path.size() - 1);
+  std::optional<STORE_LOCK> lock;
+  HIVE* hive;
+  if ((r = lock_hive(index, lock)) != ERROR_SUCCESS || (r = current_hive(index, &hive)) != ERROR_SUCCESS) return r;
+  REGNODE* parent = walk(hive->root, path, path.size() - 1);
   bool found = false;
   std::size_t slot = parent ? key_slot(*parent, path.back(), &found) : 0;
   if (!found) return ERROR_FILE_NOT_FOUND;
   if (!parent->keys[slot]->keys.empty()) return ERROR_ACCESS_DENIED;
   parent->keys.erase(parent->keys.begin() + static_cast<std::ptrdiff_t>(slot));
-  return save_hive(hive);
+  return save_hive(*hive);
 }
 
 LONG RegDeleteValue(HKEY key, const char* name)
 {
   HIVE* hive;
   REGNODE* node;
-  LONG r = resolve(key, KEY_SET_VALUE, &hive, &node);
+  std::optional<STORE_LOCK> lock;
+  LONG r = resolve(key, KEY_SET_VALUE, &hive, &node, &lock);
   if (r != ERROR_SUCCESS) return r;
   std::string value_name = name ? name : "";
   for (auto it = node->values.begin(); it != node->values.end(); ++it) {

@@ -1,7 +1,8 @@
 // The registry: a per-user store of keys and typed values, shaped like the
 // Win32 registry calls. Each predefined root is one file under the user's
 // configuration folder ($XDG_CONFIG_HOME/talo, default ~/.config/talo),
-// written through atomically on every change.
+// written through atomically on every change, each change made under the
+// root's lock on the file as it is then.
 #pragma once
 
 #include "platform/base/constants.h"
@@ -40,7 +41,10 @@ constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
 constexpr DWORD REG_CREATED_NEW_KEY = 1;
 constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
 
-// Results of the registry calls beyond the common error codes.
+// Results of the registry calls beyond the common error codes. A root whose file this
+// process could not read (as opposed to a damaged one, which is set aside) answers every
+// call with ERROR_CANTREAD until the program is started again.
+constexpr DWORD ERROR_CANTREAD = 1012;
 constexpr DWORD ERROR_CANTWRITE = 1013;
 constexpr DWORD ERROR_KEY_DELETED = 1018;
 
@@ -69,8 +73,3 @@ LONG RegDeleteValue(HKEY key, const char* name);
 
 // The per-user folder the registry files live in: $XDG_CONFIG_HOME/talo, or ~/.config/talo.
 std::string registry_folder();
-
-// Replaces a file by writing a temporary file beside it, syncing it and renaming it over the
-// old one, so that a reader sees either the old or the new contents. Creates the folder
-// (mode 0700) when it is missing.
-bool save_file_atomic(const std::string& path, const void* data, std::size_t size);

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/config_home.h"
@@ -16,6 +21,37 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Runs work in a child process, its standard error going to err; the child's exit code.
+template <class WORK>
+int in_child(WORK work, std::string* err = nullptr)
+{
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pipe_fds[0]);
+    dup2(pipe_fds[1], 2);
+    _exit(work());
+  }
+  close(pipe_fds[1]);
+  std::string text;
+  char buf[512];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  if (err) *err = text;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part)
+{
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) n++;
+  return n;
+}
 
 class RegistryTest : public testing::Test {
  protected:
@@ -28,6 +64,16 @@ class RegistryTest : public testing::Test {
   void TearDown() override { remove_config_home(dir_); }
 
   void point_at(const std::string& config_home) { setenv("XDG_CONFIG_HOME", config_home.c_str(), 1); }
+
+  // A forked child holds the parent's reading of the file: looking at another folder once
+  // makes it read the file again, as a process of its own would.
+  void forget_what_was_read()
+  {
+    point_at(dir_ + "/elsewhere");
+    RegCloseKey(HKEY_CURRENT_USER);
+    key_names(HKEY_CURRENT_USER);
+    point_at(dir_);
+  }
 
   std::string user_file() const { return dir_ + "/talo/HKEY_CURRENT_USER.reg"; }
 
@@ -268,10 +314,8 @@ TEST_F(RegistryTest, EveryChangeReplacesTheFileWhole)
   EXPECT_EQ(read_text(user_file()), "TALO REGISTRY 1\nkey \"A\"\nvalue \"N\" 1 7600\nend\n");
   RegCloseKey(key);
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_ + "/talo")) {
-    (void)entry;
-    files++;
-  }
+  for (const auto& entry : fs::directory_iterator(dir_ + "/talo"))
+    if (entry.path().extension() != ".lock") files++;
   EXPECT_EQ(files, 1);  // no temporary file left behind
   struct stat st;
   ASSERT_EQ(stat(user_file().c_str(), &st), 0);
@@ -323,7 +367,150 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty)
     EXPECT_NE(message.find("damaged"), std::string::npos) << c.name;
     EXPECT_EQ(read_text(user_file() + ".bad"), c.text) << c.name;
     EXPECT_FALSE(fs::exists(user_file())) << c.name;
+    fs::remove(user_file() + ".bad");
   }
+}
+
+TEST_F(RegistryTest, KeysInAnyOrderInTheFileAreListedInNameOrder)
+{
+  write_text(user_file(),
+             "TALO REGISTRY 1\nkey \"c\"\nkey \"B\" \"z\"\nkey \"B\"\nvalue \"v\" 4 01000000\n"
+             "key \"B\" \"y\"\nkey \"a\"\nend\n");
+  EXPECT_EQ(key_names(HKEY_CURRENT_USER), (std::vector<std::string>{"a", "B", "c"}));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "b", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(key_names(key), (std::vector<std::string>{"y", "z"}));
+  EXPECT_EQ(value_names(key), (std::vector<std::string>{"v"}));
+  RegCloseKey(key);
+}
+
+// A file that exists but cannot be read is no damage: it is reported once, reads give
+// nothing and writes fail, and the file is still whole when the process has gone.
+TEST_F(RegistryTest, AFileThatCannotBeReadIsReportedAndNeverReplaced)
+{
+  HKEY key = create("Keep");
+  set_string(key, "Path", "C:\\TALO");
+  RegCloseKey(key);
+  const std::string before = read_text(user_file());
+  enum { OPEN_REFUSED = 1, WRITE_REFUSED = 2, STILL_REFUSED = 4 };
+  auto attempt = [&](auto release) {
+    HKEY k = nullptr;
+    int got = 0;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, "Keep", 0, KEY_READ, &k) == ERROR_CANTREAD) got |= OPEN_REFUSED;
+    if (set_string(HKEY_CURRENT_USER, "New", "value") != ERROR_SUCCESS) got |= WRITE_REFUSED;
+    release();
+    // Once the file can be read again, this process still keeps its hands off it.
+    if (set_string(HKEY_CURRENT_USER, "Later", "value") != ERROR_SUCCESS &&
+        RegOpenKeyEx(HKEY_CURRENT_USER, "Keep", 0, KEY_READ, &k) == ERROR_CANTREAD)
+      got |= STILL_REFUSED;
+    return got;
+  };
+
+  std::string message;
+  int got = in_child(
+      [&] {
+        forget_what_was_read();
+        // No descriptors left: the file cannot even be opened.
+        rlimit limit{64, 64};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        std::vector<int> taken;
+        for (int fd; (fd = open("/dev/null", O_RDONLY)) >= 0;) taken.push_back(fd);
+        return attempt([&] {
+          for (int fd : taken) close(fd);
+        });
+      },
+      &message);
+  EXPECT_EQ(got, OPEN_REFUSED | WRITE_REFUSED | STILL_REFUSED);
+  EXPECT_EQ(count_of(message, "cannot be read"), 1u) << message;
+  EXPECT_NE(message.find(user_file()), std::string::npos) << message;
+  EXPECT_NE(message.find(std::strerror(EMFILE)), std::string::npos) << message;
+
+  // Another user's process (or, run unprivileged, the file's own mode) cannot read it.
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir_ + "/talo", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  got = in_child(
+      [&] {
+        forget_what_was_read();
+        if (getuid() == 0) {
+          if (setgid(65534) != 0 || setuid(65534) != 0) return 100;
+        } else {
+          chmod(user_file().c_str(), 0);
+        }
+        return attempt([&] {});
+      },
+      &message);
+  chmod(user_file().c_str(), 0600);
+  EXPECT_EQ(got, OPEN_REFUSED | WRITE_REFUSED | STILL_REFUSED);
+  EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
+
+  EXPECT_EQ(read_text(user_file()), before);
+  EXPECT_FALSE(fs::exists(user_file() + ".bad"));
+}
+
+TEST_F(RegistryTest, EachDamagedFileIsKeptUnderANameOfItsOwn)
+{
+  const char* texts[] = {"damaged one\n", "damaged two\n", "damaged three\n"};
+  const char* kept[] = {".bad", ".bad.1", ".bad.2"};
+  for (int i = 0; i < 3; i++) {
+    write_text(user_file(), texts[i]);
+    testing::internal::CaptureStderr();
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("kept as " + user_file() + kept[i] + " "), std::string::npos) << message;
+  }
+  for (int i = 0; i < 3; i++) EXPECT_EQ(read_text(user_file() + kept[i]), texts[i]);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingOneKeyKeepEachOthersValues)
+{
+  RegCloseKey(create("Shared"));
+  pid_t writers[2];
+  for (int w = 0; w < 2; w++) {
+    writers[w] = fork();
+    if (writers[w] == 0) {
+      HKEY key = nullptr;
+      if (RegOpenKeyEx(HKEY_CURRENT_USER, "Shared", 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) _exit(1);
+      for (int i = 0; i < 500; i++) {
+        std::string name = "w" + std::to_string(w) + "-" + std::to_string(i);
+        if (set_string(key, name.c_str(), name.c_str()) != ERROR_SUCCESS) _exit(2);
+      }
+      _exit(0);
+    }
+  }
+  for (pid_t pid : writers) {
+    int status = -1;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  HKEY key = create("Shared");
+  std::vector<std::string> names = value_names(key);
+  EXPECT_EQ(names.size(), 1000u);
+  EXPECT_EQ(query_string(key, "w0-499"), "w0-499");
+  EXPECT_EQ(query_string(key, "w1-0"), "w1-0");
+  RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, OpeningAStoreRemovesWhatInterruptedSavesOfItLeft)
+{
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = ".new-" + std::to_string(gone) + "-abc123";
+  const std::string running = ".new-" + std::to_string(getppid()) + "-abc123";
+  std::string fresh = dir_ + "/fresh";
+  std::string folder = fresh + "/talo/";
+  write_text(folder + "HKEY_CURRENT_USER.reg", "TALO REGISTRY 1\nkey \"A\"\nend\n");
+  const std::string left[] = {"HKEY_CURRENT_USER.reg" + running, "HKEY_LOCAL_MACHINE.reg" + dead,
+                              "HKEY_CURRENT_USER.reg.new-old", "HKEY_CURRENT_USER.reg.bad"};
+  write_text(folder + "HKEY_CURRENT_USER.reg" + dead, "half a save");
+  for (const std::string& name : left) write_text(folder + name, "x");
+  point_at(fresh);
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_FALSE(fs::exists(folder + "HKEY_CURRENT_USER.reg" + dead));
+  for (const std::string& name : left) EXPECT_TRUE(fs::exists(folder + name)) << name;
 }
 
 }  // namespace
