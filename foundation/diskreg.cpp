@@ -1,10 +1,12 @@
 #include "foundation/diskreg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/charclass.h"
 #include "platform/kernel/registry.h"
+#include "platform/kernel/storefile.h"
 
 namespace {
 
@@ -265,21 +267,34 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
   if (!cursor.u32(count)) return false;
   if (count > cursor.left() / MIN_ITEM_SIZE) return cursor.fail("an item count larger than the file");
   std::printf("DISKREG::read(). Read %d items.\n", static_cast<int>(count));
-  list.grow(static_cast<int>(count));
-  for (std::uint32_t i = 0; i < count; i++) {
+  // The items are gathered in file order and sorted once, so a large key in any order
+  // reads in n log n rather than by an insertion each.
+  std::vector<DISKREGITEM*> items;
+  items.reserve(count);
+  bool ok = true;
+  for (std::uint32_t i = 0; i < count && ok; i++) {
     std::uint8_t type = 0, length = 0;
     std::uint32_t size = 0;
     char name[DISKREG_NAME_MAX + 1];
-    if (!cursor.u8(type) || !cursor.u8(length)) return false;
+    if (!cursor.u8(type) || !cursor.u8(length)) {
+      ok = false;
+      break;
+    }
     if (type != REGTYPE_STRING && type != REGTYPE_BINARY && type != REGTYPE_DWORD && type != REGTYPE_KEY)
-      return cursor.fail("an unknown item type");
-    if (length > DISKREG_NAME_MAX) return cursor.fail("a name longer than 31 characters");
-    if (!cursor.take(name, length) || !cursor.u32(size)) return false;
+      ok = cursor.fail("an unknown item type");
+    else if (length > DISKREG_NAME_MAX)
+      ok = cursor.fail("a name longer than 31 characters");
+    else if (!cursor.take(name, length) || !cursor.u32(size))
+      ok = false;
+    if (!ok) break;
     name[length] = 0;
-    if (std::strlen(name) != length) return cursor.fail("a NUL inside a name");
-    if (list.find_index(name) >= 0) return cursor.fail("a name given twice in one key");
+    if (std::strlen(name) != length) {
+      ok = cursor.fail("a NUL inside a name");
+      break;
+    }
     DISKREGITEM* item = new_item(name, type);
-    bool ok = true;
+    // The item is kept even when incomplete, so that one release frees everything.
+    items.push_back(item);
     if (type == REGTYPE_STRING || type == REGTYPE_BINARY) {
       if (size > cursor.left())
         ok = cursor.fail("a value larger than the file");
@@ -302,11 +317,20 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
       item->data.key = new DISKREG(10);
       ok = item->data.key->read(cursor, depth + 1);
     }
-    // The item goes in even when incomplete, so that one clear releases everything.
-    list.insert(item->name, item);
-    if (!ok) return false;
   }
-  return true;
+  // A name given twice in one key is stored as writing stores it: the later item takes
+  // the slot and the earlier one is released.
+  std::stable_sort(items.begin(), items.end(), [this](const DISKREGITEM* a, const DISKREGITEM* b) {
+    return list.compare_fn(a->name, b->name) < 0;
+  });
+  list.grow(static_cast<int>(items.size()));
+  for (std::size_t i = 0; i < items.size(); i++) {
+    if (i + 1 < items.size() && list.compare_fn(items[i]->name, items[i + 1]->name) == 0)
+      list.delete_item(items[i]);
+    else
+      list.append_in_order(items[i]);
+  }
+  return ok;
 }
 
 void DISKREG::write(std::vector<std::uint8_t>& out) const
@@ -356,35 +380,61 @@ bool DISKREG::load(const char* file_name)
 {
   clear();
   error_.clear();
-  std::FILE* f = file_name ? std::fopen(file_name, "rb") : nullptr;
-  if (!f) return false;
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0 && bytes.size() <= static_cast<std::size_t>(MAX_FILE_SIZE))
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  bool read_failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (read_failed)
-    error_ = "it cannot be read";
+  unreadable_file_.clear();
+  if (!file_name || !file_name[0]) return false;
+  // Under the lock no other process is half-way through a save, so what interrupted saves
+  // left can go, and a damaged file can be set aside without taking a newer one with it.
+  STORE_LOCK lock(file_name);
+  std::string bytes, reason;
+  STORE_READ_RESULT got = STORE_UNREADABLE;
+  if (!lock.held() && !lock.read_only()) {
+    reason = lock.error();
+  } else {
+    if (lock.held()) remove_stale_temps(file_name);
+    got = read_store_file(file_name, bytes, MAX_FILE_SIZE, &reason);
+  }
+  if (got == STORE_MISSING) return false;
+  if (got == STORE_UNREADABLE) {
+    // Never written back by this process: what it holds was not read.
+    unreadable_file_ = file_name;
+    std::fprintf(stderr,
+                 "The settings file %s cannot be read (%s); TALO goes on with default settings and leaves the "
+                 "file as it is.\n",
+                 file_name, reason.c_str());
+    return false;
+  }
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  if (bytes.empty())
+    error_ = "it is empty";
+  else if (bytes.size() < SIGNATURE_SIZE)
+    error_ = "it ends inside its signature";
   else if (bytes.size() > static_cast<std::size_t>(MAX_FILE_SIZE))
     error_ = "it is too large";
-  else
-    read_file(bytes.data(), bytes.size());
-  if (!error_.empty()) {
-    clear();
-    // Kept aside so that writing the settings back at exit does not destroy it.
-    std::string aside = std::string(file_name) + ".bad";
-    std::fprintf(stderr, "The settings file %s is damaged (%s); it was moved to %s and the settings start empty.\n",
-                 file_name, error_.c_str(), aside.c_str());
-    std::rename(file_name, aside.c_str());
+  else if (!read_file(data, bytes.size()) && error_.empty())
+    error_ = "its signature is not that of a settings file";
+  if (error_.empty()) return true;
+  clear();
+  // Kept aside so that writing the settings back at exit does not destroy it.
+  std::string aside = lock.held() ? set_aside_file(file_name, &reason) : std::string();
+  if (aside.empty()) {
+    unreadable_file_ = file_name;
+    std::fprintf(stderr,
+                 "The settings file %s is damaged (%s) and cannot be moved aside (%s); TALO goes on with default "
+                 "settings and leaves the file as it is.\n",
+                 file_name, error_.c_str(), lock.held() ? reason.c_str() : lock.error().c_str());
+    return true;
   }
+  std::fprintf(stderr, "The settings file %s is damaged (%s); it was kept as %s and the settings start empty.\n",
+               file_name, error_.c_str(), aside.c_str());
   return true;
 }
 
 bool DISKREG::save(const char* file_name) const
 {
-  if (!file_name || !file_name[0]) return false;
+  if (!file_name || !file_name[0] || unreadable_file_ == file_name) return false;
   std::vector<std::uint8_t> bytes = write_file();
-  return save_file_atomic(file_name, bytes.data(), bytes.size());
+  // The whole file is written at exit by design; the lock keeps two saves, and a save and
+  // another process's reading, from crossing.
+  STORE_LOCK lock(file_name);
+  return lock.held() && save_file_atomic(file_name, bytes.data(), bytes.size());
 }

@@ -46,6 +46,8 @@ class DISKREGLIST : public SORTARRAY {
   void delete_item(void* item) override;
   const char* key_of(const void* item) const override;
   DISKREGITEM* at(int index) const { return static_cast<DISKREGITEM*>(items[index]); }
+  // Puts an item after the last; the caller keeps the order (a file's items, sorted).
+  void append_in_order(DISKREGITEM* item) { place(item, -1); }
 };
 
 class DISKREGCURSOR;
@@ -67,11 +69,16 @@ class DISKREG : public REGBASE {
   int value_size(const char* key, const char* name) override;
   const char* enum_next(const char* key, REGENUM what) override;
 
-  // Whether the file could be opened. A foreign file is ignored; a damaged one is set
-  // aside (name.bad) with a message on the standard error. Either way the tree is then empty.
+  // Whether the file could be opened. A file that was read whole but is not a whole settings
+  // file (empty, foreign or damaged) is set aside under a name of its own (name.bad, name.bad.1,
+  // ...) with a message on the standard error, and the tree starts empty. A file that exists but
+  // cannot be read is reported, and this store never writes it (unreadable()).
   bool load(const char* file_name);
-  // Whether the file could be written; it is replaced atomically.
+  // Whether the file could be written; it is replaced atomically under the file's lock.
+  // Refused for a file that load could not read.
   bool save(const char* file_name) const;
+  // The file load could not read, or empty.
+  const std::string& unreadable() const { return unreadable_file_; }
 
   // The whole file in memory. read_file is false for a foreign file and for a damaged one,
   // and then leaves the tree empty; error() says what was wrong with a damaged one.
@@ -94,4 +101,5 @@ class DISKREG : public REGBASE {
 
  private:
   std::string error_;
+  std::string unreadable_file_;
 };

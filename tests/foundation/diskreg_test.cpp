@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 using BYTES = std::vector<std::uint8_t>;
 
@@ -145,18 +149,35 @@ TEST(DiskregFile, DamagedFilesAreRefused)
     EXPECT_STRNE(reg.error(), "") << c.name;
     EXPECT_EQ(reg.list.count, 0) << c.name;
   }
-  BYTES twice(HAND_MADE.begin(), HAND_MADE.begin() + 16);
-  const std::uint8_t items[] = {2, 0, 0, 0, 4, 1, 'a', 0, 0, 0, 0, 1, 0, 0, 0, 4, 1, 'A', 0, 0, 0, 0, 2, 0, 0, 0};
-  twice.insert(twice.end(), items, items + sizeof items);
   DISKREG reg;
-  EXPECT_FALSE(quiet_read(reg, twice));
-  EXPECT_NE(std::string(reg.error()).find("twice"), std::string::npos);
-  EXPECT_EQ(reg.list.count, 0);
-
   BYTES longer = hand_made();
   longer.push_back(0);
   EXPECT_FALSE(quiet_read(reg, longer));
   EXPECT_NE(std::string(reg.error()).find("after the last item"), std::string::npos);
+}
+
+// Writing stores a name given twice in one key by letting the later item take the slot;
+// a file that holds one reads the same way and keeps everything else.
+TEST(DiskregFile, ANameGivenTwiceInOneKeyKeepsTheLaterItemAndTheRest)
+{
+  BYTES file(HAND_MADE.begin(), HAND_MADE.begin() + 16);
+  const std::uint8_t items[] = {
+      5,   0, 0,   0,                                             // root: 5 items
+      4,   1, 'b', 0,   0,   0,   0,   1, 0, 0, 0,                // "b" = dword 1
+      4,   5, 'a', 'l', 'p', 'h', 'a', 0, 0, 0, 0, 1,   0, 0, 0,  // "alpha" = dword 1
+      1,   5, 'A', 'L', 'P', 'H', 'A', 2, 0, 0, 0, 'y', 0,        // "ALPHA" = string "y"
+      255, 1, 'B', 0,   0,   0,   0,   1, 0, 0, 0,                // key "B", 1 item
+      4,   1, 'n', 0,   0,   0,   0,   7, 0, 0, 0,                //   "n" = dword 7
+      4,   1, 'c', 0,   0,   0,   0,   3, 0, 0, 0,                // "c" = dword 3
+  };
+  file.insert(file.end(), items, items + sizeof items);
+  DISKREG reg;
+  ASSERT_TRUE(quiet_read(reg, file)) << reg.error();
+  ASSERT_EQ(reg.list.count, 3);
+  EXPECT_STREQ(reg.list.at(0)->name, "ALPHA");
+  EXPECT_EQ(read_string(reg, nullptr, "alpha"), "y");
+  EXPECT_EQ(read_dword(reg, "b", "n"), 7u);  // the key "B" took the slot of the value "b"
+  EXPECT_EQ(read_dword(reg, nullptr, "c"), 3u);
 }
 
 TEST(DiskregFile, ForeignFilesAreIgnoredWithoutAMessage)
@@ -285,6 +306,114 @@ TEST(DiskregTree, AnEnumeratedKeyThatGoesAwayEndsTheEnumeration)
   reg.write_value("K", "three", REGTYPE_STRING, "3", 2);
   EXPECT_STREQ(reg.enum_next("K", REGENUM_VALUES), "sthree");
   EXPECT_EQ(reg.enum_next("K", REGENUM_VALUES), nullptr);
+}
+
+// Nothing that was in a settings file is lost to a save: a file that is not a whole
+// settings file is set aside under a name of its own, one that cannot be read stays as it is.
+class DiskregLoad : public testing::Test {
+ protected:
+  void SetUp() override
+  {
+    char dir[] = "/tmp/talo-diskreg-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    name_ = dir_ + "/TALO.DAT";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  void put(const BYTES& bytes) const
+  {
+    std::ofstream(name_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  BYTES get(const std::string& name) const
+  {
+    std::ifstream in(name, std::ios::binary);
+    return BYTES((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string dir_, name_;
+};
+
+TEST_F(DiskregLoad, EveryKindOfDamageIsSetAsideUnderANewName)
+{
+  BYTES bad_signature = hand_made();
+  bad_signature[3] = 'X';
+  BYTES bad_body = hand_made();
+  bad_body[20] = 9;
+  const struct {
+    const char* name;
+    BYTES bytes;
+    const char* why;
+  } cases[] = {
+      {"empty", {}, "it is empty"},
+      {"shorter than the signature", BYTES(HAND_MADE.begin(), HAND_MADE.begin() + 10), "inside its signature"},
+      {"damaged signature", bad_signature, "signature is not that of a settings file"},
+      {"damaged item", bad_body, "unknown item type"},
+  };
+  const char* kept[] = {".bad", ".bad.1", ".bad.2", ".bad.3"};
+  int i = 0;
+  for (const auto& c : cases) {
+    put(c.bytes);
+    DISKREG reg;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(reg.load(name_.c_str())) << c.name;
+    testing::internal::GetCapturedStdout();
+    std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(c.why), std::string::npos) << c.name << ": " << message;
+    EXPECT_NE(message.find("kept as " + name_ + kept[i] + " "), std::string::npos) << c.name << ": " << message;
+    EXPECT_EQ(reg.list.count, 0) << c.name;
+    reg.write_value("", "New", REGTYPE_STRING, "v", 2);
+    EXPECT_TRUE(reg.save(name_.c_str())) << c.name;
+    i++;
+  }
+  i = 0;
+  for (const auto& c : cases) EXPECT_EQ(get(name_ + kept[i++]), c.bytes) << c.name;
+}
+
+TEST_F(DiskregLoad, AFileThatCannotBeReadIsNeverOverwritten)
+{
+  const BYTES before = hand_made();
+  put(before);
+  chmod(name_.c_str(), 0600);
+  // Read by a process of another user (or, run unprivileged, with the file's mode taken away).
+  fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipe_fds[1], 2);
+    if (getuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0 : chmod(name_.c_str(), 0) != 0) _exit(100);
+    DISKREG reg;
+    int got = reg.load(name_.c_str()) ? 1 : 0;
+    reg.write_value("", "New", REGTYPE_STRING, "v", 2);
+    got |= reg.save(name_.c_str()) ? 2 : 0;
+    got |= reg.unreadable() == name_ ? 0 : 4;
+    _exit(got);
+  }
+  close(pipe_fds[1]);
+  std::string message;
+  char buf[256];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
+  close(pipe_fds[0]);
+  int status = -1;
+  waitpid(pid, &status, 0);
+  chmod(name_.c_str(), 0600);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(message.find(name_), std::string::npos) << message;
+  EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
+  EXPECT_EQ(get(name_), before);
+  EXPECT_FALSE(fs::exists(name_ + ".bad"));
+
+  // A folder where the file should be cannot be read either.
+  fs::remove(name_);
+  fs::create_directory(name_);
+  DISKREG reg;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(reg.load(name_.c_str()));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot be read"), std::string::npos);
+  EXPECT_FALSE(reg.save(name_.c_str()));
+  EXPECT_TRUE(fs::is_directory(name_));
 }
 
 }  // namespace
