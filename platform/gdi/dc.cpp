@@ -6,21 +6,14 @@
 #include <strings.h>
 #include <unordered_set>
 
-#include "platform/gdi/internal.h"
+#include "platform/gdi/gdistate.h"
 #include "platform/gdi/record.h"
 
 namespace gdi {
 
 namespace {
 
-std::unordered_set<DC*>& live_dcs()
-{
-  static std::unordered_set<DC*> dcs;
-  return dcs;
-}
-
-int screen_width = 1280;
-int screen_height = 1024;
+auto& live_dcs() { return gdi_state().dcs; }
 constexpr int DPI = 96;
 
 void init_state(DCSTATE& s)
@@ -242,8 +235,8 @@ void gdi_close_surface_dc(HDC handle)
 
 void gdi_set_screen_size(int width, int height)
 {
-  if (width > 0) screen_width = width;
-  if (height > 0) screen_height = height;
+  if (width > 0) gdi_state().screen_width = width;
+  if (height > 0) gdi_state().screen_height = height;
 }
 
 // ---- creation
@@ -320,13 +313,13 @@ int GetDeviceCaps(HDC handle, int index)
     case TECHNOLOGY:
       return DT_RASDISPLAY;
     case HORZRES:
-      return screen_width;
+      return gdi_state().screen_width;
     case VERTRES:
-      return screen_height;
+      return gdi_state().screen_height;
     case HORZSIZE:
-      return static_cast<int>(screen_width * 254 / (DPI * 10));
+      return static_cast<int>(gdi_state().screen_width * 254 / (DPI * 10));
     case VERTSIZE:
-      return static_cast<int>(screen_height * 254 / (DPI * 10));
+      return static_cast<int>(gdi_state().screen_height * 254 / (DPI * 10));
     case BITSPIXEL:
       return is_mono(*dc) ? 1 : 32;
     case PLANES:
@@ -602,7 +595,7 @@ int GetClipBox(HDC handle, RECT* rect)
   if (!rect) return ERROR;
   RECT c;
   if (dc->kind == DCKIND::info) {
-    c = RECT{0, 0, screen_width, screen_height};
+    c = RECT{0, 0, gdi_state().screen_width, gdi_state().screen_height};
     if (dc->state.has_clip) c = rect_intersect(c, dc->state.clip);
   } else {
     c = clip_rect(*dc);

@@ -370,6 +370,10 @@ int GetObject(HGDIOBJ object, int size, void* buffer);
 // open: what a piece of drawing code forgot to delete or release shows here.
 int gdi_object_count();
 int gdi_dc_count();
+// Frees what a session made: every DC but the window DCs, recordings,
+// metafiles and every object that is not stock (one still selected into a
+// window DC goes when that DC lets go of it). Tests call it between cases.
+void reset_gdi();
 
 // The object handles are distinct types here; these let them pass as HGDIOBJ
 // the way Win32 code passes them.

@@ -17,35 +17,10 @@
 
 namespace gdi {
 
-std::size_t recorder_count = 0;
-
 namespace {
 
-struct RECORDING {
-  std::unique_ptr<METAREC> recorder;
-  std::string file;  // empty: in memory
-  std::FILE* stream = nullptr;
-  bool has_frame = false;
-  RECT frame{};
-  std::string description;
-};
-
-std::unordered_map<HDC, RECORDING>& recordings()
-{
-  static std::unordered_map<HDC, RECORDING> all;
-  return all;
-}
-
-struct METAFILEOBJ {
-  bool enhanced = false;
-  std::vector<BYTE> bits;
-};
-
-std::unordered_set<METAFILEOBJ*>& metafiles()
-{
-  static std::unordered_set<METAFILEOBJ*> all;
-  return all;
-}
+auto& recordings() { return gdi_state().recordings; }
+auto& metafiles() { return gdi_state().metafiles; }
 
 METAFILEOBJ* metafile_from(const void* handle, bool enhanced)
 {
@@ -71,7 +46,7 @@ HDC start(METAFORMAT format, LPCSTR file, RECORDING r)
   r.recorder = std::make_unique<METAREC>(dc, format);
   r.recorder->disk = r.stream != nullptr;
   recordings().emplace(dc, std::move(r));
-  ++recorder_count;
+  ++gdi_state().recorder_count;
   return dc;
 }
 
@@ -83,7 +58,7 @@ METAFILEOBJ* close(HDC dc, METAFORMAT format)
   if (it == recordings().end() || it->second.recorder->format() != format) return nullptr;
   RECORDING r = std::move(it->second);
   recordings().erase(it);
-  --recorder_count;
+  --gdi_state().recorder_count;
   auto m = std::make_unique<METAFILEOBJ>();
   m->enhanced = format == METAFORMAT::emf;
   // The description is two strings, each with its NUL.
@@ -137,7 +112,7 @@ void drop_recorder(HDC dc)
   if (it == recordings().end()) return;
   if (it->second.stream) std::fclose(it->second.stream);
   recordings().erase(it);
-  --recorder_count;
+  --gdi_state().recorder_count;
 }
 
 }  // namespace gdi

@@ -3,17 +3,13 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "platform/gdi/internal.h"
+#include "platform/gdi/gdistate.h"
 
 namespace gdi {
 
 namespace {
 
-std::unordered_map<OBJECT*, std::unique_ptr<OBJECT>>& live_objects()
-{
-  static std::unordered_map<OBJECT*, std::unique_ptr<OBJECT>> objects;
-  return objects;
-}
+auto& live_objects() { return gdi_state().objects; }
 
 void free_object(OBJECT* object) { live_objects().erase(object); }
 

@@ -13,6 +13,7 @@
 
 #include "platform/gdi/dcattrs.h"
 #include "platform/gdi/gdi.h"
+#include "platform/gdi/gdistate.h"
 
 namespace gdi {
 
@@ -131,11 +132,8 @@ class METAREC {
   RECT path_box{0, 0, -1, -1};
 };
 
-// A recorder is looked up only while one exists, so that ordinary DCs pay
-// one test of a counter.
-extern std::size_t recorder_count;
 METAREC* find_recorder(HDC dc);
-inline METAREC* recorder_of(HDC dc) { return recorder_count ? find_recorder(dc) : nullptr; }
+inline METAREC* recorder_of(HDC dc) { return gdi_state().recorder_count ? find_recorder(dc) : nullptr; }
 // A recording DC deleted with DeleteDC instead of being closed.
 void drop_recorder(HDC dc);
 

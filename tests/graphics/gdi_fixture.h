@@ -12,6 +12,7 @@
 
 #include "graphics/gdidvc.h"
 #include "platform/display/backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 #include "tests/support/xvfb.h"
@@ -37,6 +38,7 @@ class GDI_TEST : public ::testing::Test {
   void TearDown() override
   {
     reset_window_manager();
+    reset_gdi();
     stop_display();
     // TALO_KEEP_TEST_FILES keeps the exports for a look.
     if (!scratch.empty() && !getenv("TALO_KEEP_TEST_FILES")) std::system(("rm -rf '" + scratch + "'").c_str());

@@ -9,6 +9,7 @@
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
 #include "platform/display/backend.h"
+#include "platform/gdi/gdi.h"
 #include "platform/gdi/surface.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
@@ -76,6 +77,7 @@ class WINDOW_TEST : public ::testing::Test {
     appln_data.frame_window = nullptr;
     unregister_window_classes();
     reset_window_manager();
+    reset_gdi();
     stop_display();
     reset_pump();
     set_tracker_ring(nullptr);

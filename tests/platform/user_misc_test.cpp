@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/gdi/metafile.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/kernel/window_registry.h"
 #include "tests/platform/wm_fixture.h"
@@ -213,4 +214,30 @@ TEST_F(WM_TEST, ResetStartsTheNextSessionFromTheDefaults)
   EXPECT_EQ(GetDoubleClickTime(), 500u);
   MSG m;
   EXPECT_FALSE(PeekMessage(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+}
+
+// What a session left behind in the GDI goes with reset_gdi; the stock objects
+// stay, and a window DC and what is selected into it stay until it is released.
+TEST_F(WM_TEST, GdiResetFreesTheSessionsObjectsAndKeepsStockAndWindowDCs)
+{
+  const int objects = gdi_object_count(), dcs = gdi_dc_count();
+  HWND w = top();
+  HDC window_dc = GetDC(w);
+  HBRUSH selected = CreateSolidBrush(RGB(1, 2, 3));
+  SelectObject(window_dc, selected);
+  CreatePen(PS_SOLID, 1, RGB(4, 5, 6));
+  HDC memory = CreateCompatibleDC(nullptr);
+  SelectObject(memory, CreateCompatibleBitmap(memory, 4, 4));
+  HDC recording = CreateMetaFile(nullptr);
+  ASSERT_EQ(gdi_object_count(), objects + 3);
+
+  reset_gdi();
+  EXPECT_EQ(GetObjectType(GetStockObject(BLACK_PEN)), static_cast<UINT>(OBJ_PEN));
+  EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(memory)), 0u);
+  EXPECT_EQ(GetObjectType(reinterpret_cast<HGDIOBJ>(recording)), 0u);
+  EXPECT_EQ(gdi_dc_count(), dcs + 1) << "the window DC is the window manager's";
+  EXPECT_EQ(gdi_object_count(), objects + 1) << "the brush the window DC holds";
+  ReleaseDC(w, window_dc);
+  EXPECT_EQ(gdi_object_count(), objects);
+  EXPECT_EQ(gdi_dc_count(), dcs);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/display/headless.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 
@@ -74,6 +75,7 @@ class WM_TEST : public ::testing::Test {
   {
     message_override() = nullptr;
     reset_window_manager();
+    reset_gdi();
     use_real_clock();
     set_runtime_dir_for_tests("");
     std::error_code ignored;

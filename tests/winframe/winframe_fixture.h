@@ -10,6 +10,7 @@
 
 #include "platform/display/backend.h"
 #include "platform/display/headless.h"
+#include "platform/gdi/gdi.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
@@ -87,6 +88,7 @@ class WINFRAME_TEST : public ::testing::Test {
     frame.destroy();
     unregister_window_classes();
     reset_window_manager();
+    reset_gdi();
     stop_display();
     use_real_clock();
     reset_pump();
