@@ -11,6 +11,7 @@
 #include "foundation/bytebuf.h"
 #include "foundation/errtrap.h"
 #include "foundation/reccursor.h"
+#include "foundation/stream.h"
 #include "graphics/designcfg.h"
 #include "graphics/gfxobj.h"
 #include "graphics/libobj.h"
