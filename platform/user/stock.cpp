@@ -10,6 +10,7 @@ constexpr int pointer_extra = static_cast<int>(sizeof(void*));
 
 const STOCK_CLASS classes[] = {
     {"ScrollBar", scrollbar_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, pointer_extra, false},
+    {"Edit", edit_proc, CS_DBLCLKS, pointer_extra, true},
     {"ListBox", listbox_proc, CS_DBLCLKS, pointer_extra, false},
 };
 }  // namespace
