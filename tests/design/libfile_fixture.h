@@ -58,8 +58,10 @@ class LIBRARY_TEST : public ::testing::Test {
  protected:
   void SetUp() override
   {
-    dir = ::testing::TempDir() + "talo-lib-" + std::to_string(getpid()) + "-" +
-          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& c : test)
+      if (c == '/') c = '_';
+    dir = ::testing::TempDir() + "talo-lib-" + std::to_string(getpid()) + "-" + test;
     mkdir(dir.c_str(), 0700);
     LIBFILE::set_clock(fixed_clock);
   }
