@@ -1,13 +1,14 @@
 #include "platform/kernel/atoms.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -15,12 +16,15 @@
 #include "platform/base/clock.h"
 #include "platform/base/constants.h"
 #include "platform/kernel/runtime_dir.h"
+#include "platform/kernel/storefile.h"
 
-// The table is one text file, "atoms", of lines "<atom hex> <references> <name>",
-// read and rewritten under an exclusive lock by every call that changes it.
+// The table is one text file, "atoms", of lines "<atom hex> <references> <name>". A change
+// reads it and replaces it whole (temporary file, sync, rename) under the table's lock, so a
+// process killed at any moment leaves the table as it was or as it became.
 namespace {
 constexpr ATOM first_string_atom = 0xC000;
 constexpr std::size_t max_atom_name = 255;
+constexpr std::size_t max_table_size = 1 << 22;
 
 struct ENTRY {
   ATOM atom = 0;
@@ -30,29 +34,17 @@ struct ENTRY {
 
 class TABLE {
  public:
-  explicit TABLE(bool write)
+  explicit TABLE(bool write) : path_(runtime_path("atoms"))
   {
-    std::string path = runtime_path("atoms");
-    if (path.empty()) return;
-    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) return;
-    struct stat st {};
-    if (fstat(fd_, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 022) != 0) {
-      close(fd_);
-      fd_ = -1;
-      return;
+    if (path_.empty()) return;
+    if (write) {
+      lock_.emplace(path_);
+      if (!lock_->held()) return;
     }
-    flock(fd_, write ? LOCK_EX : LOCK_SH);
-    read_all();
+    remove_stale_temps(path_);
+    ok_ = read_all();
   }
-  ~TABLE()
-  {
-    if (fd_ >= 0) {
-      flock(fd_, LOCK_UN);
-      close(fd_);
-    }
-  }
-  bool ok() const { return fd_ >= 0; }
+  bool ok() const { return ok_; }
   std::vector<ENTRY> entries;
 
   ENTRY* find(const char* name)
@@ -69,14 +61,13 @@ class TABLE {
   }
   ATOM free_atom() const
   {
-    for (unsigned a = first_string_atom; a <= 0xFFFF; ++a) {
-      bool used = false;
-      for (const ENTRY& e : entries) used = used || e.atom == a;
-      if (!used) return static_cast<ATOM>(a);
-    }
+    std::vector<bool> used(0x10000 - first_string_atom);
+    for (const ENTRY& e : entries) used[e.atom - first_string_atom] = true;
+    for (std::size_t i = 0; i < used.size(); ++i)
+      if (!used[i]) return static_cast<ATOM>(first_string_atom + i);
     return 0;
   }
-  void write_all()
+  bool write_all()
   {
     std::string text;
     char head[32];
@@ -86,27 +77,21 @@ class TABLE {
       text += e.name;
       text += '\n';
     }
-    if (ftruncate(fd_, 0) != 0) return;
-    std::size_t done = 0;
-    while (done < text.size()) {
-      ssize_t n = pwrite(fd_, text.data() + done, text.size() - done, static_cast<off_t>(done));
-      if (n <= 0) return;
-      done += static_cast<std::size_t>(n);
-    }
+    return save_file_atomic(path_, text.data(), text.size());
   }
 
  private:
-  void read_all()
+  // A table another user could have written is not believed.
+  bool read_all()
   {
+    int fd = open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    struct stat st {};
+    bool trusted = fstat(fd, &st) == 0 && st.st_uid == getuid() && (st.st_mode & 022) == 0;
+    close(fd);
+    if (!trusted) return false;
     std::string text;
-    char buf[4096];
-    off_t at = 0;
-    for (;;) {
-      ssize_t n = pread(fd_, buf, sizeof buf, at);
-      if (n <= 0) break;
-      text.append(buf, static_cast<std::size_t>(n));
-      at += n;
-    }
+    if (read_store_file(path_, text, max_table_size, nullptr) == STORE_UNREADABLE) return false;
     std::size_t pos = 0;
     while (pos < text.size()) {
       std::size_t end = text.find('\n', pos);
@@ -116,13 +101,17 @@ class TABLE {
       unsigned atom = 0, refs = 0;
       int used = 0;
       if (std::sscanf(line.c_str(), "%x %u %n", &atom, &refs, &used) < 2 || used <= 0) continue;
-      if (atom < first_string_atom || atom > 0xFFFF || refs == 0) continue;
+      if (atom < first_string_atom || atom > 0xFFFF || refs == 0 || find(static_cast<ATOM>(atom))) continue;
       std::string name = line.substr(static_cast<std::size_t>(used));
       if (name.empty() || name.size() > max_atom_name) continue;
       entries.push_back(ENTRY{static_cast<ATOM>(atom), refs, name});
     }
+    return true;
   }
-  int fd_ = -1;
+
+  std::string path_;
+  std::optional<STORE_LOCK> lock_;
+  bool ok_ = false;
 };
 
 // "#123" and MAKEINTATOM values name integer atoms, which need no table.
@@ -140,7 +129,17 @@ bool integer_atom(LPCSTR name, ATOM* out)
   return true;
 }
 
-bool valid_name(LPCSTR name) { return name && (IS_INTRESOURCE(name) || (*name && std::strlen(name) <= max_atom_name)); }
+// A name is one line of the table: control characters (a newline above all) would let it
+// write entries of its own.
+bool valid_name(LPCSTR name)
+{
+  if (!name) return false;
+  if (IS_INTRESOURCE(name)) return true;
+  std::size_t n = 0;
+  for (const char* p = name; *p; p++, n++)
+    if (static_cast<unsigned char>(*p) < 0x20 || *p == 0x7F) return false;
+  return n > 0 && n <= max_atom_name;
+}
 }  // namespace
 
 ATOM GlobalAddAtom(LPCSTR name)
@@ -167,7 +166,10 @@ ATOM GlobalAddAtom(LPCSTR name)
     }
     t.entries.push_back(ENTRY{a, 1, name});
   }
-  t.write_all();
+  if (!t.write_all()) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   return a;
 }
 
@@ -191,7 +193,10 @@ ATOM GlobalDeleteAtom(ATOM atom)
   for (std::size_t i = 0; i < t.entries.size(); ++i) {
     if (t.entries[i].atom != atom) continue;
     if (--t.entries[i].refs == 0) t.entries.erase(t.entries.begin() + static_cast<std::ptrdiff_t>(i));
-    t.write_all();
+    if (!t.write_all()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return atom;
+    }
     return 0;
   }
   SetLastError(ERROR_INVALID_HANDLE);
