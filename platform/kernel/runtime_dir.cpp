@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,22 +16,22 @@ std::string dir_cache;
 std::string dir_error;
 bool resolved = false;
 
-// A directory that is ours and private, made when missing.
+// A directory that is ours and private, made when missing; otherwise what is wrong with it.
 bool private_dir(const std::string& path, std::string* why)
 {
   struct stat st {};
   if (lstat(path.c_str(), &st) != 0) {
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-      *why = "cannot create " + path + ": " + std::strerror(errno);
+      *why = path + " cannot be made (" + std::strerror(errno) + ")";
       return false;
     }
     if (lstat(path.c_str(), &st) != 0) {
-      *why = "cannot read " + path;
+      *why = path + " cannot be read (" + std::strerror(errno) + ")";
       return false;
     }
   }
   if (!S_ISDIR(st.st_mode)) {
-    *why = path + " is not a directory";
+    *why = path + " is not a folder";
     return false;
   }
   if (st.st_uid != getuid()) {
@@ -42,6 +43,15 @@ bool private_dir(const std::string& path, std::string* why)
     return false;
   }
   return true;
+}
+
+// The parent of the fallback folder: $TMPDIR when it names one, else /tmp.
+std::string temp_parent()
+{
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = tmp && tmp[0] == '/' ? tmp : "/tmp";
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  return base;
 }
 
 void resolve()
@@ -60,12 +70,17 @@ void resolve()
       }
     }
   }
-  std::string tmp = "/tmp/talo-" + std::to_string(getuid());
-  if (private_dir(tmp, &why)) {
-    dir_cache = tmp + "/";
+  std::string fallback = temp_parent() + "/talo-" + std::to_string(getuid());
+  if (private_dir(fallback, &why)) {
+    dir_cache = fallback + "/";
     return;
   }
-  dir_error = why;
+  // Without the folder, atoms and finding other programs' windows cannot work: say so once,
+  // rather than have them fail without a word.
+  dir_error = "The runtime folder " + why +
+              "; TALO cannot share atoms with other programs or find their windows. Remove that folder, or set "
+              "XDG_RUNTIME_DIR (or TMPDIR) to a folder of your own, and start TALO again.";
+  std::fprintf(stderr, "%s\n", dir_error.c_str());
 }
 }  // namespace
 

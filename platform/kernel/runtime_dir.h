@@ -1,7 +1,8 @@
 // The per-user runtime directory that holds what this user's processes share
 // (global atoms, the window registry, DDE sockets, lock files): $XDG_RUNTIME_DIR
-// when it is set and ours, else /tmp/talo-<uid> made with mode 0700. A
-// directory that belongs to another user, or that others may write, is refused.
+// when it is set and ours, else talo-<uid> in $TMPDIR (or /tmp) made with mode
+// 0700. A directory that belongs to another user, or that others may write, is
+// refused, with a message on the standard error that names it.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/base/constants.h"
@@ -79,6 +80,61 @@ TEST_F(KERNEL_TEST, AtomsAreCountedAndCaseBlind)
   EXPECT_EQ(GlobalAddAtom("#123"), 123);
   EXPECT_EQ(GlobalAddAtom(""), 0);
   EXPECT_EQ(GlobalAddAtom(std::string(300, 'x').c_str()), 0);
+}
+
+// A name is one line of the table: one with a line break in it must not forge entries.
+TEST_F(KERNEL_TEST, AtomNamesWithControlCharactersAreRefused)
+{
+  for (const char* name : {"A\nC001 5 FORGED", "tab\there", "bell\x07", "rubout\x7F"}) {
+    EXPECT_EQ(GlobalAddAtom(name), 0) << name;
+    EXPECT_EQ(GlobalFindAtom(name), 0) << name;
+  }
+  EXPECT_EQ(GlobalFindAtom("FORGED"), 0);
+  ATOM a = GlobalAddAtom("Plain name, with spaces");
+  ASSERT_NE(a, 0);
+  std::ifstream in(runtime_dir() + "atoms");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "C000 1 Plain name, with spaces\n");
+  GlobalDeleteAtom(a);
+}
+
+TEST_F(KERNEL_TEST, AFallbackFolderOfAnotherUserIsRefusedWithAMessage)
+{
+  const char* old_xdg = std::getenv("XDG_RUNTIME_DIR");
+  const char* old_tmp = std::getenv("TMPDIR");
+  std::string saved_xdg = old_xdg ? old_xdg : "", saved_tmp = old_tmp ? old_tmp : "";
+  unsetenv("XDG_RUNTIME_DIR");
+  std::string tmp = dir + "/tmp";
+  mkdir(tmp.c_str(), 0700);
+  setenv("TMPDIR", tmp.c_str(), 1);
+  std::string fallback = tmp + "/talo-" + std::to_string(getuid());
+  set_runtime_dir_for_tests("");
+  EXPECT_EQ(runtime_dir(), fallback + "/");  // TMPDIR is the fallback's parent
+
+  // Made beforehand by someone else (or, run unprivileged, a file in its place).
+  rmdir(fallback.c_str());
+  if (getuid() == 0) {
+    mkdir(fallback.c_str(), 0700);
+    ASSERT_EQ(chown(fallback.c_str(), 65534, 65534), 0);
+  } else {
+    std::ofstream(fallback) << "x";
+  }
+  testing::internal::CaptureStderr();
+  set_runtime_dir_for_tests("");
+  std::string message = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(runtime_dir().empty());
+  EXPECT_NE(message.find(fallback), std::string::npos) << message;
+  EXPECT_NE(message.find("XDG_RUNTIME_DIR"), std::string::npos) << message;
+  std::string error;
+  runtime_dir(&error);
+  EXPECT_EQ(error + "\n", message);
+  EXPECT_EQ(GlobalAddAtom("QX_MACRO_ABORT"), 0);
+
+  if (old_xdg) setenv("XDG_RUNTIME_DIR", saved_xdg.c_str(), 1);
+  if (old_tmp)
+    setenv("TMPDIR", saved_tmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 TEST_F(KERNEL_TEST, AtomAddedByAnEndedProcessIsStillThere)
