@@ -14,16 +14,6 @@
 
 namespace {
 
-struct ENTRY {
-  std::string key;
-  std::string value;
-};
-
-struct SECTION {
-  std::string name;
-  std::vector<ENTRY> entries;
-};
-
 // The regional settings as Windows sets them up for English (United States).
 struct DEFAULT_SETTING {
   const char* key;
@@ -63,11 +53,44 @@ std::string file_path(LPCSTR file)
   return profile_folder() + "/" + file;
 }
 
-// Lines before the first heading belong to no section and are kept as they are.
-struct PROFILE {
-  std::vector<std::string> preamble;
-  std::vector<SECTION> sections;
+enum LINEKIND { LINE_OTHER, LINE_HEADING, LINE_ENTRY };
+
+// One line of the file as it is: a write replaces or inserts whole lines and keeps the
+// bytes of every other line, comments, blanks and line ends included.
+struct LINE {
+  std::string text;  // without its line end
+  std::string end;   // "\n", "\r\n", or "" for a last line without one
+  LINEKIND kind = LINE_OTHER;
+  std::string name;   // of a heading or an entry's key
+  std::string value;  // of an entry
 };
+
+struct PROFILE {
+  std::vector<LINE> lines;
+  std::string tail;             // from the end-of-file mark on: kept, never read
+  std::string line_end = "\n";  // the file's own
+};
+
+void classify(LINE& line, bool in_section)
+{
+  std::string t = trim(line.text);
+  line.kind = LINE_OTHER;
+  if (t.empty() || t[0] == ';') return;
+  if (t[0] == '[') {
+    std::size_t close = t.find(']');
+    line.kind = LINE_HEADING;
+    line.name = trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    return;
+  }
+  // Lines before the first heading belong to no section.
+  if (!in_section) return;
+  std::size_t eq = t.find('=');
+  line.kind = LINE_ENTRY;
+  line.name = trim(t.substr(0, eq));
+  line.value = eq == std::string::npos ? std::string() : trim(t.substr(eq + 1));
+  if (line.value.size() >= 2 && line.value.front() == '"' && line.value.back() == '"')
+    line.value = line.value.substr(1, line.value.size() - 2);
+}
 
 PROFILE load(const std::string& path)
 {
@@ -76,32 +99,30 @@ PROFILE load(const std::string& path)
   if (!in) return p;
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::size_t eof = text.find('\x1A');
-  if (eof != std::string::npos) text.resize(eof);
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string t = trim(line);
-    if (t.empty() || t[0] == ';') {
-      if (p.sections.empty()) p.preamble.push_back(line);
-      continue;
+  if (eof != std::string::npos) {
+    p.tail = text.substr(eof);
+    text.resize(eof);
+  }
+  if (text.find("\r\n") != std::string::npos) p.line_end = "\r\n";
+  bool in_section = false;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t nl = text.find('\n', at);
+    LINE line;
+    if (nl == std::string::npos) {
+      line.text = text.substr(at);
+      at = text.size();
+    } else {
+      line.text = text.substr(at, nl - at);
+      line.end = "\n";
+      at = nl + 1;
     }
-    if (t[0] == '[') {
-      std::size_t close = t.find(']');
-      p.sections.push_back({trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1)), {}});
-      continue;
+    if (!line.end.empty() && !line.text.empty() && line.text.back() == '\r') {
+      line.text.pop_back();
+      line.end = "\r\n";
     }
-    if (p.sections.empty()) {
-      p.preamble.push_back(line);
-      continue;
-    }
-    std::size_t eq = t.find('=');
-    ENTRY e;
-    e.key = trim(t.substr(0, eq));
-    if (eq != std::string::npos) e.value = trim(t.substr(eq + 1));
-    if (e.value.size() >= 2 && e.value.front() == '"' && e.value.back() == '"')
-      e.value = e.value.substr(1, e.value.size() - 2);
-    p.sections.back().entries.push_back(e);
+    classify(line, in_section);
+    in_section = in_section || line.kind == LINE_HEADING;
+    p.lines.push_back(std::move(line));
   }
   return p;
 }
@@ -109,20 +130,34 @@ PROFILE load(const std::string& path)
 bool save(const std::string& path, const PROFILE& p)
 {
   std::string text;
-  for (const auto& l : p.preamble) text += l + "\n";
-  for (const auto& s : p.sections) {
-    text += "[" + s.name + "]\n";
-    for (const auto& e : s.entries) text += e.key + "=" + e.value + "\n";
-  }
+  for (const LINE& l : p.lines) text += l.text + l.end;
+  text += p.tail;
   return save_file_atomic(path, text.data(), text.size());
 }
 
-const ENTRY* find_entry(const PROFILE& p, LPCSTR section, LPCSTR key)
+// The line index of the first heading of that name, or -1.
+long find_section(const PROFILE& p, LPCSTR section)
 {
-  for (const auto& s : p.sections)
-    if (same(s.name, section))
-      for (const auto& e : s.entries)
-        if (same(e.key, key)) return &e;
+  for (std::size_t i = 0; i < p.lines.size(); i++)
+    if (p.lines[i].kind == LINE_HEADING && same(p.lines[i].name, section)) return static_cast<long>(i);
+  return -1;
+}
+
+// The line after the last of the section that starts at the heading.
+std::size_t section_end(const PROFILE& p, std::size_t heading)
+{
+  std::size_t i = heading + 1;
+  while (i < p.lines.size() && p.lines[i].kind != LINE_HEADING) i++;
+  return i;
+}
+
+const LINE* find_entry(const PROFILE& p, LPCSTR section, LPCSTR key)
+{
+  for (std::size_t h = 0; h < p.lines.size(); h++) {
+    if (p.lines[h].kind != LINE_HEADING || !same(p.lines[h].name, section)) continue;
+    for (std::size_t i = h + 1, end = section_end(p, h); i < end; i++)
+      if (p.lines[i].kind == LINE_ENTRY && same(p.lines[i].name, key)) return &p.lines[i];
+  }
   return nullptr;
 }
 
@@ -149,7 +184,7 @@ bool lookup(LPCSTR section, LPCSTR key, LPCSTR file, std::string& value)
 {
   if (!section || !key) return false;
   PROFILE p = load(file_path(file));
-  if (const ENTRY* e = find_entry(p, section, key)) {
+  if (const LINE* e = find_entry(p, section, key)) {
     value = e->value;
     return true;
   }
@@ -174,37 +209,52 @@ UINT leading_number(const std::string& text, int def)
   return negative ? 0u - n : n;
 }
 
+// Puts a line before index at, ending as the file's lines end; a last line without its
+// end gets one first.
+void insert_line(PROFILE& p, std::size_t at, const std::string& text)
+{
+  if (at > 0 && p.lines[at - 1].end.empty()) p.lines[at - 1].end = p.line_end;
+  LINE line;
+  line.text = text;
+  line.end = p.line_end;
+  classify(line, true);
+  p.lines.insert(p.lines.begin() + static_cast<long>(at), std::move(line));
+}
+
 BOOL write(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
 {
   if (!section) return FALSE;
   std::string path = file_path(file);
   PROFILE p = load(path);
-  SECTION* target = nullptr;
-  for (std::size_t i = 0; i < p.sections.size(); i++)
-    if (same(p.sections[i].name, section)) {
-      if (!key) {
-        p.sections.erase(p.sections.begin() + static_cast<long>(i));
-        return save(path, p) ? TRUE : FALSE;
-      }
-      target = &p.sections[i];
-      break;
-    }
-  if (!key) return TRUE;
-  if (!target) {
-    if (!value) return TRUE;
-    p.sections.push_back({section, {}});
-    target = &p.sections.back();
+  long heading = find_section(p, section);
+  if (heading < 0) {
+    if (!key || !value) return TRUE;
+    insert_line(p, p.lines.size(), "[" + std::string(section) + "]");
+    insert_line(p, p.lines.size(), std::string(key) + "=" + value);
+    return save(path, p) ? TRUE : FALSE;
   }
-  auto& entries = target->entries;
-  for (std::size_t i = 0; i < entries.size(); i++)
-    if (same(entries[i].key, key)) {
-      if (value)
-        entries[i].value = value;
-      else
-        entries.erase(entries.begin() + static_cast<long>(i));
-      return save(path, p) ? TRUE : FALSE;
+  auto h = static_cast<std::size_t>(heading);
+  std::size_t end = section_end(p, h);
+  if (!key) {
+    p.lines.erase(p.lines.begin() + static_cast<long>(h), p.lines.begin() + static_cast<long>(end));
+    return save(path, p) ? TRUE : FALSE;
+  }
+  std::size_t last_entry = h;
+  for (std::size_t i = h + 1; i < end; i++) {
+    LINE& line = p.lines[i];
+    if (line.kind != LINE_ENTRY) continue;
+    last_entry = i;
+    if (!same(line.name, key)) continue;
+    if (value) {
+      line.text = line.name + "=" + value;
+      classify(line, true);
+    } else {
+      p.lines.erase(p.lines.begin() + static_cast<long>(i));
     }
-  if (value) entries.push_back({key, value});
+    return save(path, p) ? TRUE : FALSE;
+  }
+  if (!value) return TRUE;
+  insert_line(p, last_entry + 1, std::string(key) + "=" + value);
   return save(path, p) ? TRUE : FALSE;
 }
 

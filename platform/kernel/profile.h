@@ -16,8 +16,9 @@ DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWO
 // The leading decimal number of the value; the default when there is no
 // value or it does not start with a digit.
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int def);
-// A null value removes the key, a null key the whole section. Written
-// atomically; false when the file could not be written.
+// A null value removes the key, a null key the whole section. The write
+// changes, adds or removes that one line (a section: its lines) and keeps every
+// other byte of the file. Written atomically; false when it could not be written.
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size, LPCSTR file);

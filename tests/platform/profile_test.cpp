@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/support/config_home.h"
@@ -80,7 +81,62 @@ TEST_F(ProfileTest, ReadsFilesWrittenElsewhere)
   std::ifstream in(file);
   std::string first;
   std::getline(in, first);
-  EXPECT_EQ(first, "; comment");  // what was there is kept
+  EXPECT_EQ(first, "; comment\r");  // what was there is kept, its line end too
+}
+
+// A write changes the one line it writes (or adds or takes away); every other byte of the
+// file stays as it was: quotes, blanks, comments, line ends and what follows the end mark.
+TEST_F(ProfileTest, AWriteChangesOnlyTheLineItWrites)
+{
+  const std::string dos =
+      "; settings\r\n"
+      "[Paths]\r\n"
+      "Path=\" C:\\TALO \"\r\n"
+      "\r\n"
+      "; the window title\r\n"
+      "Title=\"\"quoted\"\"\r\n"
+      "Count=1\r\n"
+      "\r\n"
+      "[Other]\r\n"
+      "k = v\r\n";
+  const std::string unix_cut = "[A]\nx=1";
+  const std::string with_mark = "[A]\nx=1\n\x1A[B]\nold\n";
+  struct CASE {
+    const char* name;
+    const std::string& before;
+    const char* section;
+    const char* key;
+    const char* value;
+    std::string after;
+  } cases[] = {
+      {"replace", dos, "paths", "COUNT", "2",
+       [&] {
+         std::string t = dos;
+         return t.replace(t.find("Count=1"), 7, "Count=2");
+       }()},
+      {"add to a section", dos, "Paths", "New", "x",
+       [&] {
+         std::string t = dos;
+         return t.insert(t.find("\r\n\r\n[Other]") + 2, "New=x\r\n");
+       }()},
+      {"remove a key", dos, "Other", "k", nullptr, dos.substr(0, dos.size() - 7)},
+      {"new section", dos, "Fresh", "a", "b", dos + "[Fresh]\r\na=b\r\n"},
+      {"remove a section", dos, "other", nullptr, nullptr, dos.substr(0, dos.find("[Other]"))},
+      {"last line without its end", unix_cut, "A", "y", "2", "[A]\nx=1\ny=2\n"},
+      {"before the end mark", with_mark, "B", "k", "v", "[A]\nx=1\n[B]\nk=v\n\x1A[B]\nold\n"},
+  };
+  std::string file = dir + "/keep.ini";
+  for (const CASE& c : cases) {
+    std::ofstream(file, std::ios::binary) << c.before;
+    ASSERT_TRUE(WritePrivateProfileString(c.section, c.key, c.value, file.c_str())) << c.name;
+    std::ifstream in(file, std::ios::binary);
+    std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, c.after) << c.name;
+    if (&c.before == &dos) {
+      EXPECT_EQ(get("Paths", "Path", file.c_str()), " C:\\TALO ") << c.name;
+      EXPECT_EQ(get("Paths", "Title", file.c_str()), "\"quoted\"") << c.name;
+    }
+  }
 }
 
 }  // namespace
