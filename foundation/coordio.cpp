@@ -2,7 +2,6 @@
 
 #include "foundation/coord.h"
 
-std::int32_t file_unit_factor = 1;
 std::int16_t rotation_precision = 1;
 std::int32_t legacy_x_factor = 1;
 std::int32_t legacy_y_factor = -1;
@@ -10,7 +9,10 @@ std::int32_t legacy_rotation_factor = -10;
 
 namespace {
 
-std::int32_t scaled(std::int32_t v) { return coord::clamp(std::int64_t(v) * file_unit_factor / program_unit_divisor); }
+std::int32_t scaled(std::int32_t v, std::int32_t factor)
+{
+  return coord::clamp(std::int64_t(v) * factor / program_unit_divisor);
+}
 
 }  // namespace
 
@@ -18,7 +20,7 @@ void read_point(IPOINT& point, STREAM& stream)
 {
   std::int32_t x = read_int32(stream, "a point record");
   std::int32_t y = read_int32(stream, "a point record");
-  point = {scaled(x), scaled(y)};
+  point = {scaled(x, file_unit_factor), scaled(y, file_unit_factor)};
 }
 
 void read_box(IBOX& box, STREAM& stream)
@@ -37,6 +39,33 @@ PLACEMENT& read_placement(PLACEMENT& placement, STREAM& stream)
   p.rotation = read_int16(stream, "a placement record");
   p.mirror = static_cast<std::uint16_t>(read_int16(stream, "a placement record"));
   p.rescale(file_unit_factor, program_unit_divisor);
+  placement = p;
+  return placement;
+}
+
+void read_point(IPOINT& point, RECREADER& in)
+{
+  std::int32_t x = in.i32("point");
+  std::int32_t y = in.i32("point");
+  point = {scaled(x, in.unit_factor()), scaled(y, in.unit_factor())};
+}
+
+void read_box(IBOX& box, RECREADER& in)
+{
+  IPOINT a, b;
+  read_point(a, in);
+  read_point(b, in);
+  box = IBOX(a, b);
+}
+
+PLACEMENT& read_placement(PLACEMENT& placement, RECREADER& in)
+{
+  PLACEMENT p;
+  p.origin.x = in.i32("placement");
+  p.origin.y = in.i32("placement");
+  p.rotation = in.i16("placement");
+  p.mirror = in.u16("placement");
+  p.rescale(in.unit_factor(), program_unit_divisor);
   placement = p;
   return placement;
 }

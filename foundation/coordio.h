@@ -8,11 +8,22 @@
 #include "foundation/ibox.h"
 #include "foundation/ipoint.h"
 #include "foundation/placement.h"
+#include "foundation/recreader.h"
 #include "foundation/stream.h"
 
-// Design units per unit of the file being read; a reader sets it from its
-// file before reading coordinates, and it stays until the next reader sets it.
-extern std::int32_t file_unit_factor;
+// Design units per unit of the file being read: the unit factor of the
+// current read context. A reader sets it from its file before reading
+// coordinates; a file read inside another (a library inside a design) has a
+// RECREADER of its own, so what it sets ends with it.
+struct FILEUNITFACTOR {
+  operator std::int32_t() const { return current_read_context().unit_factor; }
+  FILEUNITFACTOR& operator=(std::int32_t factor)
+  {
+    current_read_context().unit_factor = factor;
+    return *this;
+  }
+};
+inline FILEUNITFACTOR file_unit_factor;
 // The program's own unit scale.
 inline constexpr std::int32_t program_unit_divisor = 1;
 // Set at start, cleared by the editor before any design is read: while set,
@@ -28,6 +39,10 @@ extern std::int32_t legacy_rotation_factor;  // -10
 void read_point(IPOINT& point, STREAM& stream);
 void read_box(IBOX& box, STREAM& stream);
 PLACEMENT& read_placement(PLACEMENT& placement, STREAM& stream);
+// The same records through a record reader, scaled by its own unit factor.
+void read_point(IPOINT& point, RECREADER& in);
+void read_box(IBOX& box, RECREADER& in);
+PLACEMENT& read_placement(PLACEMENT& placement, RECREADER& in);
 void write_point(const IPOINT& point, STREAM& stream);
 void write_box(const IBOX& box, STREAM& stream);
 void write_placement(const PLACEMENT& placement, STREAM& stream);

@@ -20,9 +20,14 @@ const char* left_text(std::int64_t n, char (&buffer)[48])
   return buffer;
 }
 
+READCONTEXT program_context;
+READCONTEXT* current_context = &program_context;
+
 int prefix_width(RECPREFIX prefix) { return prefix == PREFIX16_WHOLE || prefix == PREFIX16_BODY ? 2 : 4; }
 
 }  // namespace
+
+READCONTEXT& current_read_context() { return *current_context; }
 
 const char* group_digits(std::int64_t value, char (&buffer)[32])
 {
@@ -40,8 +45,10 @@ const char* group_digits(std::int64_t value, char (&buffer)[32])
   return buffer;
 }
 
-RECREADER::RECREADER(STREAM& stream, const char* file) : stream_(&stream), file_(file ? file : stream.name())
+RECREADER::RECREADER(STREAM& stream, const char* file)
+    : stream_(&stream), file_(file ? file : stream.name()), previous_context_(current_context)
 {
+  current_context = &context_;
   std::int64_t here = stream.tell();
   std::int64_t end = -1;
   if (here >= 0) {
@@ -57,10 +64,17 @@ RECREADER::RECREADER(STREAM& stream, const char* file) : stream_(&stream), file_
 }
 
 RECREADER::RECREADER(const void* data, std::int64_t size, const char* file, std::int64_t base)
-    : block_(static_cast<const std::uint8_t*>(data)), base_(base), position_(base), file_(file)
+    : block_(static_cast<const std::uint8_t*>(data)),
+      base_(base),
+      position_(base),
+      file_(file),
+      previous_context_(current_context)
 {
+  current_context = &context_;
   frames_.push_back({nullptr, -1, base, base + (size > 0 ? size : 0)});
 }
+
+RECREADER::~RECREADER() { current_context = previous_context_; }
 
 // --- Messages
 

@@ -53,11 +53,17 @@ using CANCELHOOK = int (*)(void* data);
 // What one read of one file carries with it, so that a file read inside
 // another (a library inside a design) keeps its own.
 struct READCONTEXT {
-  // Design units per unit of the file; the coordinate readers scale by it.
+  // Design units per unit of the file; the coordinate readers scale by it
+  // (file_unit_factor in foundation/coordio.h names the current one).
   std::int32_t unit_factor = 1;
   CANCELHOOK cancel = nullptr;
   void* cancel_data = nullptr;
 };
+
+// The context of the newest RECREADER alive, else the program's own. Each
+// reader makes its context current for its lifetime (readers are scoped, so
+// they end newest first); the one before it is current again when it ends.
+READCONTEXT& current_read_context();
 
 class RECREADER {
  public:
@@ -68,6 +74,7 @@ class RECREADER {
   // Over size bytes at data (kept by the caller); base is the offset of
   // data[0] in its file, for messages.
   RECREADER(const void* data, std::int64_t size, const char* file, std::int64_t base = 0);
+  ~RECREADER();
   RECREADER(const RECREADER&) = delete;
   RECREADER& operator=(const RECREADER&) = delete;
 
@@ -170,6 +177,7 @@ class RECREADER {
   std::vector<FRAME> frames_;
   std::vector<std::uint8_t> scratch_;
   READCONTEXT context_;
+  READCONTEXT* previous_context_;
 };
 
 // 4312 as "4,312", for offsets and counts in messages; the text is buffer.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "foundation/errtrap.h"
 #include "foundation/memstream.h"
@@ -152,6 +153,42 @@ TEST_F(CoordioTest, PlacementTextForm)
   EXPECT_EQ(p, (PLACEMENT{{-12, 34}, -900, 2}));
   EXPECT_EQ(p.read_text(f), 0);  // nothing left
   std::fclose(f);
+}
+
+}  // namespace
+
+namespace {
+
+// A library read inside a design read sets its own factor; the design's is
+// untouched when the library's reader ends, and so is the program's.
+TEST_F(CoordioTest, EachReaderKeepsItsOwnUnitFactor)
+{
+  MEMSTREAM points;
+  write_point({2, 3}, points);
+  write_point({2, 3}, points);
+  write_placement(PLACEMENT{{1, 1}, 90, 0}, points);
+  const std::vector<unsigned char> bytes(points.buffer(), points.buffer() + points.size());
+  {
+    RECREADER design(bytes.data(), static_cast<std::int64_t>(bytes.size()), "TEST.DSN");
+    file_unit_factor = 254;
+    IPOINT p;
+    read_point(p, design);
+    EXPECT_EQ(p, (IPOINT{508, 762}));
+    {
+      RECREADER library(bytes.data(), static_cast<std::int64_t>(bytes.size()), "PARTS.LIB");
+      EXPECT_EQ(std::int32_t(file_unit_factor), 1) << "a new reader starts from the default";
+      file_unit_factor = 10;
+      read_point(p, library);
+      EXPECT_EQ(p, (IPOINT{20, 30}));
+    }
+    EXPECT_EQ(std::int32_t(file_unit_factor), 254);
+    read_point(p, design);
+    EXPECT_EQ(p, (IPOINT{508, 762}));
+    PLACEMENT pl;
+    read_placement(pl, design);
+    EXPECT_EQ(pl.origin, (IPOINT{254, 254}));
+  }
+  EXPECT_EQ(std::int32_t(file_unit_factor), 1);
 }
 
 }  // namespace
