@@ -145,8 +145,8 @@ def main(platform_dir, winframe_dir):
     check = ['......#', '.....##', '#...###', '##.###.', '#####..', '.###...', '..#....']
     solid = [[0 if c == '#' else 1 for c in r] for r in check]
     light = [[0 if c == '#' and (x + y) % 2 == 0 else 1 for x, c in enumerate(r)] for y, r in enumerate(check)]
-    write(winframe_dir, 'solidchk.bmp', bmp_file(7, 7, solid))
-    write(winframe_dir, 'lightchk.bmp', bmp_file(7, 7, light))
+    write(platform_dir, 'solidchk.bmp', bmp_file(7, 7, solid))
+    write(platform_dir, 'lightchk.bmp', bmp_file(7, 7, light))
     smallx = ['##....##', '.##..##.', '..####..', '...##...', '..####..', '.##..##.', '##....##']
     write(winframe_dir, 'smallx.bmp', bmp_file(8, 7, [[0 if c == '#' else 1 for c in r] for r in smallx]))
     blue, dark = (0, 0, 160), (0, 0, 80)

@@ -21,18 +21,8 @@ void sunken_box(HDC dc, const RECT& r, HBRUSH brush)
     RECT inside = inside_of(r);
     FillRect(dc, &inside, brush);
   }
-  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  HPEN highlight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HGDIOBJ old = SelectObject(dc, shadow);
-  MoveToEx(dc, r.left, r.bottom, nullptr);
-  LineTo(dc, r.left, r.top);
-  LineTo(dc, r.right, r.top);
-  SelectObject(dc, highlight);
-  LineTo(dc, r.right, r.bottom);
-  LineTo(dc, r.left - 1, r.bottom);
-  SelectObject(dc, old);
-  DeleteObject(shadow);
-  DeleteObject(highlight);
+  draw_bevel_ring(dc, RECT{r.left, r.top, r.right + 1, r.bottom + 1}, GetSysColor(COLOR_BTNSHADOW),
+                  GetSysColor(COLOR_BTNHIGHLIGHT));
 }
 
 HFONT status_font()

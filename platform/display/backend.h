@@ -54,6 +54,7 @@ struct BACKEND_WINDOW {
   DWORD style = 0;
   DWORD ex_style = 0;
   HWND owner = nullptr;  // top-level owner, or null
+  bool dialog = false;   // a dialog: the window manager may treat it as one
 };
 
 class DISPLAY_BACKEND {
@@ -81,6 +82,11 @@ class DISPLAY_BACKEND {
   // Shape over the given top-level window; null shape hides the pointer.
   virtual void set_cursor(HWND hwnd, const CURSOR_SHAPE* shape) = 0;
   virtual void beep() {}
+  // The window's icon: ARGB pixels, top row first; null pixels for none.
+  virtual void set_icon(HWND hwnd, int width, int height, const DWORD* argb)
+  {
+    (void)hwnd, (void)width, (void)height, (void)argb;
+  }
   // The clipboard's contents changed: the backend offers them to other
   // programs (display_clipboard_types/bytes below give them out).
   virtual void offer_clipboard() {}

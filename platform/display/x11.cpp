@@ -215,6 +215,11 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XSetWMNormalHints(dpy, id, &size);
 
     XSetWMProtocols(dpy, id, &wm_delete_window, 1);
+    if (bw.dialog) {
+      Atom type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+      XChangeProperty(dpy, id, XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&type), 1);
+    }
     if (bw.owner) {
       auto owner = windows.find(bw.owner);
       if (owner != windows.end()) XSetTransientForHint(dpy, id, owner->second.id);
@@ -269,6 +274,26 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     std::string utf8 = latin1_to_utf8(title);
     XChangeProperty(dpy, w->id, net_wm_name, utf8_string, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8.data()), static_cast<int>(utf8.size()));
+  }
+
+  void set_icon(HWND hwnd, int width, int height, const DWORD* argb) override
+  {
+    XWIN* w = find(hwnd);
+    if (!w) return;
+    Atom icon = XInternAtom(dpy, "_NET_WM_ICON", False);
+    if (!argb || width <= 0 || height <= 0) {
+      XDeleteProperty(dpy, w->id, icon);
+      return;
+    }
+    // Format 32 properties travel as longs.
+    std::vector<unsigned long> data;
+    data.reserve(2 + static_cast<std::size_t>(width) * height);
+    data.push_back(static_cast<unsigned long>(width));
+    data.push_back(static_cast<unsigned long>(height));
+    for (int i = 0; i < width * height; ++i) data.push_back(argb[i]);
+    XChangeProperty(dpy, w->id, icon, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+    XFlush(dpy);
   }
 
   void set_size_hints(HWND hwnd, SIZE min_client, SIZE max_client) override

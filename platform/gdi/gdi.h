@@ -475,3 +475,52 @@ int EnumFontFamilies(HDC dc, LPCSTR family, FONTENUMPROC proc, LPARAM data);
 // ---- system colours (the colours themselves come from the window manager)
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
+
+// ---- 3D painters: one look for the stock controls, the frame's panes, the
+// message boxes and the framework's painters, from the system colours
+// (COLOR_3DDKSHADOW, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_3DLIGHT, COLOR_BTNHIGHLIGHT).
+// A ring on the edge of `box` (right and bottom exclusive): the top and left
+// edges in one colour, the right and bottom edges (with the top-right and
+// bottom-left corners) in the other.
+void draw_bevel_ring(HDC dc, const RECT& box, COLORREF top_left, COLORREF bottom_right);
+// The client edge of a control: two sunken rings on the edge of `box`.
+void draw_sunken_edge(HDC dc, const RECT& box);
+// The bevel of a push button's face on the edge of `box`: raised or pressed;
+// `two_pixel` the two-ring form.
+void draw_button_bevel_rings(HDC dc, const RECT& box, bool pressed, bool two_pixel);
+// The 3D diamond of a radio button through the midpoints of the box's edges.
+void draw_bevel_diamond(HDC dc, const RECT& box, HBRUSH fill);
+// Text drawn as disabled in the new look: the highlight colour at (x, y), the
+// shadow colour one pixel up and left over it. `format` as DrawText's, in `box`.
+void draw_embossed_text(HDC dc, const char* text, RECT box, UINT format);
+
+// A push button with a text face, over `box` of `dc` (the whole button).
+enum : UINT {
+  PUSH_PRESSED = 0x1,
+  PUSH_DEFAULT = 0x2,      // the two-pixel black frame of the default button
+  PUSH_FRAME = 0x4,        // a one-pixel black frame otherwise
+  PUSH_FOCUS = 0x8,        // the focus rectangle about the text
+  PUSH_DISABLED = 0x10,    // embossed text
+  PUSH_TWO_PIXEL = 0x20,   // the two-ring bevel
+  PUSH_KEEP_PLACE = 0x40,  // the face does not move while pressed
+};
+void draw_push_button(HDC dc, const RECT& box, const char* text, HFONT font, UINT look);
+// The black frame and the bevel of a push button (the face is drawn before).
+void draw_push_frame(HDC dc, const RECT& box, UINT look);
+
+// A check box or radio button face over `client`: box and mark, text, focus.
+struct CHECK_FACE {
+  bool radio = false;
+  int check = 0;  // 0, 1, 2 (indeterminate: drawn as checked on the face colour)
+  bool pressed = false;
+  bool enabled = true;
+  bool focus = false;
+  bool left_text = false;    // BS_LEFTTEXT: the box at the right
+  bool right_align = false;  // with BS_LEFTTEXT, style bit 0x40: the text against the box
+  bool emboss_disabled = true;
+  bool hide_disabled_mark = false;
+  bool no_focus_rect = false;
+  HBITMAP mark = nullptr;           // 7 x 7 monochrome: the enabled check mark
+  HBITMAP disabled_mark = nullptr;  // and the disabled one
+};
+void paint_check_face(HDC dc, const RECT& client, const char* text, HFONT font, const CHECK_FACE& face);

@@ -46,3 +46,24 @@ bool read_dialog_template(const BYTE* data, std::size_t size, DLGTEMPLATE_INFO& 
 // The stock class of an item: its ordinal's name ("BUTTON", "EDIT", "STATIC",
 // "LISTBOX", "SCROLLBAR", "COMBOBOX"), else its class name.
 std::string item_class_name(const DLGITEM_INFO& item);
+
+// Writes a dialog template field by field, as windres lays one out: the
+// header, then each item on a 4-byte boundary. Texts are 8-bit, each byte one
+// code unit. Used for dialogs made in code (message boxes) and by tests.
+class DLGTEMPLATE_WRITER {
+ public:
+  DLGTEMPLATE_WRITER(DWORD style, DWORD ex_style, short x, short y, short cx, short cy, const char* caption,
+                     WORD points = 0, const char* face = nullptr);
+  // `class_ordinal` 0x80-0x85, or 0 with `class_name`; a title ordinal (an
+  // icon's number) when `title` is null.
+  void item(DWORD style, DWORD ex_style, short x, short y, short cx, short cy, WORD id, WORD class_ordinal,
+            const char* class_name, const char* title, WORD title_ordinal = 0);
+  const std::vector<BYTE>& bytes();
+
+ private:
+  void u16(unsigned v);
+  void u32(DWORD v);
+  void text(const char* t);
+  std::vector<BYTE> out_;
+  WORD count_ = 0;
+};

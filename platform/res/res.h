@@ -29,6 +29,9 @@ constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;
 constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 
 inline const LPCSTR OBM_CLOSE = MAKEINTRESOURCE(32754);
+inline const LPCSTR OBM_CHECK = MAKEINTRESOURCE(32760);
+// The check mark of a disabled box (lighter), for the stock check boxes.
+inline const LPCSTR OBM_LIGHTCHECK = MAKEINTRESOURCE(32761);
 
 // One resource of a .res image: type and name each an ordinal or a name
 // (ordinal 0), the data inside the image.

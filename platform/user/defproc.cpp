@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -67,6 +68,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (r->bottom < r->top) r->bottom = r->top;
       return 0;
     }
+    case WM_SETICON:
+      return reinterpret_cast<LRESULT>(set_window_icon(hwnd, wParam, reinterpret_cast<HICON>(lParam)));
+    case WM_GETICON:
+      return reinterpret_cast<LRESULT>(window_icon(hwnd, wParam));
     case WM_NCHITTEST:
       return hit_test(w, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
     case WM_NCPAINT:
@@ -119,7 +124,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       if (!w) return TRUE;
       if (hit == HTERROR) {
         UINT mouse = HIWORD(static_cast<std::uintptr_t>(lParam));
-        if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) MessageBeep(0);
+        if (mouse == WM_LBUTTONDOWN || mouse == WM_RBUTTONDOWN || mouse == WM_MBUTTONDOWN) {
+          // A click on a window disabled by its popup brings the popup forward.
+          if (is_top(w))
+            for (HWND t : top_windows()) {
+              WND* o = wnd_from(t);
+              if (o && o->owner == hwnd && (o->style & WS_VISIBLE) && !(o->style & WS_DISABLED)) {
+                SetActiveWindow(t);
+                break;
+              }
+            }
+          MessageBeep(0);
+        }
         return FALSE;
       }
       if (hit == HTCLIENT && reinterpret_cast<HWND>(wParam) == hwnd) {

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/user/clipboard_image.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/wm.h"
 
 namespace {

@@ -1,7 +1,8 @@
-// MessageBox in its simplest form: a small modal window with the text and a
-// row of push buttons (Enter takes the default, Escape the cancel button, the
-// arrow keys and Tab move the default, a click takes a button). The program's
-// own alerts are forms; this box serves fatal errors and resource failures.
+// MessageBox: a dialog of the dialog manager with the stock controls: an
+// optional system icon, the text, and a row of push buttons (Enter takes the
+// focused or default button, Escape and the close box the cancel button, Tab
+// and the arrows move the focus, a click takes a button). The program's own
+// alerts are forms; this box serves fatal errors and resource failures.
 // On the headless display nobody could answer it: the text goes to the error
 // stream and the default button answers, unless a test asks for the box.
 #include <algorithm>
@@ -10,27 +11,28 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "platform/res/dlgtemplate.h"
+#include "platform/res/res.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
 auto& box_answer = wm_state.box_answer;
 auto& modal_when_headless = wm_state.modal_when_headless;
 
-constexpr const char* box_class = "TALO_MessageBox";
 constexpr int margin = 12;
 constexpr int button_w = 75;
 constexpr int button_h = 23;
 constexpr int button_gap = 8;
+constexpr int text_id = 0xFFFF;
+constexpr int icon_id = 0xFFFE;
+constexpr int icon_size = 32;
 
 struct BOX {
   std::string text;
   std::vector<int> buttons;
-  int current = 0;  // the default button, moved by the arrow keys
-  int cancel = -1;  // the button Escape and closing take, -1 for none
-  int result = 0;
-  RECT text_rect{};
-  int buttons_top = 0;
-  int buttons_left = 0;
+  int def = 0;      // index of the default button
+  int cancel = -1;  // index of the button Escape and closing take, -1 for none
 };
 
 std::vector<int> buttons_of(UINT type)
@@ -59,15 +61,15 @@ const char* label_of(int id)
     case IDCANCEL:
       return "Cancel";
     case IDABORT:
-      return "Abort";
+      return "&Abort";
     case IDRETRY:
-      return "Retry";
+      return "&Retry";
     case IDIGNORE:
-      return "Ignore";
+      return "&Ignore";
     case IDYES:
-      return "Yes";
+      return "&Yes";
     case IDNO:
-      return "No";
+      return "&No";
     default:
       return "";
   }
@@ -79,94 +81,86 @@ int default_index(UINT type, std::size_t count)
   return static_cast<int>(d < count ? d : 0);
 }
 
-RECT button_rect(const BOX& b, int i)
+LPCSTR icon_of(UINT type)
 {
-  int x = b.buttons_left + i * (button_w + button_gap);
-  return RECT{x, b.buttons_top, x + button_w, b.buttons_top + button_h};
-}
-
-BOX* box_of(HWND h) { return reinterpret_cast<BOX*>(GetWindowLongPtr(h, GWLP_USERDATA)); }
-
-void paint_box(HWND h, BOX& b)
-{
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(h, &ps);
-  if (dc) {
-    RECT client;
-    GetClientRect(h, &client);
-    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    HBRUSH frame = CreateSolidBrush(GetSysColor(COLOR_WINDOWFRAME));
-    FillRect(dc, &client, face);
-    HGDIOBJ old_font = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    RECT tr = b.text_rect;
-    DrawText(dc, b.text.c_str(), -1, &tr, DT_WORDBREAK | DT_NOPREFIX);
-    for (int i = 0; i < static_cast<int>(b.buttons.size()); ++i) {
-      RECT r = button_rect(b, i);
-      FrameRect(dc, &r, frame);
-      if (i == b.current) {
-        RECT inner = r;
-        InflateRect(&inner, -1, -1);
-        FrameRect(dc, &inner, frame);
-      }
-      DrawText(dc, label_of(b.buttons[static_cast<std::size_t>(i)]), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    }
-    SelectObject(dc, old_font);
-    DeleteObject(face);
-    DeleteObject(frame);
-  }
-  EndPaint(h, &ps);
-}
-
-LRESULT box_proc(HWND h, UINT m, WPARAM w, LPARAM l)
-{
-  BOX* b = box_of(h);
-  if (!b) return DefWindowProc(h, m, w, l);
-  int count = static_cast<int>(b->buttons.size());
-  switch (m) {
-    case WM_PAINT:
-      paint_box(h, *b);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_KEYDOWN:
-      if (w == VK_RETURN || w == VK_SPACE) {
-        b->result = b->buttons[static_cast<std::size_t>(b->current)];
-      } else if (w == VK_ESCAPE) {
-        if (b->cancel >= 0) b->result = b->buttons[static_cast<std::size_t>(b->cancel)];
-      } else if (w == VK_LEFT || w == VK_UP) {
-        b->current = (b->current + count - 1) % count;
-        InvalidateRect(h, nullptr, FALSE);
-      } else if (w == VK_RIGHT || w == VK_DOWN || w == VK_TAB) {
-        b->current = (b->current + 1) % count;
-        InvalidateRect(h, nullptr, FALSE);
-      }
-      return 0;
-    case WM_LBUTTONUP: {
-      POINT p{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
-      for (int i = 0; i < count; ++i) {
-        RECT r = button_rect(*b, i);
-        if (PtInRect(&r, p)) b->result = b->buttons[static_cast<std::size_t>(i)];
-      }
-      return 0;
-    }
-    case WM_CLOSE:
-      if (b->cancel >= 0) b->result = b->buttons[static_cast<std::size_t>(b->cancel)];
-      return 0;
+  switch (type & MB_ICONMASK) {
+    case MB_ICONHAND:
+      return IDI_HAND;
+    case MB_ICONQUESTION:
+      return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+      return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+      return IDI_ASTERISK;
     default:
-      return DefWindowProc(h, m, w, l);
+      return nullptr;
   }
 }
 
-bool ensure_class()
+// Sizes the box to its text (wrapped at a comfortable width) and places the
+// icon, the text and the centred row of buttons.
+void lay_out(HWND h, BOX& b)
 {
-  if (find_class(box_class)) return true;
-  WNDCLASS wc{};
-  wc.lpfnWndProc = box_proc;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = box_class;
-  return RegisterClass(&wc) != 0;
+  HWND text = GetDlgItem(h, text_id);
+  HWND icon = GetDlgItem(h, icon_id);
+  RECT tr{0, 0, 360, 0};
+  if (HDC dc = GetDC(text)) {
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessage(text, WM_GETFONT, 0, 0)));
+    DrawText(dc, b.text.c_str(), -1, &tr, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
+    SelectObject(dc, old);
+    ReleaseDC(text, dc);
+  }
+  int tw = tr.right - tr.left, th = tr.bottom - tr.top;
+  int icon_w = icon ? icon_size + margin : 0;
+  int count = static_cast<int>(b.buttons.size());
+  int row = count * button_w + (count - 1) * button_gap;
+  int client_w = std::max(icon_w + tw, row) + 2 * margin;
+  int body_h = std::max(th, icon ? icon_size : 0);
+  int client_h = body_h + 3 * margin + button_h;
+  if (icon) MoveWindow(icon, margin, margin, icon_size, icon_size, FALSE);
+  MoveWindow(text, margin + icon_w, margin + (body_h - th) / 2, tw, th, FALSE);
+  int left = (client_w - row) / 2;
+  for (int i = 0; i < count; ++i)
+    MoveWindow(GetDlgItem(h, b.buttons[static_cast<std::size_t>(i)]), left + i * (button_w + button_gap),
+               margin * 2 + body_h, button_w, button_h, FALSE);
+
+  DWORD style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
+  RECT wr{0, 0, client_w, client_h};
+  AdjustWindowRectEx(&wr, style, FALSE, static_cast<DWORD>(GetWindowLong(h, GWL_EXSTYLE)));
+  int w = wr.right - wr.left, hh = wr.bottom - wr.top;
+  RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  HWND owner = GetParent(h);
+  if (owner && IsWindow(owner)) GetWindowRect(owner, &over);
+  SetWindowPos(h, nullptr, over.left + ((over.right - over.left) - w) / 2,
+               over.top + ((over.bottom - over.top) - hh) / 2, w, hh, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+INT_PTR box_proc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  auto* b = reinterpret_cast<BOX*>(GetWindowLongPtr(h, DWLP_USER));
+  switch (m) {
+    case WM_INITDIALOG: {
+      b = reinterpret_cast<BOX*>(l);
+      SetWindowLongPtr(h, DWLP_USER, l);
+      SetDlgItemText(h, text_id, b->text.c_str());
+      lay_out(h, *b);
+      SendMessage(h, DM_SETDEFID, static_cast<WPARAM>(b->buttons[static_cast<std::size_t>(b->def)]), 0);
+      SetFocus(GetDlgItem(h, b->buttons[static_cast<std::size_t>(b->def)]));
+      default_frame_follows(h, GetFocus());
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      if (!b) return FALSE;
+      int id = LOWORD(w);
+      if (id == IDCANCEL && b->cancel >= 0) id = b->buttons[static_cast<std::size_t>(b->cancel)];
+      if (std::find(b->buttons.begin(), b->buttons.end(), id) == b->buttons.end()) return TRUE;
+      if (id == IDCANCEL && b->cancel < 0) return TRUE;
+      EndDialog(h, id);
+      return TRUE;
+    }
+    default:
+      return FALSE;
+  }
 }
 
 int modal_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
@@ -174,70 +168,40 @@ int modal_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
   BOX b;
   b.text = text ? text : "";
   b.buttons = buttons_of(type);
-  b.current = default_index(type, b.buttons.size());
+  b.def = default_index(type, b.buttons.size());
   for (std::size_t i = 0; i < b.buttons.size(); ++i)
     if (b.buttons[i] == IDCANCEL) b.cancel = static_cast<int>(i);
   if (b.buttons.size() == 1) b.cancel = 0;  // a lone OK also answers Escape
-  if (!ensure_class()) return b.buttons[static_cast<std::size_t>(b.current)];
 
-  // Measure the text, wrapped at a comfortable width.
-  RECT tr{0, 0, 360, 0};
-  if (HDC dc = GetDC(nullptr)) {
-    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-    DrawText(dc, b.text.c_str(), -1, &tr, DT_WORDBREAK | DT_NOPREFIX | DT_CALCRECT);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-  }
-  int count = static_cast<int>(b.buttons.size());
-  int row = count * button_w + (count - 1) * button_gap;
-  int client_w = std::max(static_cast<int>(tr.right - tr.left), row) + 2 * margin;
-  int client_h = static_cast<int>(tr.bottom - tr.top) + 3 * margin + button_h;
-  b.text_rect = RECT{margin, margin, client_w - margin, margin + (tr.bottom - tr.top)};
-  b.buttons_top = b.text_rect.bottom + margin;
-  b.buttons_left = (client_w - row) / 2;
-
-  DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-  RECT wr{0, 0, client_w, client_h};
-  AdjustWindowRectEx(&wr, style, FALSE, WS_EX_DLGMODALFRAME);
-  int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-  if (owner && IsWindow(owner)) GetWindowRect(owner, &over);
-  int x = over.left + ((over.right - over.left) - w) / 2;
-  int y = over.top + ((over.bottom - over.top) - h) / 2;
-
-  bool owner_was_enabled = owner && IsWindowEnabled(owner);
-  if (owner_was_enabled) EnableWindow(owner, FALSE);
-  HWND box = CreateWindowEx(WS_EX_DLGMODALFRAME, box_class, caption ? caption : "Error", style, x, y, w, h, owner,
-                            nullptr, nullptr, nullptr);
-  int result = b.buttons[static_cast<std::size_t>(b.current)];
-  if (box) {
-    SetWindowLongPtr(box, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&b));
-    ShowWindow(box, SW_SHOW);
-    SetFocus(box);
-    MSG m;
-    bool quit = false;
-    while (!b.result && IsWindow(box)) {
-      if (!GetMessage(&m, nullptr, 0, 0)) {
-        quit = true;
-        break;
+  DLGTEMPLATE_WRITER t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 0, 0, caption ? caption : "Error",
+                       8, "MS Sans Serif");
+  LPCSTR icon_name = icon_of(type);
+  HICON icon = icon_name ? LoadIcon(nullptr, icon_name) : nullptr;
+  if (icon) t.item(WS_VISIBLE | SS_ICON, 0, 0, 0, 0, 0, static_cast<WORD>(icon_id), 0x82, nullptr, "");
+  t.item(WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 0, 0, 0, 0, static_cast<WORD>(text_id), 0x82, nullptr, "");
+  for (std::size_t i = 0; i < b.buttons.size(); ++i)
+    t.item(WS_VISIBLE | WS_TABSTOP | (i == 0 ? WS_GROUP : 0) | BS_PUSHBUTTON, 0, 0, 0, 0, 0,
+           static_cast<WORD>(b.buttons[i]), 0x80, nullptr, label_of(b.buttons[i]));
+  const std::vector<BYTE>& bytes = t.bytes();
+  // The icon is set before WM_INITDIALOG lays the box out; a dialog's items
+  // exist once it is made, so the icon goes in through a creation hook-free
+  // path: the STATIC takes STM_SETICON at any time.
+  struct ICON_SETTER {
+    static INT_PTR proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
+      if (m == WM_INITDIALOG) {
+        auto* pair = reinterpret_cast<std::pair<BOX*, HICON>*>(l);
+        if (pair->second) SendDlgItemMessage(h, icon_id, STM_SETICON, reinterpret_cast<WPARAM>(pair->second), 0);
+        SetWindowLongPtr(h, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(box_proc));
+        return box_proc(h, m, w, reinterpret_cast<LPARAM>(pair->first));
       }
-      TranslateMessage(&m);
-      DispatchMessage(&m);
+      return box_proc(h, m, w, l);
     }
-    if (b.result) result = b.result;
-    if (IsWindow(box)) {
-      SetWindowLongPtr(box, GWLP_USERDATA, 0);
-      if (owner_was_enabled) EnableWindow(owner, TRUE);
-      DestroyWindow(box);
-    } else if (owner_was_enabled) {
-      EnableWindow(owner, TRUE);
-    }
-    if (quit) PostQuitMessage(static_cast<int>(m.wParam));
-  } else if (owner_was_enabled) {
-    EnableWindow(owner, TRUE);
-  }
-  if (owner_was_enabled && IsWindow(owner)) SetActiveWindow(owner);
-  return result;
+  };
+  std::pair<BOX*, HICON> start{&b, icon};
+  INT_PTR r = DialogBoxIndirectParamSized(nullptr, bytes.data(), bytes.size(), owner, ICON_SETTER::proc,
+                                          reinterpret_cast<LPARAM>(&start));
+  return r > 0 ? static_cast<int>(r) : b.buttons[static_cast<std::size_t>(b.def)];
 }
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/gdi/gdi.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -183,6 +185,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
   WND* w = hold.get();
   if (!w || !ps) return nullptr;
   std::memset(ps, 0, sizeof *ps);
+  caret_suspend(hwnd);
   if (w->frame_pending) {
     w->frame_pending = false;
     RECT in;
@@ -228,6 +231,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
   WND* w = wnd_from(hwnd);
   if (!ps) return FALSE;
+  caret_resume(hwnd);
   if (!w) {
     // The window went while painting: its DC is closed with it.
     return TRUE;
@@ -407,7 +411,8 @@ void present_windows_now(bool force_diff)
 
 void present_windows() { present_windows_now(false); }
 
-BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip_rect)
+namespace {
+BOOL scroll_window(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip_rect)
 {
   WND* w = wnd_from(hwnd);
   if (!w) return FALSE;
@@ -466,6 +471,15 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cli
   }
   return TRUE;
 }
+}  // namespace
+
+BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip_rect)
+{
+  caret_suspend(hwnd);
+  BOOL r = scroll_window(hwnd, dx, dy, scroll, clip_rect);
+  caret_resume(hwnd);
+  return r;
+}
 
 BOOL LockWindowUpdate(HWND) { return TRUE; }
 
@@ -475,23 +489,11 @@ void draw_child_frame(WND* w)
 {
   WND* top = top_with_surface(w);
   if (!top) return;
-  SURFACE& s = *top->surface;
-  RECT win = window_area_in_surface(w);
-  POINT o = surface_origin_of_window(w);
+  HDC dc = GetWindowDC(w->hwnd);
+  if (!dc) return;
   int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-  auto put = [&](int x, int y, COLORREF c) {
-    int sx = o.x + x, sy = o.y + y;
-    if (sx >= win.left && sx < win.right && sy >= win.top && sy < win.bottom) s.row(sy)[sx] = c;
-  };
   auto ring = [&](int inset, COLORREF top_left, COLORREF bottom_right) {
-    for (int x = inset; x < width - inset; ++x) {
-      put(x, inset, top_left);
-      put(x, height - 1 - inset, bottom_right);
-    }
-    for (int y = inset; y < height - inset; ++y) {
-      put(inset, y, top_left);
-      put(width - 1 - inset, y, bottom_right);
-    }
+    draw_bevel_ring(dc, RECT{inset, inset, width - inset, height - inset}, top_left, bottom_right);
   };
   int inset = 0;
   if (w->style & (WS_THICKFRAME | WS_DLGFRAME) || (w->ex_style & WS_EX_DLGMODALFRAME)) {
@@ -507,15 +509,16 @@ void draw_child_frame(WND* w)
   if ((w->style & WS_CAPTION) == WS_CAPTION) {
     int ch = GetSystemMetrics(SM_CYCAPTION);
     COLORREF c = GetActiveWindow() == top->hwnd ? GetSysColor(COLOR_ACTIVECAPTION) : GetSysColor(COLOR_INACTIVECAPTION);
-    for (int y = inset; y < inset + ch; ++y)
-      for (int x = inset; x < width - inset; ++x) put(x, y, c);
+    HBRUSH b = CreateSolidBrush(c);
+    RECT bar{inset, inset, width - inset, inset + ch};
+    FillRect(dc, &bar, b);
+    DeleteObject(b);
   }
   if (w->ex_style & WS_EX_CLIENTEDGE) {
     int e = w->client.left - 2;
-    ring(e, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
-    ring(e + 1, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+    draw_sunken_edge(dc, RECT{e, e, width - e, height - e});
   } else if (w->ex_style & WS_EX_STATICEDGE) {
     ring(w->client.left - 1, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
   }
-  mark_present(top, win);
+  ReleaseDC(w->hwnd, dc);
 }

@@ -1,6 +1,8 @@
 // The table of stock window classes.
 #include "platform/user/stock.h"
 
+#include "platform/user/dialog_internal.h"
+
 #include <strings.h>
 
 #include <iterator>
@@ -12,6 +14,9 @@ const STOCK_CLASS classes[] = {
     {"ScrollBar", scrollbar_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, pointer_extra, false},
     {"Edit", edit_proc, CS_DBLCLKS, pointer_extra, true},
     {"ListBox", listbox_proc, CS_DBLCLKS, pointer_extra, false},
+    {"Button", button_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, pointer_extra, false},
+    {"Static", static_proc, CS_DBLCLKS, pointer_extra, false},
+    {"#32770", DefDlgProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, false},
 };
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/kernel/window_registry.h"
+#include "platform/user/dialog_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -44,6 +45,7 @@ void cleanup(HWND hwnd)
   WND* w = wnd_from(hwnd);
   if (!w) return;
   timers_forget(hwnd);
+  caret_forget(hwnd);
   input_forget(hwnd);
   paint_forget(hwnd);
   remove_messages_for(hwnd);
@@ -217,7 +219,9 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
       bw.style = w->style;
       bw.ex_style = ex_style;
       bw.owner = w->owner;
+      bw.dialog = cls->name == WC_DIALOG;
       w->in_backend = b->create_window(bw);
+      if (w->in_backend && cls->wc.hIcon) show_window_icon(hwnd, cls->wc.hIcon);
     }
     registry_add_window(local_handle_value(hwnd), cls->name.c_str());
   }

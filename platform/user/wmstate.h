@@ -84,6 +84,18 @@ struct TIMERREC {
   TIMERPROC proc;
 };
 
+// The one caret of the program.
+struct CARET_STATE {
+  HWND owner = nullptr;
+  int width = 0;
+  int height = 0;
+  POINT pos{};
+  int hidden = 1;  // ShowCaret counts down to 0
+  bool drawn = false;
+  int suspended = 0;  // paints and scrolls in progress
+  UINT blink = 530;
+};
+
 struct WMSTATE {
   // ---- kept across resets
   struct LASTING {
@@ -156,6 +168,7 @@ struct WMSTATE {
   DWORD last_diff_tick = 0;
   MESSAGE_BOX_ANSWER box_answer = nullptr;
   bool modal_when_headless = false;
+  CARET_STATE caret;
 };
 
 extern WMSTATE wm_state;

@@ -169,7 +169,7 @@ TEST_F(BOX_TEST, KeysChooseTheButtonAndTheOwnerIsBlockedMeanwhile)
     EXPECT_TRUE(owner_blocked) << c.name;
     EXPECT_TRUE(IsWindowEnabled(owner)) << c.name;
     EXPECT_EQ(GetActiveWindow(), owner) << c.name;
-    EXPECT_EQ(FindWindow("TALO_MessageBox", nullptr), nullptr) << c.name;
+    EXPECT_EQ(FindWindow("#32770", nullptr), nullptr) << c.name;
     pump();
   }
 }
@@ -179,7 +179,7 @@ TEST_F(BOX_TEST, ClickOnAButtonAnswers)
   // The second of two buttons, centred under the text: find it from the box's own window.
   SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR id, DWORD) {
     KillTimer(nullptr, id);
-    HWND box = FindWindow("TALO_MessageBox", nullptr);
+    HWND box = FindWindow("#32770", nullptr);
     RECT r;
     GetClientRect(box, &r);
     POINT p{r.right / 2 + 4 + 30, r.bottom - 12 - 10};  // right of centre, inside the second button
