@@ -134,6 +134,53 @@ void BM_lines(benchmark::State& state)
 }
 BENCHMARK(BM_lines)->Arg(1)->Arg(5)->Arg(15);
 
+// Quarter arcs and filled boxes with a border, as a schematic has them.
+void BM_quarter_arcs(benchmark::State& state)
+{
+  IMAGE img;
+  HPEN pen = CreatePen(PS_SOLID, static_cast<int>(state.range(0)), RGB(0, 64, 0));
+  SelectObject(img.dc, pen);
+  std::mt19937 rng(3);
+  std::vector<POINT> centres;
+  for (int i = 0; i < 256; ++i)
+    centres.push_back(POINT{static_cast<LONG>(100 + rng() % (W - 200)), static_cast<LONG>(100 + rng() % (H - 200))});
+  std::size_t i = 0;
+  for (auto _ : state) {
+    POINT c = centres[i++ & 255];
+    Arc(img.dc, c.x - 75, c.y - 75, c.x + 76, c.y + 76, c.x + 75, c.y, c.x, c.y - 75);
+  }
+  state.SetItemsProcessed(state.iterations());
+  SelectObject(img.dc, GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+BENCHMARK(BM_quarter_arcs)->Arg(1)->Arg(4);
+
+void BM_bordered_boxes(benchmark::State& state)
+{
+  IMAGE img;
+  HPEN pen = CreatePen(PS_SOLID, static_cast<int>(state.range(0)), RGB(128, 0, 0));
+  HBRUSH b = CreateSolidBrush(RGB(200, 200, 170));
+  SelectObject(img.dc, pen);
+  SelectObject(img.dc, b);
+  std::mt19937 rng(4);
+  std::vector<RECT> rects;
+  for (int i = 0; i < 256; ++i) {
+    int x = static_cast<int>(rng() % (W - 100)), y = static_cast<int>(rng() % (H - 100));
+    rects.push_back(RECT{x, y, x + 75, y + 75});
+  }
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const RECT& r = rects[i++ & 255];
+    Rectangle(img.dc, r.left, r.top, r.right, r.bottom);
+  }
+  state.SetItemsProcessed(state.iterations());
+  SelectObject(img.dc, GetStockObject(BLACK_PEN));
+  SelectObject(img.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pen);
+  DeleteObject(b);
+}
+BENCHMARK(BM_bordered_boxes)->Arg(2)->Arg(3);
+
 void BM_xor_lines(benchmark::State& state)
 {
   IMAGE img;

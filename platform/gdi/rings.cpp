@@ -14,11 +14,29 @@ using I128 = __int128;
 constexpr std::int64_t FAR = std::int64_t{1} << 40;  // beyond every surface coordinate
 constexpr std::int64_t SMALL = std::int64_t{1} << 15;
 
-// A row's few runs [x0, x1), kept inline.
+// Whole numbers below and above v, held to the pixel range: inline, where
+// the library's rounding would be a call per row.
+inline double floor_of(double v)
+{
+  if (!(v > -1e9)) return -1e9;
+  if (v > 1e9) return 1e9;
+  double i = static_cast<double>(static_cast<std::int64_t>(v));
+  return i > v ? i - 1 : i;
+}
+inline double ceil_of(double v) { return -floor_of(-v); }
+inline int ifloor(double v) { return static_cast<int>(floor_of(v)); }
+inline int iceil(double v) { return static_cast<int>(ceil_of(v)); }
+
+// A row's few runs [x0, x1), kept inline and left unset until used.
 struct ROW {
   static constexpr int MAX = 8;
-  std::pair<int, int> run[MAX];
+  struct RUN {
+    int first, second;
+    bool operator<(const RUN& o) const { return first < o.first || (first == o.first && second < o.second); }
+  };
+  RUN run[MAX];
   int n = 0;
+  ROW() {}  // NOLINT: the runs stay unset
   void add(int x0, int x1)
   {
     if (x0 < x1 && n < MAX) run[n++] = {x0, x1};
@@ -94,7 +112,7 @@ PAINT painter(const DC& dc, const STROKE& stroke, bool with_brush)
 // x where a * x + b >= 0 for whole x, as [lo, hi] (possibly empty): the
 // quotient in floating point, then settled by the exact product.
 template <class T>
-void half_line(T a, T b, std::int64_t& lo, std::int64_t& hi)
+void half_line(T a, double inverse_a, T b, std::int64_t& lo, std::int64_t& hi)
 {
   lo = -FAR;
   hi = FAR;
@@ -102,10 +120,11 @@ void half_line(T a, T b, std::int64_t& lo, std::int64_t& hi)
     if (b < 0) lo = FAR, hi = -FAR;
     return;
   }
-  double q = -static_cast<double>(b) / static_cast<double>(a);
+  double q = -static_cast<double>(b) * inverse_a;
   if (!(q > -FAR)) q = -FAR;
   if (q > FAR) q = FAR;
-  auto x = static_cast<std::int64_t>(std::floor(q));
+  auto x = static_cast<std::int64_t>(q);
+  if (static_cast<double>(x) > q) --x;
   auto holds = [&](std::int64_t v) { return a * T{v} + b >= 0; };
   if (a > 0) {  // the least x that holds
     while (x > -FAR && holds(x - 1)) --x;
@@ -222,8 +241,12 @@ void paint_wide(const PAINT& p, const FILL& fill, const OUTER& outer, const INNE
   int y0, y1;
   if (!clip_rows(p.clip, top, bottom, y0, y1)) return;
   ROW pen, rest;
+  bool was_flat = false;
   for (int y = y0; y < y1; ++y) {
-    wide_row(y, fill, outer, inner, hole, pen, rest);
+    // Rows between the corners are all alike: worked out once.
+    bool flat = fill.flat(y) && outer.flat(y) && (!hole || inner.flat(y));
+    if (!(flat && was_flat)) wide_row(y, fill, outer, inner, hole, pen, rest);
+    was_flat = flat;
     p.runs(y, rest, p.brush);
     p.runs(y, pen, p.pen);
   }
@@ -259,8 +282,8 @@ struct DISC {
     double d = y + 0.5 - cy;
     if (d * d > r * r) return false;
     double h = std::sqrt(r * r - d * d);
-    x0 = pixel_int(std::ceil(cx - h - 0.5));
-    x1 = pixel_int(std::floor(cx + h - 0.5)) + 1;
+    x0 = iceil(cx - h - 0.5);
+    x1 = ifloor(cx + h - 0.5) + 1;
     return x0 < x1;
   }
 };
@@ -316,8 +339,8 @@ void sector_row(const SECTOR& s, int y, ROW& out)
   std::int64_t a0, a1, b0, b1;
   auto cut = [&](auto v) {
     using T = decltype(v);
-    half_line<T>(-2 * T{s.sy}, T{s.sx} * py - T{s.sy} * k, a0, a1);  // cross(S, P) >= 0
-    half_line<T>(2 * T{s.ey}, T{s.ey} * k - T{s.ex} * py, b0, b1);   // cross(P, E) >= 0
+    half_line<T>(-2 * T{s.sy}, s.inverse_s, T{s.sx} * py - T{s.sy} * k, a0, a1);  // cross(S, P) >= 0
+    half_line<T>(2 * T{s.ey}, s.inverse_e, T{s.ey} * k - T{s.ex} * py, b0, b1);   // cross(P, E) >= 0
   };
   if (s.small && y > -(1 << 29) && y < (1 << 29))
     cut(std::int64_t{0});
@@ -362,12 +385,21 @@ bool ELLIPSE2::row(int y, int& x0, int& x1) const
   if (qy > h) return false;
   // The estimate from the equation, then settled by the exact test. The row
   // is symmetric about the centre: pixel x mirrors to cx2 - 1 - x.
-  double f = h > 0 ? static_cast<double>(qy) / static_cast<double>(h) : 0;
-  double m = static_cast<double>(w) * std::sqrt(std::max(0.0, 1 - f * f));
-  auto lo = static_cast<std::int64_t>(std::ceil((static_cast<double>(cx2) - 1 - m) / 2));
+  // Down the sides the edge moves a pixel or two a row: the last row's edge
+  // is the better start there.
+  bool next = y == last_y + 1;
+  std::int64_t lo = last_lo;
+  if (!(next && last_step >= -4 && last_step <= 4)) {
+    double f = h > 0 ? static_cast<double>(qy) / static_cast<double>(h) : 0;
+    double m = static_cast<double>(w) * std::sqrt(std::max(0.0, 1 - f * f));
+    lo = static_cast<std::int64_t>(ceil_of((static_cast<double>(cx2) - 1 - m) / 2));
+  }
   while (inside(lo - 1, y)) --lo;
   while (2 * lo <= cx2 - 1 && !inside(lo, y)) ++lo;
   std::int64_t hi = cx2 - 1 - lo;  // inclusive
+  last_step = next ? lo - last_lo : 99;
+  last_y = lo > hi ? -FAR : y;
+  last_lo = lo;
   if (lo > hi) return false;
   x0 = static_cast<int>(std::max<std::int64_t>(lo, -FAR >> 10));
   x1 = static_cast<int>(std::min<std::int64_t>(hi + 1, FAR >> 10));
@@ -393,11 +425,11 @@ bool ROUNDBOX::row(int y, int& x0, int& x1) const
     hi -= inset;
   }
   if (open) {
-    x0 = pixel_int(std::floor(lo - 0.5)) + 1;
-    x1 = pixel_int(std::ceil(hi - 0.5));
+    x0 = ifloor(lo - 0.5) + 1;
+    x1 = iceil(hi - 0.5);
   } else {
-    x0 = pixel_int(std::ceil(lo - 0.5));
-    x1 = pixel_int(std::floor(hi - 0.5)) + 1;
+    x0 = iceil(lo - 0.5);
+    x1 = ifloor(hi - 0.5) + 1;
   }
   return x0 < x1;
 }
@@ -413,6 +445,8 @@ SECTOR::SECTOR(std::int64_t cx, std::int64_t cy, POINT start, POINT end) : cx2(c
   if (ex == 0 && ey == 0) ex = 1;
   I128 cross = I128{sx} * ey - I128{sy} * ex, dot = I128{sx} * ex + I128{sy} * ey;
   full = cross == 0 && dot > 0;
+  inverse_s = sy ? 1 / (-2.0 * static_cast<double>(sy)) : 0;
+  inverse_e = ey ? 1 / (2.0 * static_cast<double>(ey)) : 0;
   constexpr std::int64_t LIMIT = std::int64_t{1} << 28;
   small = true;
   for (std::int64_t v : {sx, sy, ex, ey, cx2, cy2}) small = small && v > -LIMIT && v < LIMIT;

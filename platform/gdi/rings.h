@@ -22,6 +22,11 @@ struct ELLIPSE2 {
   bool inside(std::int64_t x, std::int64_t y) const;
   // Row y's pixels [x0, x1); false when none.
   bool row(int y, int& x0, int& x1) const;
+  bool flat(int) const { return false; }
+
+ private:
+  // The last row's left end, the start for the next row's.
+  mutable std::int64_t last_y = INT64_MIN / 2, last_lo = 0, last_step = 99;
 };
 
 // A rectangle with elliptic corners in continuous coordinates: extents
@@ -30,6 +35,12 @@ struct ROUNDBOX {
   double l = 0, t = 0, r = 0, b = 0, a = 0, bb = 0;
   bool open = false;
   bool row(int y, int& x0, int& x1) const;
+  // Row y lies between the corners, where every row is the same.
+  bool flat(int y) const
+  {
+    double yc = y + 0.5;
+    return yc >= t + bb && yc <= b - bb && (open ? yc > t && yc < b : yc >= t && yc <= b);
+  }
 };
 
 // The two radials of an arc, from the centre towards its start and end
@@ -40,6 +51,7 @@ struct SECTOR {
   bool full = false;
   bool convex = false;  // the sweep is at most half a turn
   bool small = false;   // rows' products fit 64 bits
+  double inverse_s = 0, inverse_e = 0;
   std::int64_t cx2 = 0, cy2 = 0;
   std::int64_t sx = 0, sy = 0;  // doubled, y upwards
   std::int64_t ex = 0, ey = 0;
