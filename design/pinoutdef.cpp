@@ -58,11 +58,9 @@ struct PINOUTDEF::LINESTATE {
   }
 };
 
-PINOUTDEF::PINOUTDEF(const char* name) { set_name(name); }
+PINOUTDEF::PINOUTDEF(const char* name) : LIBOBJ(name) {}
 
 PINOUTDEF::~PINOUTDEF() = default;
-
-void PINOUTDEF::set_name(const char* name) { text_copy_n(name_, name ? name : "", sizeof name_ - 1); }
 
 void PINOUTDEF::line_error(LINESTATE& state, const char* format, ...)
 {

@@ -10,6 +10,7 @@
 
 #include "foundation/dynstr.h"
 #include "foundation/proptext.h"
+#include "graphics/libobj.h"
 
 class BYTEBUF;
 class RECCURSOR;
@@ -45,14 +46,14 @@ struct PINENTRY {
   std::int32_t slot_count() const { return bus_count * elements; }
 };
 
-class PINOUTDEF {
+class PINOUTDEF : public LIBOBJ {
  public:
   // Longest identifier or token a script line may hold.
   static constexpr int TOKEN_MAX = 51;
   static constexpr int LINE_LENGTH = 4095;
 
   explicit PINOUTDEF(const char* name);
-  virtual ~PINOUTDEF();
+  ~PINOUTDEF() override;
   PINOUTDEF(const PINOUTDEF&) = delete;
   PINOUTDEF& operator=(const PINOUTDEF&) = delete;
 
@@ -61,11 +62,11 @@ class PINOUTDEF {
   int compile(const char* text, std::ostream* sink);
 
   // The record: u32 length (the text length + 5), the text and its NUL.
-  virtual void write(BYTEBUF& buffer) const;
+  void write(BYTEBUF& buffer) const override;
   // Compiles the text of the record at the cursor (current form: 4-byte
   // prefix, legacy: 2-byte) without messages. A text without its NUL inside
   // the record raises ERR_STREAM_DATA.
-  virtual void read(RECCURSOR& cursor);
+  void read(RECCURSOR& cursor) override;
 
   const PINENTRY* find_pin(const char* name) const;
   // The entry for a pin name, with the bus member's offset (-1 for the whole
@@ -76,10 +77,6 @@ class PINOUTDEF {
   const char* pin_number(const char* suffix, const char* pin_name) const;
   const PINENTRY* find_part_by_pin(const char* number) const;
 
-  const char* name() const { return name_; }
-  void set_name(const char* name);
-  std::uint32_t stamp() const { return stamp_; }
-  void set_stamp(std::uint32_t stamp) { stamp_ = stamp; }
   const char* script() const { return script_.text(); }
   std::int32_t pins() const { return pins_; }
   std::int32_t elements() const { return elements_; }
@@ -94,8 +91,6 @@ class PINOUTDEF {
   void compile_pin(LINESTATE& state, std::int32_t kind);
   [[noreturn]] void line_error(LINESTATE& state, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-  char name_[20] = {};
-  std::uint32_t stamp_ = 0;
   DYNSTR script_;
   std::int32_t pins_ = 0;
   std::int32_t elements_ = 0;
