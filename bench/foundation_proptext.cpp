@@ -14,9 +14,11 @@ std::string make_text(int n)
 {
   std::string text;
   for (int i = 0; i < n; ++i) {
-    if (i % 1000 == 0) text += "*SECTION" + std::to_string(i / 1000) + "\n";
-    const std::string entry = "P" + std::to_string(i) + "=VALUE" + std::to_string(i);
-    text += i % 10 == 9 ? "{" + entry + "}\n" : entry + "\n";
+    if (i % 1000 == 0) text.append("*SECTION").append(std::to_string(i / 1000)).append("\n");
+    const bool hidden = i % 10 == 9;
+    if (hidden) text += '{';
+    text.append("P").append(std::to_string(i)).append("=VALUE").append(std::to_string(i));
+    text.append(hidden ? "}\n" : "\n");
   }
   return text;
 }
@@ -25,7 +27,7 @@ void find_last(benchmark::State& state)
 {
   const int n = static_cast<int>(state.range(0));
   PROPTEXT p(make_text(n).c_str());
-  const std::string name = "p" + std::to_string(n - 1);
+  const std::string name = std::string("p").append(std::to_string(n - 1));
   for (auto _ : state) benchmark::DoNotOptimize(p.find_value(name.c_str()));
   state.SetComplexityN(n);
 }

@@ -219,7 +219,7 @@ std::vector<std::string> LIBSET::stored_list(const char* which) const
   std::vector<std::string> names;
   std::string key = type_name() + "\\" + which;
   for (int i = 0;; ++i) {
-    char value_name[8];
+    char value_name[12];
     std::snprintf(value_name, sizeof value_name, "%03d", i);
     char text[256];
     if (config_get_string(key.c_str(), value_name, text, sizeof text) < 0) break;
@@ -267,7 +267,7 @@ void LIBSET::save_order() const
   std::string key = type_name() + "\\Order";
   config_delete_key(key.c_str());
   for (size_t i = 0; i < order_.size(); ++i) {
-    char value_name[8];
+    char value_name[12];
     std::snprintf(value_name, sizeof value_name, "%03d", static_cast<int>(i));
     config_put_string(key.c_str(), value_name, order_[i]->name);
   }

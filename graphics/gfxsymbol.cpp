@@ -137,7 +137,8 @@ void GFXSYMBOL::store_record(BYTEBUF& buffer) const
   put_le32(p + 20, uint32_t(placement.origin.y));
   put_le16(p + 24, uint16_t(placement.rotation));
   put_le16(p + 26, placement.mirror);
-  std::strncpy(reinterpret_cast<char*>(p + 28), name(), LIBOBJ_NAME_SIZE - 1);
+  // The name field is zeroed already and keeps a NUL at its end.
+  std::memcpy(p + 28, name(), strnlen(name(), LIBOBJ_NAME_SIZE - 1));
 }
 
 void GFXSYMBOL::bind(const char* wanted, const char* alert)

@@ -20,7 +20,7 @@ void LIBOBJ::hook4() {}
 void LIBOBJ::set_name(const char* name)
 {
   std::memset(name_, 0, sizeof name_);
-  if (name) std::strncpy(name_, name, LIBOBJ_NAME_SIZE - 1);
+  if (name) std::memcpy(name_, name, strnlen(name, LIBOBJ_NAME_SIZE - 1));
 }
 
 namespace {

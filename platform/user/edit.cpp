@@ -27,14 +27,6 @@ void set_selection(EDIT& e, int anchor, int caret)
   edit_invalidate(e);
 }
 
-void remember_undo(EDIT& e)
-{
-  e.undo_text = e.text;
-  e.undo_anchor = e.anchor;
-  e.undo_caret = e.caret;
-  e.can_undo = true;
-}
-
 // The text a field of this style takes from `s`: case forced, and a
 // single-line field keeps only its first line.
 std::string filtered(const EDIT& e, const char* s)

@@ -356,7 +356,9 @@ TEST_F(LIBRARY_TEST, RecoveryBlockCompleteAndCutShort)
     lib.close();
     std::vector<std::uint8_t> now = file_bytes(path);
     EXPECT_EQ(now.size(), two.size()) << c.name << ": the block is cut off";
-    if (c.has_two) EXPECT_EQ(now, two) << c.name;
+    if (c.has_two) {
+      EXPECT_EQ(now, two) << c.name;
+    }
   }
 
   // A read-only opener takes the block's tables in memory and leaves the file.
