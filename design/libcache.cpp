@@ -40,11 +40,15 @@ bool same_base(const std::string& cut, const std::string& base)
   return cut == base;
 }
 
-// base + "#n", the base cut so that the name keeps to 19 characters.
+// base + "#n", the base cut to 16 characters (fewer once "#n" needs more
+// room), so that no name passes 19 characters and the 16-character match
+// still finds it.
 std::string version_name(const std::string& base, long n)
 {
   std::string tail = "#" + std::to_string(n);
-  return base.substr(0, VERSION_NAME_MAX - tail.size()) + tail;
+  size_t keep = VERSION_NAME_MAX - tail.size();
+  if (keep > 16) keep = 16;
+  return base.substr(0, keep) + tail;
 }
 
 std::vector<std::uint8_t> stored_bytes(const LIBOBJ& object)
@@ -165,27 +169,29 @@ LIBOBJ* LIBCACHE::add_version(LIBOBJ* object)
 {
   const std::string base = version_base(object->name());
   const std::vector<std::uint8_t> mine = stored_bytes(*object);
-  std::int32_t last = -1;
+  // The highest version decides the next number; a lone unnumbered one becomes #1.
+  LIBOBJ* plain = nullptr;
+  long highest = 0;
   for (std::int32_t i = 0; i < objects_.count; ++i) {
     LIBOBJ* held = objects_.at(i);
     if (!same_base(version_base(held->name()), base)) continue;
-    last = i;
     if (stored_bytes(*held) == mine) {
       delete object;
       return held;
     }
+    const char* hash = std::strrchr(held->name(), '#');
+    if (!hash)
+      plain = held;
+    else if (std::strtol(hash + 1, nullptr, 10) > highest)
+      highest = std::strtol(hash + 1, nullptr, 10);
   }
-  if (last >= 0) {
-    LIBOBJ* match = objects_.at(last);
-    const char* hash = std::strrchr(match->name(), '#');
-    if (hash) {
-      object->set_name(version_name(base, std::strtol(hash + 1, nullptr, 10) + 1).c_str());
-    } else {
-      objects_.remove_at(last);
-      match->set_name(version_name(base, 1).c_str());
-      objects_.insert(match->name(), match);
-      object->set_name(version_name(base, 2).c_str());
-    }
+  if (highest > 0) {
+    object->set_name(version_name(base, highest + 1).c_str());
+  } else if (plain) {
+    objects_.remove_at(objects_.find_index(plain->name()));
+    plain->set_name(version_name(base, 1).c_str());
+    insert(plain);
+    object->set_name(version_name(base, 2).c_str());
   }
   insert(object);
   return object;

@@ -54,6 +54,23 @@ inline void put_file(const std::string& path, const std::vector<std::uint8_t>& b
   std::fclose(f);
 }
 
+// The Python reader written from the format tables, over a library the
+// tests wrote: its last line, or the reason it refused the file.
+inline std::string python_reads(const std::string& path, int expected_entries)
+{
+  std::string out = path + ".txt";
+  std::string cmd = "python3 '" + std::string(TALO_SOURCE_DIR) + "/tests/design/libread.py' --raw '" + path + "' > '" +
+                    out + "' 2>&1";
+  int status = std::system(cmd.c_str());
+  std::vector<std::uint8_t> bytes = file_bytes(out);
+  std::remove(out.c_str());
+  std::string text(bytes.begin(), bytes.end());
+  if (status != 0) return "refused: " + text;
+  std::string::size_type end = text.rfind('\n', text.size() - 2);
+  std::string last = text.substr(end == std::string::npos ? 0 : end + 1);
+  return last == std::to_string(expected_entries) + " entries good\n" ? "good" : "read: " + last;
+}
+
 class LIBRARY_TEST : public ::testing::Test {
  protected:
   void SetUp() override

@@ -63,6 +63,8 @@ TEST_F(LIBRARY_TEST, PrefixesAreSplitOffUnlessHeld)
   EXPECT_STREQ(slots[1], "74HC");
   EXPECT_STREQ(slots[2], "74LS");
   EXPECT_STREQ(slots[3], "");
+  lib.close();
+  EXPECT_EQ(python_reads(path, 3), "good");
 }
 
 TEST_F(LIBRARY_TEST, ReplacingANameLeavesTheOldRecordUntilCompaction)
@@ -105,6 +107,10 @@ TEST_F(LIBRARY_TEST, NamesOfOneRecord)
   EXPECT_EQ(lib.rename("NONE", "X"), 0);
   EXPECT_EQ(lib.directory().at(0).name, std::string("ALL"));
   EXPECT_EQ(lib.directory().at(0).stamp, 1000u);
+  std::string path_copy = path;
+  lib.close();
+  EXPECT_EQ(python_reads(path_copy, 3), "good");
+  lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
   lib.delete_at(at);
   EXPECT_EQ(lib.directory().count(), 0);
 }
@@ -234,6 +240,7 @@ TEST_F(LIBRARY_TEST, CompactionKeepsNamesStampsAndDamagedRecords)
   EXPECT_EQ(lib.prefix_count(), 1);
   lib.close();
   EXPECT_EQ(file_bytes(path).size(), before - 8) << "the unnamed record is gone";
+  EXPECT_EQ(python_reads(path, 4), "refused: W: byte sum 523, entry says 555\n") << "the damaged record";
   EXPECT_TRUE(file_bytes(file("C.TMP")).empty());
 }
 

@@ -74,6 +74,7 @@ TEST_F(LIBRARY_TEST, TwoProgramsWriteAtOnce)
   lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
   EXPECT_EQ(lib.directory().count(), 600);
   EXPECT_EQ(check_every_name(lib), 600);
+  EXPECT_EQ(python_reads(path, 600), "good");
 }
 
 TEST_F(LIBRARY_TEST, HeldLibraryShowsItsLockAndRefusesAnotherProgramsUpdate)
