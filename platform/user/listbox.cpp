@@ -15,12 +15,7 @@ int count(const LISTBOX& lb) { return static_cast<int>(lb.items.size()); }
 
 bool valid(const LISTBOX& lb, WPARAM i) { return static_cast<std::size_t>(i) < lb.items.size(); }
 
-void notify(LISTBOX& lb, WORD code)
-{
-  if (!(lb.style & LBS_NOTIFY) && !lb.drop_list) return;
-  SendMessage(GetParent(lb.hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(lb.hwnd), code),
-              reinterpret_cast<LPARAM>(lb.hwnd));
-}
+void notify(LISTBOX& lb, WORD code) { lb_notify(lb, code); }
 
 // The selection, to tell whether an action changed it.
 std::vector<bool> snapshot(const LISTBOX& lb)
@@ -171,7 +166,7 @@ int average_width(LISTBOX& lb)
 
 void integral_height(LISTBOX& lb)
 {
-  if ((lb.style & (LBS_NOINTEGRALHEIGHT | LBS_MULTICOLUMN)) || lb.drop_list) return;
+  if ((lb.style & (LBS_NOINTEGRALHEIGHT | LBS_MULTICOLUMN)) || lb.combo) return;
   RECT c, w;
   GetClientRect(lb.hwnd, &c);
   int extra = c.bottom % lb.item_height;
@@ -204,7 +199,9 @@ void move_to(LISTBOX& lb, int target, bool shift, bool ctrl)
   if (snapshot(lb) != before) notify(lb, LBN_SELCHANGE);
 }
 
-void key_down(LISTBOX& lb, WPARAM vk)
+}  // namespace
+
+void lb_key_down(LISTBOX& lb, WPARAM vk)
 {
   int n = count(lb);
   if (n == 0) return;
@@ -261,7 +258,11 @@ void key_down(LISTBOX& lb, WPARAM vk)
   move_to(lb, target, shift, ctrl);
 }
 
-void letter(LISTBOX& lb, WPARAM ch)
+namespace {
+
+}  // namespace
+
+void lb_letter(LISTBOX& lb, WPARAM ch)
 {
   if (!lb_has_strings(lb) || ch < 0x21 || count(lb) == 0) return;
   char key[2] = {static_cast<char>(ch), 0};
@@ -274,6 +275,8 @@ void letter(LISTBOX& lb, WPARAM ch)
   }
   move_to(lb, static_cast<int>(i), false, false);
 }
+
+namespace {
 
 void button_down(LISTBOX& lb, LPARAM lParam, WPARAM keys)
 {
@@ -592,6 +595,36 @@ LRESULT messages(LISTBOX& lb, UINT message, WPARAM wParam, LPARAM lParam)
 
 LISTBOX* listbox_of(HWND hwnd) { return reinterpret_cast<LISTBOX*>(GetWindowLongPtr(hwnd, 0)); }
 
+LISTBOX* lb_create(HWND hwnd, HWND combo)
+{
+  auto* lb = new LISTBOX;
+  lb->hwnd = hwnd;
+  lb->combo = combo;
+  lb->style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+  SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(lb));
+  measure(*lb);
+  if ((lb->style & LBS_OWNERDRAWFIXED) && !combo) {
+    MEASUREITEMSTRUCT mi{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), 0,
+                         0,           static_cast<UINT>(lb->item_height),    0};
+    SendMessage(GetParent(hwnd), WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
+    if (mi.itemHeight > 0) lb->item_height = static_cast<int>(mi.itemHeight);
+  }
+  lb_update_bars(*lb);
+  integral_height(*lb);
+  return lb;
+}
+
+HWND lb_notify_window(const LISTBOX& lb) { return lb.combo ? lb.combo : GetParent(lb.hwnd); }
+
+HWND lb_owner_window(const LISTBOX& lb) { return lb.combo ? GetParent(lb.combo) : GetParent(lb.hwnd); }
+
+void lb_notify(LISTBOX& lb, WORD code)
+{
+  if (!(lb.style & LBS_NOTIFY) && !lb.combo) return;
+  SendMessage(lb_notify_window(lb), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(lb.hwnd), code),
+              reinterpret_cast<LPARAM>(lb.hwnd));
+}
+
 bool lb_multiple(const LISTBOX& lb) { return (lb.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0; }
 
 bool lb_has_strings(const LISTBOX& lb) { return !(lb.style & LBS_OWNERDRAWFIXED) || (lb.style & LBS_HASSTRINGS); }
@@ -601,19 +634,7 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   LISTBOX* lb = listbox_of(hwnd);
   if (!lb) {
     if (message != WM_CREATE) return DefWindowProc(hwnd, message, wParam, lParam);
-    lb = new LISTBOX;
-    lb->hwnd = hwnd;
-    lb->style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-    SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(lb));
-    measure(*lb);
-    if (lb->style & LBS_OWNERDRAWFIXED) {
-      MEASUREITEMSTRUCT mi{ODT_LISTBOX, static_cast<UINT>(GetDlgCtrlID(hwnd)), 0,
-                           0,           static_cast<UINT>(lb->item_height),    0};
-      SendMessage(GetParent(hwnd), WM_MEASUREITEM, mi.CtlID, reinterpret_cast<LPARAM>(&mi));
-      if (mi.itemHeight > 0) lb->item_height = static_cast<int>(mi.itemHeight);
-    }
-    lb_update_bars(*lb);
-    integral_height(*lb);
+    lb_create(hwnd, nullptr);
     return 0;
   }
   switch (message) {
@@ -682,10 +703,10 @@ LRESULT listbox_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       notify(*lb, LBN_DBLCLK);
       return 0;
     case WM_KEYDOWN:
-      key_down(*lb, wParam);
+      lb_key_down(*lb, wParam);
       return 0;
     case WM_CHAR:
-      letter(*lb, wParam);
+      lb_letter(*lb, wParam);
       return 0;
     case WM_VSCROLL:
     case WM_HSCROLL:

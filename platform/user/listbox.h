@@ -30,11 +30,21 @@ struct LISTBOX {
   bool focused = false;
   bool tracking = false;  // the button went down in the list and is held
   bool changed_while_tracking = false;
-  std::vector<int> tabs;   // pixels
-  bool drop_list = false;  // the list of a combo box: hover selects, a click chooses
+  std::vector<int> tabs;  // pixels
+  HWND combo = nullptr;   // the combo box whose drop-down list this is: hover selects, a click chooses
+  int chosen_at_open = -1;
 };
 
 LISTBOX* listbox_of(HWND hwnd);
+// Makes the record of a new list; `combo` for a combo box's drop-down list.
+LISTBOX* lb_create(HWND hwnd, HWND combo);
+// Who hears of the list's changes, and who draws and colours its items.
+HWND lb_notify_window(const LISTBOX& lb);
+HWND lb_owner_window(const LISTBOX& lb);
+void lb_notify(LISTBOX& lb, WORD code);
+// The caret moved by a key: selects as the style says, and tells.
+void lb_key_down(LISTBOX& lb, WPARAM vk);
+void lb_letter(LISTBOX& lb, WPARAM ch);
 bool lb_multiple(const LISTBOX& lb);
 bool lb_has_strings(const LISTBOX& lb);
 int lb_rows(const LISTBOX& lb);  // whole rows in the client area, at least 1

@@ -36,16 +36,16 @@ void draw_item(LISTBOX& lb, HDC dc, int i, HBRUSH background)
   bool enabled = IsWindowEnabled(lb.hwnd) != FALSE;
   if (lb.style & LBS_OWNERDRAWFIXED) {
     DRAWITEMSTRUCT di{};
-    di.CtlType = lb.drop_list ? ODT_COMBOBOX : ODT_LISTBOX;
-    di.CtlID = static_cast<UINT>(GetDlgCtrlID(lb.hwnd));
+    di.CtlType = lb.combo ? ODT_COMBOBOX : ODT_LISTBOX;
+    di.CtlID = static_cast<UINT>(GetDlgCtrlID(lb.combo ? lb.combo : lb.hwnd));
     di.itemID = static_cast<UINT>(i);
     di.itemAction = ODA_DRAWENTIRE;
     di.itemState = (sel ? ODS_SELECTED : 0) | (focus ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
-    di.hwndItem = lb.hwnd;
+    di.hwndItem = lb.combo ? lb.combo : lb.hwnd;
     di.hDC = dc;
     di.rcItem = r;
     if (i >= 0) di.itemData = lb.items[static_cast<std::size_t>(i)].data;
-    SendMessage(GetParent(lb.hwnd), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
+    SendMessage(lb_owner_window(lb), WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));
     return;
   }
   if (sel) {
@@ -202,7 +202,7 @@ void lb_paint(LISTBOX& lb)
   }
   HGDIOBJ old_font = lb.font ? SelectObject(dc, lb.font) : nullptr;
   SetBkMode(dc, TRANSPARENT);
-  HWND parent = GetParent(lb.hwnd);
+  HWND parent = lb_owner_window(lb);
   auto brush = reinterpret_cast<HBRUSH>(
       SendMessage(parent, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(lb.hwnd)));
   if (!brush) brush = GetSysColorBrush(COLOR_WINDOW);
@@ -212,12 +212,12 @@ void lb_paint(LISTBOX& lb)
     if (lb.focused && (lb.style & LBS_OWNERDRAWFIXED)) {
       // An empty focused list still shows where the focus is.
       DRAWITEMSTRUCT di{};
-      di.CtlType = lb.drop_list ? ODT_COMBOBOX : ODT_LISTBOX;
-      di.CtlID = static_cast<UINT>(GetDlgCtrlID(lb.hwnd));
+      di.CtlType = lb.combo ? ODT_COMBOBOX : ODT_LISTBOX;
+      di.CtlID = static_cast<UINT>(GetDlgCtrlID(lb.combo ? lb.combo : lb.hwnd));
       di.itemID = static_cast<UINT>(-1);
       di.itemAction = ODA_FOCUS;
       di.itemState = ODS_FOCUS;
-      di.hwndItem = lb.hwnd;
+      di.hwndItem = lb.combo ? lb.combo : lb.hwnd;
       di.hDC = dc;
       di.rcItem = RECT{0, 0, client_of(lb).right, lb.item_height};
       SendMessage(parent, WM_DRAWITEM, di.CtlID, reinterpret_cast<LPARAM>(&di));

@@ -33,7 +33,8 @@ void fill(HDC dc, RECT r, COLORREF c)
   DeleteObject(b);
 }
 
-// A raised button face, or a flat pressed one.
+}  // namespace
+
 void button_box(HDC dc, RECT r, bool pressed)
 {
   if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
@@ -56,7 +57,6 @@ void button_box(HDC dc, RECT r, bool pressed)
   if (r.right > r.left && r.bottom > r.top) fill(dc, r, GetSysColor(COLOR_BTNFACE));
 }
 
-// A filled triangle pointing along the bar: `toward_start` up or left.
 void arrow_glyph(HDC dc, RECT r, bool vertical, bool toward_start, bool enabled, bool pressed)
 {
   int w = r.right - r.left, h = r.bottom - r.top;
@@ -79,6 +79,8 @@ void arrow_glyph(HDC dc, RECT r, bool vertical, bool toward_start, bool enabled,
     draw(0, 0, GetSysColor(COLOR_GRAYTEXT));
   }
 }
+
+namespace {
 
 UINT scroll_message(int bar, HWND hwnd)
 {

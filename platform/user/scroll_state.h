@@ -39,6 +39,11 @@ void scroll_read(const SCROLL_STATE& s, SCROLLINFO* info);
 // The range is empty: nothing to scroll.
 bool scroll_empty(const SCROLL_STATE& s);
 
+// A raised button face, or a flat pressed one (scroll arrows, thumbs, combo buttons).
+void button_box(HDC dc, RECT r, bool pressed);
+// A filled triangle pointing along a bar: `toward_start` up or left.
+void arrow_glyph(HDC dc, RECT r, bool vertical, bool toward_start, bool enabled, bool pressed);
+
 // Tracks a press on `part` of a bar until the button is released, sending
 // WM_HSCROLL/WM_VSCROLL to `notify` (lParam `control`) while it is held.
 struct SB_TRACK_TARGET {

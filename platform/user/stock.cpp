@@ -17,6 +17,8 @@ const STOCK_CLASS classes[] = {
     {"Button", button_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, pointer_extra, false},
     {"Static", static_proc, CS_DBLCLKS, pointer_extra, false},
     {"#32770", DefDlgProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, false},
+    {"ComboBox", combobox_proc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, pointer_extra, false},
+    {"ComboLBox", combolbox_proc, CS_DBLCLKS, pointer_extra, false},
 };
 }  // namespace
 
