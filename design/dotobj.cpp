@@ -36,11 +36,19 @@ int DOTOBJ::place()
   IBOX at = IBOX::raw(point().x, point().y, point().x, point().y);
   std::vector<SCHOBJ*> near;
   wires->candidates(at, near);
+  // A split wire's other dots may now hold two wires that can merge (one of
+  // a loop of two was split): they merge once the splitting is done.
+  std::vector<DOTOBJ*> ends;
   for (SCHOBJ* object : near) {
     int32_t v = 0;
-    if (object->hit_test(point().x, point().y, v) == HIT_WIRE_SEGMENT)
-      WIREOBJ::split(static_cast<WIREOBJ*>(object), this, point().x, point().y);
+    if (object->hit_test(point().x, point().y, v) != HIT_WIRE_SEGMENT) continue;
+    auto* wire = static_cast<WIREOBJ*>(object);
+    for (PLACEDOBJ* end : {wire->start().object, wire->end().object})
+      if (auto* dot = dynamic_cast<DOTOBJ*>(end); dot && dot != this) ends.push_back(dot);
+    WIREOBJ::split(wire, this, point().x, point().y);
   }
+  for (DOTOBJ* dot : ends)
+    if (dot->is_live() && dot->merge_pair()) dot->take_off_sheet();
   return 1;
 }
 
@@ -63,11 +71,16 @@ void DOTOBJ::take_off_sheet()
 void DOTOBJ::remove(int free)
 {
   merge_pair();
-  for (CONNHOLDER& h : holders_) {
-    while (WIREOBJ* wire = h.wire) {
-      link_detach(h, wire);
-      wire->remove(free);
-    }
+  // Removing a wire may merge wires at its far end into one that comes back
+  // to this dot, in any holder: go round until none holds a wire.
+  for (bool held = true; held;) {
+    held = false;
+    for (CONNHOLDER& h : holders_)
+      if (WIREOBJ* wire = h.wire) {
+        held = true;
+        link_detach(h, wire);
+        wire->remove(free);
+      }
   }
   take_off_sheet();
 }

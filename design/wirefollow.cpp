@@ -68,7 +68,11 @@ void WIREOBJ::adjust_route(const IBOX* box, const IPOINT* offset)
       any = true;
     }
   }
-  if (!any) return;
+  if (!any) {
+    // Ends that moved outside the block would leave the route behind.
+    if (!(d0 == IPOINT_ZERO && d1 == IPOINT_ZERO)) set_flags(OBJ_MARK);
+    return;
+  }
   if (d0 == d1) {
     if (!(moved.front() == start_.point)) moved.insert(moved.begin(), start_.point);
     if (!(moved.back() == end_.point)) moved.push_back(end_.point);

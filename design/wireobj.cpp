@@ -105,17 +105,24 @@ int WIREOBJ::attach(int virtual_connect)
 
 int WIREOBJ::place() { return attach(0); }
 
-void WIREOBJ::remove(int free)
+void WIREOBJ::remove(int)
 {
+  // Both ends are told, with the free flag or without: a dot left with two
+  // wires merges them, one left with none goes.
   CONNHOLDER* hs = start_.holder;
   CONNHOLDER* he = end_.holder;
   start_.holder = end_.holder = nullptr;
-  if (free) {
-    if (hs && start_.object) start_.object->disconnect(*hs, this);
-    if (he && end_.object) end_.object->disconnect(*he, this);
-  } else {
-    if (hs) link_detach(*hs, this);
-    if (he) link_detach(*he, this);
+  if (hs) {
+    if (start_.object)
+      start_.object->disconnect(*hs, this);
+    else
+      link_detach(*hs, this);
+  }
+  if (he) {
+    if (end_.object)
+      end_.object->disconnect(*he, this);
+    else
+      link_detach(*he, this);
   }
   if (is_live()) owner()->remove(this, 0);
 }
@@ -167,14 +174,24 @@ void WIREOBJ::set_route(const IPOINT* p, int32_t n)
 {
   route_.clear();
   if (p && n > 1) {
+    // Each point is kept only as a corner; one that folds back onto the line
+    // of the last two (a route that went out and back) takes the last one
+    // away too.
+    auto keep = [this](const IPOINT& q) {
+      while (!route_.empty()) {
+        const IPOINT& b = route_.back();
+        if (q == b) return;
+        if (route_.size() < 2) break;
+        const IPOINT& a = route_[route_.size() - 2];
+        if (!((a.x == b.x && b.x == q.x) || (a.y == b.y && b.y == q.y))) break;
+        route_.pop_back();
+      }
+      route_.push_back(q);
+    };
     route_.push_back(start_.point);
-    IPOINT k = p[0];
-    for (int32_t i = 1; i + 1 < n; ++i) {
-      if ((k.y == p[i].y && p[i].y == p[i + 1].y) || (k.x == p[i].x && p[i].x == p[i + 1].x)) continue;
-      route_.push_back(p[i]);
-      k = p[i];
-    }
-    route_.push_back(end_.point);
+    for (int32_t i = 1; i + 1 < n; ++i) keep(p[i]);
+    keep(end_.point);
+    if (route_.size() < 2) route_.push_back(end_.point);
     if (int64_t(route_.size()) > ROUTE_MAX_POINTS) route_.clear();
   }
   route_.shrink_to_fit();

@@ -41,8 +41,8 @@ class WIREOBJ : public SCHOBJ {
   // so a junction dot may merge this wire with another.
   int attach(int virtual_connect);
   int place() override;
-  // With free each end object is asked to disconnect (a dot may merge or
-  // vanish); the wire goes into the current undo level either way.
+  // Each end object is asked to disconnect (a dot may merge or vanish); the
+  // wire goes into the current undo level, with the free flag or without.
   void remove(int free) override;
   int hit_test(int32_t x, int32_t y, int32_t& closeness) override;
   void snap_to_connection(SNAPQUERY& query, uint16_t& flags, int32_t distance) override;

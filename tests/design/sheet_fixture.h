@@ -14,6 +14,7 @@
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxdvc.h"
 #include "graphics/gstyle.h"
+#include "tests/support/geometry_print.h"
 
 // Connection points at offsets from the origin (turned with the placement),
 // over a body box of the given half size around the origin.
