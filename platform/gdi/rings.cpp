@@ -69,14 +69,13 @@ void add_minus(ROW& out, int a0, int a1, int b0, int b1)
 }
 
 // The runs of `a` that lie inside `b` (both sorted and disjoint).
-ROW intersect(const ROW& a, const ROW& b)
+void intersect(const ROW& a, const ROW& b, ROW& out)
 {
-  ROW out;
+  out.n = 0;
   for (int i = 0; i < a.n; ++i)
     for (int j = 0; j < b.n; ++j)
       out.add(std::max(a.run[i].first, b.run[j].first), std::min(a.run[i].second, b.run[j].second));
   out.merge();
-  return out;
 }
 
 struct PAINT {
@@ -145,8 +144,11 @@ struct OUTLINE_ROWS {
   int y = 0;
   bool has[3] = {false, false, false};  // rows y - 1, y, y + 1
   int x0[3] = {0, 0, 0}, x1[3] = {0, 0, 0};
-  OUTLINE_ROWS(const SHAPE& s, int first) : shape(s), y(first - 1)
+  OUTLINE_ROWS(const SHAPE& s, int first) : shape(s) { seek(first); }
+  // The next call of next() gives row `first`.
+  void seek(int first)
   {
+    y = first - 1;
     fetch(1, y);
     fetch(2, y + 1);
   }
@@ -360,7 +362,40 @@ void sector_row(const SECTOR& s, int y, ROW& out)
   }
 }
 
+// The runs of `ring` on row y that lie in the sector. A run that neither
+// radial crosses lies wholly in or out, which one pixel of it tells.
+void cut_row(const SECTOR& s, int y, const ROW& ring, ROW& cut, ROW& out, bool crossed)
+{
+  out.n = 0;
+  if (ring.n == 0) return;
+  if (crossed) {
+    sector_row(s, y, cut);
+    intersect(ring, cut, out);
+    return;
+  }
+  for (int i = 0; i < ring.n; ++i)
+    if (s.holds(ring.run[i].first, y)) out.add(ring.run[i].first, ring.run[i].second);
+}
+
 }  // namespace
+
+bool SECTOR::crosses(int y, double x0, double x1) const
+{
+  if (full) return false;
+  double cx = cx2 / 2.0, cy = cy2 / 2.0, yc = y + 0.5;
+  for (int k = 0; k < 2; ++k) {
+    double ux = static_cast<double>(k ? ex : sx), uy = static_cast<double>(k ? ey : sy);
+    if (uy == 0) {
+      if (std::abs(yc - cy) < 1) return true;
+      continue;
+    }
+    double t = (cy - yc) * (k ? inverse_ey : inverse_sy);  // the radial is (cx + t ux, cy - t uy), t >= 0
+    if (t < -std::abs(k ? inverse_ey : inverse_sy)) continue;
+    double x = cx + t * ux;
+    if (x >= x0 && x <= x1) return true;
+  }
+  return false;
+}
 
 bool ELLIPSE2::inside(std::int64_t x, std::int64_t y) const
 {
@@ -434,6 +469,14 @@ bool ROUNDBOX::row(int y, int& x0, int& x1) const
   return x0 < x1;
 }
 
+bool SECTOR::holds(std::int64_t x, std::int64_t y) const
+{
+  if (full) return true;
+  I128 px = 2 * x + 1 - cx2, py = cy2 - 2 * y - 1;
+  bool a = I128{sx} * py - I128{sy} * px >= 0, b = px * ey - py * ex >= 0;
+  return convex ? a && b : a || b;
+}
+
 SECTOR::SECTOR(std::int64_t cx, std::int64_t cy, POINT start, POINT end) : cx2(cx), cy2(cy)
 {
   sx = 2 * std::int64_t{start.x} - cx2;
@@ -445,6 +488,8 @@ SECTOR::SECTOR(std::int64_t cx, std::int64_t cy, POINT start, POINT end) : cx2(c
   if (ex == 0 && ey == 0) ex = 1;
   I128 cross = I128{sx} * ey - I128{sy} * ex, dot = I128{sx} * ex + I128{sy} * ey;
   full = cross == 0 && dot > 0;
+  inverse_sy = sy ? 1 / static_cast<double>(sy) : 0;
+  inverse_ey = ey ? 1 / static_cast<double>(ey) : 0;
   inverse_s = sy ? 1 / (-2.0 * static_cast<double>(sy)) : 0;
   inverse_e = ey ? 1 / (2.0 * static_cast<double>(ey)) : 0;
   constexpr std::int64_t LIMIT = std::int64_t{1} << 28;
@@ -524,10 +569,21 @@ void draw_arc(const DC& dc, const RECT& box, POINT start, POINT end, const STROK
     OUTLINE_ROWS<ELLIPSE2> rows(e, y0);
     int in0, in1;
     for (int y = y0; y < y1; ++y) {
+      // The outline's rows mirror about the centre, as the ring's do below.
+      std::int64_t mirror = e.cy2 - 1 - y;
+      if (mirror < y && mirror >= y0) continue;
+      if (y != rows.y + 1) rows.seek(y);
       rows.next(ring, in0, in1);
-      if (ring.n == 0) continue;
-      sector_row(sector, y, cut);
-      p.runs(y, intersect(ring, cut), p.pen);
+      auto crossed = [&](int row) {
+        return ring.n && sector.crosses(row, ring.run[0].first - 1.0, ring.run[ring.n - 1].second + 1.0);
+      };
+      cut_row(sector, y, ring, cut, out, crossed(y));
+      p.runs(y, out, p.pen);
+      if (mirror > y && mirror < y1) {
+        int m = static_cast<int>(mirror);
+        cut_row(sector, m, ring, cut, out, crossed(m));
+        p.runs(m, out, p.pen);
+      }
     }
     return;
   }
@@ -545,22 +601,46 @@ void draw_arc(const DC& dc, const RECT& box, POINT start, POINT end, const STROK
   if (!clip_rows(p.clip, std::max<std::int64_t>(box.top - reach, pixel_int(top)),
                  std::min<std::int64_t>(std::int64_t{box.bottom} + reach, pixel_int(bottom)), y0, y1))
     return;
+  // A radial crosses the ring only between its points on the inner and the
+  // outer outline (each outline meets a ray from the centre once): on the
+  // rows between those alone does the sector cut a run.
+  double cross_top[2], cross_bottom[2];
+  for (int k = 0; k < 2; ++k) {
+    double ux = double(k ? sector.ex : sector.sx), uy = double(k ? sector.ey : sector.sy);
+    double y_out = cy - on_ellipse(ux, uy, outer.w / 2.0, outer.h / 2.0).y;
+    double y_in = hole ? cy - on_ellipse(ux, uy, inner.w / 2.0, inner.h / 2.0).y : cy;
+    cross_top[k] = std::min(y_out, y_in) - 1.5;
+    cross_bottom[k] = std::max(y_out, y_in) + 1.5;
+  }
+  auto crossed = [&](int y) {
+    double yc = y + 0.5;
+    return !sector.full &&
+           ((yc >= cross_top[0] && yc <= cross_bottom[0]) || (yc >= cross_top[1] && yc <= cross_bottom[1]));
+  };
+  auto finish_row = [&](int y, ROW& row) {
+    int x0, x1;
+    for (const DISC& d : caps)
+      if (d.row(y, x0, x1)) row.add(x0, x1);
+    row.merge();
+    p.runs(y, row, p.pen);
+  };
+  // The ring's rows mirror about the centre: each pair is worked out once.
   for (int y = y0; y < y1; ++y) {
+    std::int64_t mirror = e.cy2 - 1 - y;
+    if (mirror < y && mirror >= y0) continue;
     ring.n = 0;
     int o0, o1, i0 = 0, i1 = 0;
     if (outer.row(y, o0, o1)) {
       if (!(hole && inner.row(y, i0, i1))) i0 = i1 = 0;
       add_minus(ring, o0, o1, i0, i1);
-      sector_row(sector, y, cut);
-      out = intersect(ring, cut);
-    } else {
-      out.n = 0;
     }
-    int x0, x1;
-    for (const DISC& d : caps)
-      if (d.row(y, x0, x1)) out.add(x0, x1);
-    out.merge();
-    p.runs(y, out, p.pen);
+    cut_row(sector, y, ring, cut, out, crossed(y));
+    finish_row(y, out);
+    if (mirror > y && mirror < y1) {
+      int m = static_cast<int>(mirror);
+      cut_row(sector, m, ring, cut, out, crossed(m));
+      finish_row(m, out);
+    }
   }
 }
 

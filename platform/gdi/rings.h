@@ -51,7 +51,10 @@ struct SECTOR {
   bool full = false;
   bool convex = false;  // the sweep is at most half a turn
   bool small = false;   // rows' products fit 64 bits
-  double inverse_s = 0, inverse_e = 0;
+  double inverse_s = 0, inverse_e = 0, inverse_sy = 0, inverse_ey = 0;
+  bool holds(std::int64_t x, std::int64_t y) const;  // pixel (x, y)
+  // Either radial crosses row y between x0 and x1 (give or take rounding).
+  bool crosses(int y, double x0, double x1) const;
   std::int64_t cx2 = 0, cy2 = 0;
   std::int64_t sx = 0, sy = 0;  // doubled, y upwards
   std::int64_t ex = 0, ey = 0;
