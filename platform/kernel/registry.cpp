@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -105,41 +106,78 @@ REGVALUE* find_value(REGNODE& node, const std::string& name)
   return nullptr;
 }
 
-// Sorts every key's sub-keys by name, below node too.
-void sort_keys(REGNODE& node)
+bool same_name(std::string_view a, std::string_view b)
 {
-  std::sort(node.keys.begin(), node.keys.end(),
-            [](const auto& a, const auto& b) { return compare_names(a->name, b->name) < 0; });
-  for (auto& key : node.keys) sort_keys(*key);
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); i++)
+    if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
 }
 
-// While a file is read, names are found through hash tables and every key's sub-keys are
-// put in order once at the end, so a large file in any order reads in n log n.
+// Puts every key's sub-keys in name order, below node too; the name of a value given twice
+// in one key, or null.
+const std::string* order_tree(REGNODE& node)
+{
+  auto before = [](const auto& a, const auto& b) { return compare_names(a->name, b->name) < 0; };
+  // Files are written in order; one in the opposite order is only turned round.
+  if (!std::is_sorted(node.keys.begin(), node.keys.end(), before)) {
+    std::reverse(node.keys.begin(), node.keys.end());
+    if (!std::is_sorted(node.keys.begin(), node.keys.end(), before))
+      std::sort(node.keys.begin(), node.keys.end(), before);
+  }
+  const std::vector<REGVALUE>& values = node.values;
+  if (values.size() <= 16) {
+    for (std::size_t i = 0; i < values.size(); i++)
+      for (std::size_t j = i + 1; j < values.size(); j++)
+        if (same_name(values[i].name, values[j].name)) return &values[j].name;
+  } else {
+    std::vector<const std::string*> names;
+    names.reserve(values.size());
+    for (const REGVALUE& v : values) names.push_back(&v.name);
+    std::sort(names.begin(), names.end(),
+              [](const std::string* a, const std::string* b) { return compare_names(*a, *b) < 0; });
+    for (std::size_t i = 1; i < names.size(); i++)
+      if (same_name(*names[i - 1], *names[i])) return names[i];
+  }
+  for (auto& key : node.keys)
+    if (const std::string* twice = order_tree(*key)) return twice;
+  return nullptr;
+}
+
+// While a file is read, sub-keys are found through a hash table, and every key is put in
+// order once at the end (order_tree), so a large file in any order reads in n log n.
 class LOAD_INDEX {
  public:
   REGNODE* key(REGNODE& parent, const std::string& name)
   {
-    auto [it, added] = keys_.try_emplace(slot(parent, name), nullptr);
-    if (added) {
-      parent.keys.push_back(std::make_unique<REGNODE>());
-      parent.keys.back()->name = name;
-      it->second = parent.keys.back().get();
-    }
-    return it->second;
+    // A key line mostly goes on from the path of the line before.
+    if (!parent.keys.empty() && same_name(parent.keys.back()->name, name)) return parent.keys.back().get();
+    auto it = keys_.find(SLOT{&parent, name});
+    if (it != keys_.end()) return it->second;
+    parent.keys.push_back(std::make_unique<REGNODE>());
+    REGNODE* child = parent.keys.back().get();
+    child->name = name;
+    keys_.emplace(SLOT{&parent, child->name}, child);
+    return child;
   }
-  // False when the key already has a value of that name.
-  bool add_value(REGNODE& node, const std::string& name) { return values_.insert(slot(node, name)).second; }
 
  private:
-  static std::string slot(const REGNODE& node, const std::string& name)
-  {
-    const REGNODE* p = &node;
-    std::string s(reinterpret_cast<const char*>(&p), sizeof p);
-    for (unsigned char c : name) s += static_cast<char>(lower(c));
-    return s;
-  }
-  std::unordered_map<std::string, REGNODE*> keys_;
-  std::unordered_set<std::string> values_;
+  struct SLOT {
+    const REGNODE* parent;
+    std::string_view name;  // the child's own name, which lives as long as the tree
+  };
+  struct SLOT_HASH {
+    std::size_t operator()(const SLOT& s) const
+    {
+      std::size_t h = std::hash<const void*>()(s.parent);
+      for (char c : s.name) h = (h ^ static_cast<std::size_t>(lower(static_cast<unsigned char>(c)))) * 1099511628211u;
+      return h;
+    }
+  };
+  struct SLOT_EQUAL {
+    bool operator()(const SLOT& a, const SLOT& b) const { return a.parent == b.parent && same_name(a.name, b.name); }
+  };
+  std::unordered_map<SLOT, REGNODE*, SLOT_HASH, SLOT_EQUAL> keys_;
 };
 
 // ---- the store file ---------------------------------------------------------------------
@@ -219,9 +257,12 @@ class STORE_READER {
 
   bool read(REGNODE& root)
   {
-    bool ok = read_lines(root);
-    sort_keys(root);
-    return ok;
+    if (!read_lines(root)) return false;
+    if (const std::string* twice = order_tree(root)) {
+      error_ = "the value \"" + *twice + "\" is named twice in one key";
+      return false;
+    }
+    return true;
   }
 
   const std::string& error() const { return error_; }
@@ -233,7 +274,7 @@ class STORE_READER {
     REGNODE* current = &root;
     while (next_line()) {
       pos_ = 0;
-      std::string word = take_word();
+      std::string_view word = take_word();
       if (word == "end") {
         if (pos_ != line_.size()) return fail("text after the end mark");
         if (at_ < text_.size()) return fail("lines after the end mark");
@@ -256,7 +297,6 @@ class STORE_READER {
             !take_space() || !take_data(v.data))
           return false;
         if (pos_ != line_.size()) return fail("text after the value");
-        if (!index_.add_value(*current, v.name)) return fail("value named twice");
         current->values.push_back(std::move(v));
       } else {
         return fail("unknown line");
@@ -270,7 +310,7 @@ class STORE_READER {
     if (at_ >= text_.size()) return false;
     std::size_t end = text_.find('\n', at_);
     if (end == std::string::npos) end = text_.size();
-    line_.assign(text_, at_, end - at_);
+    line_ = std::string_view(text_).substr(at_, end - at_);
     at_ = end + 1;
     line_no_++;
     return true;
@@ -282,7 +322,7 @@ class STORE_READER {
     return false;
   }
 
-  std::string take_word()
+  std::string_view take_word()
   {
     std::size_t start = pos_;
     while (pos_ < line_.size() && line_[pos_] != ' ') pos_++;
@@ -321,7 +361,7 @@ class STORE_READER {
 
   bool take_type(DWORD& type)
   {
-    std::string word = take_word();
+    std::string_view word = take_word();
     if (word.empty() || word.size() > 10) return fail("bad value type");
     unsigned long long t = 0;
     for (char c : word) {
@@ -335,21 +375,23 @@ class STORE_READER {
 
   bool take_data(std::string& data)
   {
-    std::string word = take_word();
-    if (word == "-") return true;
-    if (word.empty() || word.size() % 2 != 0 || word.size() / 2 > REG_MAX_DATA) return fail("bad value data");
-    data.reserve(word.size() / 2);
-    for (std::size_t i = 0; i < word.size(); i += 2) {
-      int hi = hex_digit(word[i]), lo = hex_digit(word[i + 1]);
+    std::size_t start = pos_;
+    while (pos_ < line_.size() && line_[pos_] != ' ') pos_++;
+    std::size_t n = pos_ - start;
+    if (n == 1 && line_[start] == '-') return true;
+    if (n == 0 || n % 2 != 0 || n / 2 > REG_MAX_DATA) return fail("bad value data");
+    data.resize(n / 2);
+    for (std::size_t i = 0; i < n / 2; i++) {
+      int hi = hex_digit(line_[start + 2 * i]), lo = hex_digit(line_[start + 2 * i + 1]);
       if (hi < 0 || lo < 0) return fail("bad value data");
-      data += static_cast<char>(hi * 16 + lo);
+      data[i] = static_cast<char>(hi * 16 + lo);
     }
     return true;
   }
 
   const std::string& text_;
   std::size_t at_ = 0;
-  std::string line_;
+  std::string_view line_;
   std::size_t pos_ = 0;
   int line_no_ = 0;
   std::string error_;
@@ -424,6 +466,8 @@ LONG load_hive(HIVE& hive, const std::string& path)
   hive.id = file_id(path);
   if (!hive.id.exists) {
     if (hive.id.error != ENOENT) return refuse_hive(path, std::strerror(hive.id.error));
+    // A first save killed before its rename leaves only its temporary file; its writer is gone.
+    remove_stale_temps(path);
     hive.loaded = true;
     return ERROR_SUCCESS;
   }
