@@ -271,7 +271,7 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
   // reads in n log n rather than by an insertion each.
   std::vector<DISKREGITEM*> items;
   items.reserve(count);
-  bool ok = true;
+  bool ok = true, ascending = true, descending = true;
   for (std::uint32_t i = 0; i < count && ok; i++) {
     std::uint8_t type = 0, length = 0;
     std::uint32_t size = 0;
@@ -291,6 +291,12 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
     if (std::strlen(name) != length) {
       ok = cursor.fail("a NUL inside a name");
       break;
+    }
+    // Each name is compared with the one before while both are fresh in the cache.
+    if (!items.empty()) {
+      int r = list.compare_fn(items.back()->name, name);
+      ascending = ascending && r < 0;
+      descending = descending && r > 0;
     }
     DISKREGITEM* item = new_item(name, type);
     // The item is kept even when incomplete, so that one release frees everything.
@@ -318,14 +324,17 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
       ok = item->data.key->read(cursor, depth + 1);
     }
   }
-  // A name given twice in one key is stored as writing stores it: the later item takes
-  // the slot and the earlier one is released.
-  std::stable_sort(items.begin(), items.end(), [this](const DISKREGITEM* a, const DISKREGITEM* b) {
-    return list.compare_fn(a->name, b->name) < 0;
-  });
+  // Files are written in name order; one in the opposite order is only turned round. A name
+  // given twice in one key is stored as writing stores it: the later item takes the slot and
+  // the earlier one is released.
+  auto before = [this](const DISKREGITEM* a, const DISKREGITEM* b) { return list.compare_fn(a->name, b->name) < 0; };
+  if (descending && !ascending)
+    std::reverse(items.begin(), items.end());
+  else if (!ascending)
+    std::stable_sort(items.begin(), items.end(), before);
   list.grow(static_cast<int>(items.size()));
   for (std::size_t i = 0; i < items.size(); i++) {
-    if (i + 1 < items.size() && list.compare_fn(items[i]->name, items[i + 1]->name) == 0)
+    if (!ascending && !descending && i + 1 < items.size() && !before(items[i], items[i + 1]))
       list.delete_item(items[i]);
     else
       list.append_in_order(items[i]);

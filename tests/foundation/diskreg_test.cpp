@@ -180,6 +180,27 @@ TEST(DiskregFile, ANameGivenTwiceInOneKeyKeepsTheLaterItemAndTheRest)
   EXPECT_EQ(read_dword(reg, nullptr, "c"), 3u);
 }
 
+// Files in any order read into name order; a file in the opposite order is turned round.
+TEST(DiskregFile, ItemsInAnyOrderAreHeldInNameOrder)
+{
+  const struct {
+    const char* name;
+    std::string order;
+  } cases[] = {{"ascending", "abcde"}, {"descending", "EdCbA"}, {"mixed", "cEaDb"}};
+  for (const auto& c : cases) {
+    BYTES file(HAND_MADE.begin(), HAND_MADE.begin() + 16);
+    file.insert(file.end(), {static_cast<std::uint8_t>(c.order.size()), 0, 0, 0});
+    for (char n : c.order)
+      file.insert(file.end(), {4, 1, static_cast<std::uint8_t>(n), 0, 0, 0, 0, static_cast<std::uint8_t>(n), 0, 0, 0});
+    DISKREG reg;
+    ASSERT_TRUE(quiet_read(reg, file)) << c.name;
+    std::string held;
+    for (int i = 0; i < reg.list.count; i++) held += static_cast<char>(reg.list.at(i)->name[0] | 0x20);
+    EXPECT_EQ(held, "abcde") << c.name;
+    EXPECT_EQ(read_dword(reg, nullptr, "d"), static_cast<std::uint32_t>(c.order[c.order.find_first_of("dD")]));
+  }
+}
+
 TEST(DiskregFile, ForeignFilesAreIgnoredWithoutAMessage)
 {
   BYTES no_mark = hand_made();
