@@ -1,5 +1,6 @@
 # make run   - install what is missing, build, start TALO
-# make test  - install what is missing, build with sanitizers, run every test
+# make test  - install what is missing, build with sanitizers, run every test but the slow group
+# make slow  - the slow group: crash and soak loops (ctest label "slow")
 # make bench - release build, run the benchmarks
 # make fuzz  - build the fuzz targets with clang
 # make format - format every tracked source; make format-check fails on one that is not
@@ -9,7 +10,7 @@ RELEASE := build/release
 FUZZ    := build/fuzz
 CMAKE   := cmake -G Ninja -Wno-dev
 
-.PHONY: run test bench fuzz deps debug release clean format format-check
+.PHONY: run test slow bench fuzz deps debug release clean format format-check
 
 SOURCES = git ls-files '*.cpp' '*.h' '*.c'
 
@@ -28,7 +29,10 @@ run: release
 	@if [ -x $(RELEASE)/bin/talo ]; then $(RELEASE)/bin/talo $(ARGS); else echo "talo is not built yet; the libraries are."; fi
 
 test: debug
-	@cd $(DEBUG) && ctest -j $(JOBS) --output-on-failure --timeout 300
+	@cd $(DEBUG) && ctest -j $(JOBS) --output-on-failure --timeout 300 -LE slow
+
+slow: debug
+	@cd $(DEBUG) && ctest --output-on-failure --timeout 3600 -L slow -V
 
 bench: release
 	@for b in $(RELEASE)/bin/bench_*; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

@@ -50,13 +50,19 @@ function(talo_test_support)
 endfunction()
 
 # Every tests/<folder>/*_test.cpp is its own test program, linked to its folder's library,
-# so one layer's tests never wait on another's.
+# so one layer's tests never wait on another's. *_slowtest.cpp programs (crash and soak
+# loops) carry the ctest label "slow": make test leaves them out, make slow runs them.
 function(talo_tests folder)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*_test.cpp
+       ${CMAKE_SOURCE_DIR}/tests/${folder}/*_slowtest.cpp)
   foreach(t ${tests})
     get_filename_component(name ${t} NAME_WE)
     set(target test_${folder}_${name})
-    string(REGEX REPLACE "_test$" "" target ${target})
+    string(REGEX REPLACE "_(slow)?test$" "" target ${target})
+    set(labels "")
+    if(name MATCHES "_slowtest$")
+      set(labels LABELS slow)
+    endif()
     add_executable(${target} ${t})
     target_link_libraries(${target} PRIVATE talo_${folder} talo_testsupport GTest::gtest GTest::gtest_main)
     target_compile_definitions(${target} PRIVATE TALO_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
@@ -66,7 +72,8 @@ function(talo_tests folder)
       talo_embed_resources(${target} ${target} ${dir}/${name}.rc CHECK)
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+      PROPERTIES ${labels}
+      ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
   endforeach()
 endfunction()
 
