@@ -15,7 +15,7 @@ enum DOT_SHAPE : int32_t {
 
 struct SHEET_DRAWING {
   // As refreshed from the default paper 0xD0E0E0, drag 0xFF00FF and highlight 0x0000FF.
-  int32_t pass_colours[8] = {0, 0x01D0E0E0, 0x112FE02F, 0x01000000, 0, 0x010000FF, 0, 0};
+  int32_t pass_colours[8] = {0, 0x01D0E0E0, 0x112FE01F, 0x01000000, 0, 0x010000FF, 0, 0};
   int32_t dot_shape = DOT_ROUND;
   int32_t dot_size = 50800;
 };

@@ -78,7 +78,17 @@ int PLACEDOBJ::place()
 
 void PLACEDOBJ::remove(int free)
 {
-  for (int i = 0, n = connection_count(); i < n; ++i) link_remove_wire(connection_slot(i), free);
+  // A dot at a wire's far end may merge it into one that comes back to this
+  // object, in a holder already passed: go round until none holds a wire.
+  for (bool held = true; held;) {
+    held = false;
+    for (int i = 0, n = connection_count(); i < n; ++i)
+      if (WIREOBJ* wire = connection_slot(i).wire) {
+        held = true;
+        link_remove_wire(connection_slot(i), free);
+        link_detach(connection_slot(i), wire);  // in case the wire did not know this holder
+      }
+  }
   if (is_live()) owner()->remove(this, 0);
 }
 
