@@ -143,19 +143,7 @@ void paint(COMBO& c)
   }
   RECT r;
   GetClientRect(c.hwnd, &r);
-  auto line = [&](int l, int t, int rr, int b, int colour) {
-    RECT q{l, t, rr, b};
-    FillRect(dc, &q, GetSysColorBrush(colour));
-  };
-  // A sunken edge, as a client edge is drawn.
-  line(r.left, r.top, r.right, r.top + 1, COLOR_BTNSHADOW);
-  line(r.left, r.top, r.left + 1, r.bottom, COLOR_BTNSHADOW);
-  line(r.left, r.bottom - 1, r.right, r.bottom, COLOR_BTNHIGHLIGHT);
-  line(r.right - 1, r.top, r.right, r.bottom, COLOR_BTNHIGHLIGHT);
-  line(r.left + 1, r.top + 1, r.right - 1, r.top + 2, COLOR_3DDKSHADOW);
-  line(r.left + 1, r.top + 1, r.left + 2, r.bottom - 1, COLOR_3DDKSHADOW);
-  line(r.left + 1, r.bottom - 2, r.right - 1, r.bottom - 1, COLOR_3DLIGHT);
-  line(r.right - 2, r.top + 1, r.right - 1, r.bottom - 1, COLOR_3DLIGHT);
+  draw_sunken_edge(dc, r);
   bool enabled = IsWindowEnabled(c.hwnd) != FALSE;
   RECT b = button_rect(c);
   button_box(dc, b, c.pressed);

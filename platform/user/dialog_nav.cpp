@@ -40,6 +40,8 @@ void focus_control(HWND dialog, HWND control)
 {
   if (!control) return;
   SetFocus(control);
+  // A text field reached by the keyboard shows its whole text selected.
+  if (SendMessage(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessage(control, EM_SETSEL, 0, -1);
   default_frame_follows(dialog, control);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/dialog.h"
 #include "platform/user/edit.h"
 #include "platform/user/stock.h"
 
@@ -521,6 +522,10 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       e->font = reinterpret_cast<HFONT>(wParam);
       edit_measure_font(*e);
       edit_layout(*e);
+      if (e->focused) {
+        CreateCaret(hwnd, nullptr, 1, e->line_height);
+        ShowCaret(hwnd);
+      }
       edit_update_bars(*e);
       if (lParam) edit_invalidate(*e);
       return 0;
@@ -550,12 +555,15 @@ LRESULT edit_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       return dialog_code(*e, lParam);
     case WM_SETFOCUS:
       e->focused = true;
+      CreateCaret(hwnd, nullptr, 1, e->line_height);
       edit_invalidate(*e);
+      ShowCaret(hwnd);
       notify(*e, EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       e->focused = false;
       e->selecting = false;
+      DestroyCaret();
       edit_invalidate(*e);
       notify(*e, EN_KILLFOCUS);
       return 0;

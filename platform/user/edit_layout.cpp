@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/gdi/gdi.h"
+#include "platform/user/dialog.h"
 #include "platform/user/edit.h"
 
 namespace {
@@ -203,6 +204,10 @@ void edit_update_bars(EDIT& e)
 void edit_invalidate(EDIT& e)
 {
   if (e.redraw) InvalidateRect(e.hwnd, nullptr, TRUE);
+  if (e.focused) {
+    POINT c = edit_pos_to_point(e, e.caret);
+    SetCaretPos(c.x, c.y);
+  }
 }
 
 void edit_paint(EDIT& e)
@@ -263,14 +268,6 @@ void edit_paint(EDIT& e)
   }
   SelectClipRgn(dc, nullptr);
   DeleteObject(clip);
-  // The caret: a bar at the insertion point while the field has the focus.
-  if (e.focused && lo == hi) {
-    POINT c = edit_pos_to_point(e, e.caret);
-    RECT bar{c.x, c.y, c.x + 1, c.y + e.line_height};
-    HBRUSH b = CreateSolidBrush(text_colour);
-    FillRect(dc, &bar, b);
-    DeleteObject(b);
-  }
   SelectObject(dc, old_font);
   EndPaint(e.hwnd, &ps);
 }

@@ -38,23 +38,8 @@ void fill(HDC dc, RECT r, COLORREF c)
 void button_box(HDC dc, RECT r, bool pressed)
 {
   if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
-  if (pressed) {
-    fill(dc, r, GetSysColor(COLOR_BTNSHADOW));
-    InflateRect(&r, -1, -1);
-    fill(dc, r, GetSysColor(COLOR_BTNFACE));
-    return;
-  }
-  auto ring = [&](RECT q, COLORREF tl, COLORREF br) {
-    fill(dc, RECT{q.left, q.top, q.right, q.top + 1}, tl);
-    fill(dc, RECT{q.left, q.top, q.left + 1, q.bottom}, tl);
-    fill(dc, RECT{q.left, q.bottom - 1, q.right, q.bottom}, br);
-    fill(dc, RECT{q.right - 1, q.top, q.right, q.bottom}, br);
-  };
-  ring(r, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-  InflateRect(&r, -1, -1);
-  ring(r, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-  InflateRect(&r, -1, -1);
-  if (r.right > r.left && r.bottom > r.top) fill(dc, r, GetSysColor(COLOR_BTNFACE));
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  draw_button_bevel_rings(dc, r, pressed, true);
 }
 
 void arrow_glyph(HDC dc, RECT r, bool vertical, bool toward_start, bool enabled, bool pressed)
