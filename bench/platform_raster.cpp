@@ -60,8 +60,9 @@ void BM_rectangles(benchmark::State& state)
 {
   IMAGE img;
   HBRUSH b = CreateSolidBrush(RGB(200, 20, 30));
+  HPEN pen = CreatePen(PS_SOLID, static_cast<int>(state.range(0)), RGB(0, 0, 0));
   SelectObject(img.dc, b);
-  SelectObject(img.dc, GetStockObject(BLACK_PEN));
+  SelectObject(img.dc, pen);
   std::mt19937 rng(1);
   std::vector<RECT> rects;
   for (int i = 0; i < 256; ++i) {
@@ -76,9 +77,11 @@ void BM_rectangles(benchmark::State& state)
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(state.iterations() * 200 * 150 * 4);
   SelectObject(img.dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(img.dc, GetStockObject(BLACK_PEN));
   DeleteObject(b);
+  DeleteObject(pen);
 }
-BENCHMARK(BM_rectangles);
+BENCHMARK(BM_rectangles)->Arg(1)->Arg(2)->Arg(3);  // pen width
 
 void BM_polygons(benchmark::State& state)
 {
@@ -134,7 +137,7 @@ void BM_lines(benchmark::State& state)
 }
 BENCHMARK(BM_lines)->Arg(1)->Arg(5)->Arg(15);
 
-// Quarter arcs and filled boxes with a border, as a schematic has them.
+// Quarter arcs, as a schematic has them.
 void BM_quarter_arcs(benchmark::State& state)
 {
   IMAGE img;
@@ -154,32 +157,6 @@ void BM_quarter_arcs(benchmark::State& state)
   DeleteObject(pen);
 }
 BENCHMARK(BM_quarter_arcs)->Arg(1)->Arg(4);
-
-void BM_bordered_boxes(benchmark::State& state)
-{
-  IMAGE img;
-  HPEN pen = CreatePen(PS_SOLID, static_cast<int>(state.range(0)), RGB(128, 0, 0));
-  HBRUSH b = CreateSolidBrush(RGB(200, 200, 170));
-  SelectObject(img.dc, pen);
-  SelectObject(img.dc, b);
-  std::mt19937 rng(4);
-  std::vector<RECT> rects;
-  for (int i = 0; i < 256; ++i) {
-    int x = static_cast<int>(rng() % (W - 100)), y = static_cast<int>(rng() % (H - 100));
-    rects.push_back(RECT{x, y, x + 75, y + 75});
-  }
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const RECT& r = rects[i++ & 255];
-    Rectangle(img.dc, r.left, r.top, r.right, r.bottom);
-  }
-  state.SetItemsProcessed(state.iterations());
-  SelectObject(img.dc, GetStockObject(BLACK_PEN));
-  SelectObject(img.dc, GetStockObject(WHITE_BRUSH));
-  DeleteObject(pen);
-  DeleteObject(b);
-}
-BENCHMARK(BM_bordered_boxes)->Arg(2)->Arg(3);
 
 void BM_xor_lines(benchmark::State& state)
 {

@@ -322,9 +322,8 @@ struct STROKE {
 };
 STROKE stroke_of(const DC& dc);
 
-// Wide strokes: the pixels within width/2 of the polyline (round caps and
+// Wide strokes are the pixels within width/2 of the polyline (round caps and
 // joins), points in continuous surface coordinates.
-void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip);
 // The rows of one round-capped segment: emit(y, x0, x1) with x1 exclusive, once per row.
 void capsule_rows(DPOINT a, DPOINT b, double r, const RECT& clip, void (*emit)(void*, int, int, int), void* data);
 // Continuous point for a device pixel point, for a pen of this width.

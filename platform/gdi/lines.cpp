@@ -461,13 +461,6 @@ void wide_polyline_runs(RUNSET& set, const std::vector<DPOINT>& points, bool clo
 
 }  // namespace
 
-void add_wide_polyline(SPANS& spans, const std::vector<DPOINT>& points, bool closed, double width, const RECT& clip)
-{
-  SCRATCH_RUNSET set;
-  wide_polyline_runs(*set, points, closed, width, clip);
-  set->append_to(spans);
-}
-
 void stroke_mask(const DC& dc, const STROKE& stroke, const std::vector<POINT>& points, bool closed, SPANS& on,
                  SPANS& gaps)
 {

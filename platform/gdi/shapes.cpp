@@ -79,13 +79,11 @@ RECT device_box(const DC& dc, int left, int top, int right, int bottom)
 }
 
 // Points around a rectangle with elliptic corners (an ellipse when the corner
-// radii are half the box), in continuous coordinates, inset by `inset`.
-std::vector<DPOINT> rounded_outline(const RECT& box, double rx, double ry, double inset, double from = 0,
-                                    double sweep = 2 * PI, bool arc = false)
+// radii are half the box), in continuous coordinates, for a path.
+std::vector<DPOINT> rounded_outline(const RECT& box, double rx, double ry, double from = 0, double sweep = 2 * PI,
+                                    bool arc = false)
 {
-  double l = box.left + inset, t = box.top + inset, r = box.right - inset, b = box.bottom - inset;
-  rx = std::max(0.0, rx - inset);
-  ry = std::max(0.0, ry - inset);
+  double l = box.left, t = box.top, r = box.right, b = box.bottom;
   std::vector<DPOINT> out;
   if (arc) {
     double cx = (l + r) / 2, cy = (t + b) / 2, a = (r - l) / 2, bb = (b - t) / 2;
@@ -150,7 +148,7 @@ BOOL rounded_figure(HDC handle, int left, int top, int right, int bottom, double
   double rx = ellipse ? w / 2 : std::min(w / 2, rx_log * scale_x(*dc) / 2);
   double ry = ellipse ? h / 2 : std::min(h / 2, ry_log * scale_y(*dc) / 2);
   if (path_open(*dc)) {
-    path_figure(*dc, rounded_outline(box, rx, ry, 0), true);
+    path_figure(*dc, rounded_outline(box, rx, ry), true);
     return TRUE;
   }
   if (!can_draw(*dc) || w <= 0 || h <= 0) return TRUE;
@@ -243,7 +241,7 @@ BOOL Arc(HDC handle, int left, int top, int right, int bottom, int x_start, int 
     double from = wrap_angle(angle_of(s.x, s.y, cx, cy));
     double sweep = wrap_angle(angle_of(e.x, e.y, cx, cy) - from);
     if (sweep == 0) sweep = 2 * PI;
-    std::vector<DPOINT> pts = rounded_outline(box, w / 2, h / 2, 0, from, sweep, true);
+    std::vector<DPOINT> pts = rounded_outline(box, w / 2, h / 2, from, sweep, true);
     path_move(*dc, pts.front());
     for (std::size_t i = 1; i < pts.size(); ++i) path_line(*dc, pts[i]);
     return TRUE;
