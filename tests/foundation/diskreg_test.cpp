@@ -12,8 +12,9 @@
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/child_process.h"
 
 namespace fs = std::filesystem;
 using BYTES = std::vector<std::uint8_t>;
@@ -399,28 +400,20 @@ TEST_F(DiskregLoad, AFileThatCannotBeReadIsNeverOverwritten)
   chmod(name_.c_str(), 0600);
   // Read by a process of another user (or, run unprivileged, with the file's mode taken away).
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-  int pipe_fds[2];
-  ASSERT_EQ(pipe(pipe_fds), 0);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipe_fds[1], 2);
-    if (getuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0 : chmod(name_.c_str(), 0) != 0) _exit(100);
-    DISKREG reg;
-    int got = reg.load(name_.c_str()) ? 1 : 0;
-    reg.write_value("", "New", REGTYPE_STRING, "v", 2);
-    got |= reg.save(name_.c_str()) ? 2 : 0;
-    got |= reg.unreadable() == name_ ? 0 : 4;
-    _exit(got);
-  }
-  close(pipe_fds[1]);
   std::string message;
-  char buf[256];
-  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) message.append(buf, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  int status = -1;
-  waitpid(pid, &status, 0);
+  int got = in_child(
+      [&] {
+        if (getuid() == 0 ? setgid(65534) != 0 || setuid(65534) != 0 : chmod(name_.c_str(), 0) != 0) return 100;
+        DISKREG reg;
+        int result = reg.load(name_.c_str()) ? 1 : 0;
+        reg.write_value("", "New", REGTYPE_STRING, "v", 2);
+        result |= reg.save(name_.c_str()) ? 2 : 0;
+        result |= reg.unreadable() == name_ ? 0 : 4;
+        return result;
+      },
+      &message);
   chmod(name_.c_str(), 0600);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(got, 0);
   EXPECT_NE(message.find(name_), std::string::npos) << message;
   EXPECT_NE(message.find(std::strerror(EACCES)), std::string::npos) << message;
   EXPECT_EQ(get(name_), before);

@@ -16,35 +16,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/config_home.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Runs work in a child process, its standard error going to err; the child's exit code.
-template <class WORK>
-int in_child(WORK work, std::string* err = nullptr)
-{
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pipe_fds[0]);
-    dup2(pipe_fds[1], 2);
-    _exit(work());
-  }
-  close(pipe_fds[1]);
-  std::string text;
-  char buf[512];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
-  close(pipe_fds[0]);
-  if (err) *err = text;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::size_t count_of(const std::string& text, const std::string& part)
 {
