@@ -1,6 +1,9 @@
 #include "foundation/diskreg.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -391,6 +394,12 @@ bool DISKREG::load(const char* file_name)
   error_.clear();
   unreadable_file_.clear();
   if (!file_name || !file_name[0]) return false;
+  struct stat st;
+  if (stat(file_name, &st) != 0 && errno == ENOENT) {
+    // A first save killed before its rename leaves only its temporary file; its writer is gone.
+    remove_stale_temps(file_name);
+    return false;
+  }
   // Under the lock no other process is half-way through a save, so what interrupted saves
   // left can go, and a damaged file can be set aside without taking a newer one with it.
   STORE_LOCK lock(file_name);
