@@ -267,6 +267,9 @@ int WIREOBJ::join(WIREOBJ* wire1, WIREOBJ* wire2, int32_t x, int32_t y)
   JOINEND j1 = ends_at(wire1->start_, wire1->end_, at);
   JOINEND j2 = ends_at(wire2->start_, wire2->end_, at);
   if (j1.far->point == j2.far->point) return 0;
+  // A wire drawn together to nothing (both ends moved onto the point) has no
+  // far end to join at.
+  if (j1.far->point == at || j2.far->point == at) return 0;
 
   // The joined points from wire1's far end to wire2's far end.
   std::vector<IPOINT> path;

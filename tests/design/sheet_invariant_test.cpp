@@ -214,7 +214,8 @@ std::string RANDOM_SHEET::check()
     if (w->has(OBJ_MARK)) return "a wire is marked";
     for (const WIREEND* e : {&w->start(), &w->end()}) {
       if (!e->holder || !e->object) return "a live wire has an empty end";
-      if (!live_objects.count(e->object)) return "a wire ends at an object that is not live";
+      if (!live_objects.count(e->object))
+        return "a wire ends at an object that is not live";
       if (!holder_of(e->object, e->holder, e->point)) return "a wire's holder is not its object's at its end";
       if (e->holder->wire != w) return "a wire's holder holds another wire";
     }
@@ -247,9 +248,10 @@ std::string RANDOM_SHEET::check()
         if (d->connection_slot(i).wire) pair[k++] = d->connection_slot(i).wire;
       auto far = [&](WIREOBJ* w) { return w->start().point == d->point() ? w->end().point : w->start().point; };
       if (pair[0]->kind() != pair[1]->kind()) continue;
-      // Two wires out to one point (a loop) cannot join; moving the far
-      // objects apart later does not merge them either: the known exception.
-      if (far(pair[0]) == far(pair[1])) {
+      // Two wires out to one point (a loop), or one drawn together to the
+      // dot's own point by a move, cannot join; moving the far objects later
+      // does not merge them either: the known exception.
+      if (far(pair[0]) == far(pair[1]) || far(pair[0]) == d->point() || far(pair[1]) == d->point()) {
         loops_.insert(d);
         continue;
       }
