@@ -4,7 +4,9 @@
 
 #include "design/designstate.h"
 #include "design/placedobj.h"
+#include "graphics/gdidvc.h"
 #include "graphics/gfxdvc.h"
+#include "graphics/sgdvc.h"
 
 bool OBJLIST::plain_walk = false;
 
@@ -224,16 +226,65 @@ void OBJLIST::update_styles()
   for (SCHOBJ* object = first(); object; object = next(object)) object->update_styles();
 }
 
+namespace {
+
+// Mode 2 is the XOR drag pass: on a window device it draws with R2_XORPEN on
+// the window's DC, so drawing it twice leaves the window as it was.
+class XOR_PASS {
+ public:
+  XOR_PASS(GFXDVC& device, int mode)
+  {
+    if (mode != 2) return;
+    if (auto* window = dynamic_cast<SGDVC*>(&device); window && window->GDIDVC::dc) {
+      dc_ = window->GDIDVC::dc;
+      saved_ = SetROP2(dc_, R2_XORPEN);
+    }
+  }
+  ~XOR_PASS()
+  {
+    if (dc_) SetROP2(dc_, saved_);
+  }
+  XOR_PASS(const XOR_PASS&) = delete;
+  XOR_PASS& operator=(const XOR_PASS&) = delete;
+
+ private:
+  HDC dc_ = nullptr;
+  int saved_ = 0;
+};
+
+}  // namespace
+
+IBOX draw_clip_box(GFXDVC& device)
+{
+  IBOX clip;
+  device.visible_box(clip);
+  auto* gdi = dynamic_cast<GDIDVC*>(&device);
+  if (!gdi || !gdi->dc) return clip;
+  RECT r{};
+  int kind = GetClipBox(gdi->dc, &r);
+  if (kind == NULLREGION) return IBOX_EMPTY;
+  if (kind == ERROR || r.right <= r.left || r.bottom <= r.top) return clip;
+  IPOINT a, b;
+  device.device_to_world(a, r.left, r.top);
+  device.device_to_world(b, r.right - 1, r.bottom - 1);
+  IBOX dc_box(a, b);
+  if (!clip.intersect(dc_box)) return IBOX_EMPTY;
+  return clip;
+}
+
 void OBJLIST::redraw(const IBOX& box, int all, GFXDVC& window, int mode)
 {
   std::vector<SCHOBJ*> found;
   candidates(box, found);
-  for (SCHOBJ* object : found) {
-    if (!object->cached_extent().overlaps(box)) continue;
-    if (mode != 0)
-      object->draw(window, mode);
-    else if (all || object->has(OBJ_CHANGED))
-      object->draw(window, object->has(OBJ_TAGGED) ? 5 : 0);
+  {
+    XOR_PASS xor_pass(window, mode);
+    for (SCHOBJ* object : found) {
+      if (!object->cached_extent().overlaps(box)) continue;
+      if (mode != 0)
+        object->draw(window, mode);
+      else if (all || object->has(OBJ_CHANGED))
+        object->draw(window, object->has(OBJ_TAGGED) ? 5 : 0);
+    }
   }
   if (mode != 0) return;
   if (plain_walk) {
@@ -247,10 +298,11 @@ void OBJLIST::redraw(const IBOX& box, int all, GFXDVC& window, int mode)
 
 void OBJLIST::draw(GFXDVC& device, int mode)
 {
-  IBOX clip;
-  device.visible_box(clip);
+  IBOX clip = draw_clip_box(device);
+  if (clip.is_empty()) return;
   std::vector<SCHOBJ*> found;
   candidates(clip, found);
+  XOR_PASS xor_pass(device, mode);
   for (SCHOBJ* object : found)
     if (object->cached_extent().overlaps(clip)) object->draw(device, mode);
 }

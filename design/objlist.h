@@ -19,6 +19,10 @@
 class GFXDVC;
 class SCHOBJ;
 
+// The world box a device can show: its visible box, narrowed on GDI devices
+// by the DC's clip box; empty when nothing can be drawn.
+IBOX draw_clip_box(GFXDVC& device);
+
 class OBJLIST {
  public:
   static constexpr int UNDO_LEVELS = 10;
@@ -55,7 +59,8 @@ class OBJLIST {
   // overlaps and is changed (or everything overlapping with all), tagged
   // objects in mode 5, then clears OBJ_CHANGED on every live object.
   void redraw(const IBOX& box, int all, GFXDVC& window, int mode);
-  // Draws everything overlapping the device's clip box.
+  // Draws everything overlapping the device's clip box (draw_clip_box).
+  // Mode 2 on a window device draws in XOR.
   void draw(GFXDVC& device, int mode);
   void send_tagged_to_back();
   void bring_tagged_to_front();

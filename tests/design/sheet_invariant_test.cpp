@@ -214,8 +214,7 @@ std::string RANDOM_SHEET::check()
     if (w->has(OBJ_MARK)) return "a wire is marked";
     for (const WIREEND* e : {&w->start(), &w->end()}) {
       if (!e->holder || !e->object) return "a live wire has an empty end";
-      if (!live_objects.count(e->object))
-        return "a wire ends at an object that is not live";
+      if (!live_objects.count(e->object)) return "a wire ends at an object that is not live";
       if (!holder_of(e->object, e->holder, e->point)) return "a wire's holder is not its object's at its end";
       if (e->holder->wire != w) return "a wire's holder holds another wire";
     }
