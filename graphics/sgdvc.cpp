@@ -124,6 +124,7 @@ LRESULT SGDVC::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         world.inflate(1);
         if (redraw_hook) redraw_hook(*this, world);
         redraw_cross_cursor(window);
+        if (overlay) overlay->redraw();
       }
       EndPaint(window, &ps);
       return 0;

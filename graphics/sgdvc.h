@@ -21,6 +21,16 @@ struct STENCIL {
   int32_t hot_y = 0;
 };
 
+// What a drag shows in XOR on a window device. A paint wipes what it shows
+// inside the painted area, so the device draws it again after each paint
+// (clipped to that area), as the pointer cross is; erasing it later then
+// leaves nothing behind.
+class XOROVERLAY {
+ public:
+  virtual ~XOROVERLAY() = default;
+  virtual void redraw() = 0;
+};
+
 inline constexpr int SGDVC_CACHE_SIZE = 48;
 // Shapes this large in either direction are drawn directly.
 inline constexpr int32_t SGDVC_STENCIL_LIMIT = 512;
@@ -81,6 +91,8 @@ class SGDVC : public BASEWIN, public GDIDVC {
   // What the editor supplies for its windows; null does nothing.
   void (*redraw_hook)(SGDVC& device, const IBOX& world) = nullptr;
   void (*cursor_hook)(SGDVC& device) = nullptr;
+  // The running drag's XOR shapes, or null.
+  XOROVERLAY* overlay = nullptr;
 
   int16_t own_window = 0;
   int16_t update_depth = 0;
