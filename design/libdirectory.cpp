@@ -9,6 +9,7 @@ void LIBDIRECTORY::clear()
 {
   entries_.clear();
   by_offset_.clear();
+  indexed_ = false;
 }
 
 std::int32_t LIBDIRECTORY::lower_bound(const char* name) const
@@ -32,60 +33,83 @@ const LIBDIRENTRY* LIBDIRECTORY::find(const char* name) const
   return nullptr;
 }
 
-void LIBDIRECTORY::unindex(const LIBDIRENTRY& entry)
-{
-  auto range = by_offset_.equal_range(entry.offset);
-  for (auto it = range.first; it != range.second; ++it) {
-    if (it->second == entry.name) {
-      by_offset_.erase(it);
-      return;
-    }
-  }
-}
-
 void LIBDIRECTORY::insert(const LIBDIRENTRY& entry)
 {
+  indexed_ = false;
   // Entries read from a file come in name order: append without a search.
   std::int32_t i = count();
   if (i > 0 && natural_compare(entries_.back().name, entry.name) >= 0) i = lower_bound(entry.name);
-  if (i < count() && natural_compare(entries_[static_cast<size_t>(i)].name, entry.name) == 0) {
-    unindex(entries_[static_cast<size_t>(i)]);
+  if (i < count() && natural_compare(entries_[static_cast<size_t>(i)].name, entry.name) == 0)
     entries_[static_cast<size_t>(i)] = entry;
-  } else {
+  else
     entries_.insert(entries_.begin() + i, entry);
-  }
-  by_offset_.emplace(entry.offset, entry.name);
 }
 
 int LIBDIRECTORY::remove(const char* name)
 {
   std::int32_t i = lower_bound(name);
   if (i >= count() || natural_compare(entries_[static_cast<size_t>(i)].name, name) != 0) return 0;
-  unindex(entries_[static_cast<size_t>(i)]);
   entries_.erase(entries_.begin() + i);
+  indexed_ = false;
   return 1;
+}
+
+const std::vector<std::int32_t>& LIBDIRECTORY::by_offset() const
+{
+  if (!indexed_) {
+    by_offset_.resize(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i) by_offset_[i] = static_cast<std::int32_t>(i);
+    // Stable: names of one record stay in name order.
+    std::stable_sort(by_offset_.begin(), by_offset_.end(), [this](std::int32_t a, std::int32_t b) {
+      return entries_[static_cast<size_t>(a)].offset < entries_[static_cast<size_t>(b)].offset;
+    });
+    indexed_ = true;
+  }
+  return by_offset_;
+}
+
+std::pair<size_t, size_t> LIBDIRECTORY::range_at(std::int32_t offset) const
+{
+  const std::vector<std::int32_t>& index = by_offset();
+  auto less = [this](std::int32_t i, std::int32_t at) { return entries_[static_cast<size_t>(i)].offset < at; };
+  auto greater = [this](std::int32_t at, std::int32_t i) { return at < entries_[static_cast<size_t>(i)].offset; };
+  auto lo = std::lower_bound(index.begin(), index.end(), offset, less);
+  auto hi = std::upper_bound(lo, index.end(), offset, greater);
+  return {static_cast<size_t>(lo - index.begin()), static_cast<size_t>(hi - index.begin())};
 }
 
 std::vector<LIBDIRENTRY> LIBDIRECTORY::remove_at(std::int32_t offset)
 {
   std::vector<LIBDIRENTRY> removed;
-  for (const std::string& name : names_at(offset)) {
-    const LIBDIRENTRY* entry = find(name.c_str());
-    if (!entry) continue;
-    removed.push_back(*entry);
-    remove(name.c_str());
-  }
+  auto [lo, hi] = range_at(offset);
+  if (lo == hi) return removed;
+  for (size_t k = lo; k < hi; ++k) removed.push_back(entries_[static_cast<size_t>(by_offset_[k])]);
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(), [offset](const LIBDIRENTRY& e) { return e.offset == offset; }),
+      entries_.end());
+  indexed_ = false;
   return removed;
 }
 
 std::vector<std::string> LIBDIRECTORY::names_at(std::int32_t offset) const
 {
   std::vector<std::string> names;
-  auto range = by_offset_.equal_range(offset);
-  for (auto it = range.first; it != range.second; ++it) names.push_back(it->second);
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return natural_compare(a.c_str(), b.c_str()) < 0; });
+  auto [lo, hi] = range_at(offset);
+  for (size_t k = lo; k < hi; ++k) names.push_back(entries_[static_cast<size_t>(by_offset_[k])].name);
   return names;
+}
+
+const LIBDIRENTRY* LIBDIRECTORY::first_at(std::int32_t offset) const
+{
+  auto [lo, hi] = range_at(offset);
+  return lo == hi ? nullptr : &entries_[static_cast<size_t>(by_offset_[lo])];
+}
+
+std::int32_t LIBDIRECTORY::last_offset() const
+{
+  std::int32_t last = 0;
+  for (const LIBDIRENTRY& e : entries_) last = e.offset > last ? e.offset : last;
+  return last;
 }
 
 std::uint16_t record_sum(const std::uint8_t* bytes, std::size_t count)

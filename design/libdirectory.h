@@ -2,10 +2,11 @@
 // The directory of a library file in memory: entries in natural_compare
 // order of their names (an equal name replaces the entry), with an index by
 // record offset beside it, so that the names of one record are found without
-// a walk over the whole directory.
+// a walk over the whole directory. The index is built when first asked for
+// after a change: opening a library never pays for it.
 #include <cstdint>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct LIBDIRENTRY {
@@ -31,16 +32,20 @@ class LIBDIRECTORY {
   std::vector<LIBDIRENTRY> remove_at(std::int32_t offset);
   // The names at the offset, in name order.
   std::vector<std::string> names_at(std::int32_t offset) const;
-  bool has_offset(std::int32_t offset) const { return by_offset_.count(offset) != 0; }
+  // The first entry (in name order) of the record at the offset, or null.
+  const LIBDIRENTRY* first_at(std::int32_t offset) const;
   // The greatest record offset named, 0 when empty.
-  std::int32_t last_offset() const { return by_offset_.empty() ? 0 : by_offset_.rbegin()->first; }
+  std::int32_t last_offset() const;
 
  private:
   std::int32_t lower_bound(const char* name) const;
-  void unindex(const LIBDIRENTRY& entry);
+  // Entry indexes sorted by offset, then name order.
+  const std::vector<std::int32_t>& by_offset() const;
+  std::pair<size_t, size_t> range_at(std::int32_t offset) const;
 
   std::vector<LIBDIRENTRY> entries_;
-  std::multimap<std::int32_t, std::string> by_offset_;
+  mutable std::vector<std::int32_t> by_offset_;
+  mutable bool indexed_ = false;
 };
 
 // The byte sum of a record, modulo 65,536.

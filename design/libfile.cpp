@@ -187,6 +187,7 @@ int LIBFILE::open(const char* name, const char* signature, std::int32_t mode)
     if (signature && std::memcmp(header_signature_, signature, 16) != 0)
       ERRTRAP::throw_error(ERR_LIB_CORRUPT, MSG_LIB_CORRUPT, path_);
     apply_recovery(true);
+    dirty_ = false;
     if (mode == LIBOPEN_HELD)
       held_ = 1;
     else
@@ -208,7 +209,8 @@ void LIBFILE::close()
   try {
     if (held_) {
       held_ = 0;
-      write_tables();
+      if (dirty_) write_tables();
+      dirty_ = false;
     }
   } catch (const TRAPERROR&) {
     lock(0);
@@ -233,12 +235,14 @@ std::int32_t LIBFILE::hold(std::int32_t on)
     lock(1);
     read_tables();
     held_ = 1;
+    dirty_ = false;
   } else {
     held_ = 0;
-    if (read_only_)
-      lock(0);
-    else
+    if (dirty_ && !read_only_)
       write_tables();
+    else
+      lock(0);
+    dirty_ = false;
   }
   return lock_state_;
 }
@@ -346,6 +350,14 @@ std::vector<std::uint8_t> LIBFILE::table_bytes() const
   return bytes;
 }
 
+void LIBFILE::commit()
+{
+  if (held_)
+    dirty_ = true;
+  else
+    write_tables();
+}
+
 // Writes the tables through a recovery block, then releases the lock.
 void LIBFILE::write_tables()
 {
@@ -400,10 +412,6 @@ bool LIBFILE::apply_recovery(bool at_open)
     }
   }
   if (!at_open || read_only_ || size <= n) return false;
-  // An interrupted block: find its marker, whose prior length is its own place.
-  std::int64_t from = size - block < n ? n : size - block;
-  std::vector<std::uint8_t> tail(static_cast<size_t>(size - from));
-  if (!read_at(from, tail.data(), size - from)) return false;
   std::int64_t records_end = n;
   std::int32_t last = directory_.last_offset();
   if (last > 0) {
@@ -411,6 +419,12 @@ bool LIBFILE::apply_recovery(bool at_open)
     if (read_at(last, length, prefix_size_))
       records_end = last + (prefix_size_ == 4 ? get_le32(length) : get_le16(length));
   }
+  // A file that ends with its last named record has no block to cut.
+  if (records_end >= size) return false;
+  // An interrupted block: find its marker, whose prior length is its own place.
+  std::int64_t from = size - block < records_end ? records_end : size - block;
+  std::vector<std::uint8_t> tail(static_cast<size_t>(size - from));
+  if (!read_at(from, tail.data(), size - from)) return false;
   for (std::size_t i = 0; i + 20 <= tail.size(); ++i) {
     if (tail[i] != 'L' || std::memcmp(&tail[i], RECOVERY_MARKER, 16) != 0) continue;
     std::int64_t at = from + static_cast<std::int64_t>(i);

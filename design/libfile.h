@@ -142,6 +142,8 @@ class LIBFILE {
   void parse_tables(const std::uint8_t* bytes, std::int64_t size);
   std::vector<std::uint8_t> table_bytes() const;
   void write_tables();
+  // A directory or prefix change: written now, or when the hold ends.
+  void commit();
   bool apply_recovery(bool at_open);
   void require_writable();
   [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -159,6 +161,7 @@ class LIBFILE {
   bool exclusive_ = false;
   std::uint16_t read_only_ = 0;
   std::int16_t held_ = 0;
+  bool dirty_ = false;  // changed while held
   std::int32_t prefix_size_ = 4;
   std::int32_t lock_state_ = 0;
   char header_signature_[16] = {};

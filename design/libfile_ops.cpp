@@ -98,7 +98,7 @@ std::int32_t LIBFILE::write_object(const char* name, const std::uint8_t* record)
     std::uint32_t length = record_length(record);
     std::int32_t offset = append(record, length);
     take_entry(rest, offset, now(), record_sum(record, length));
-    if (!held_) write_tables();
+    commit();
     return offset;
   } catch (const TRAPERROR&) {
     if (!held_) lock(0);
@@ -118,7 +118,7 @@ std::int32_t LIBFILE::rewrite_record(std::int32_t offset, const std::uint8_t* re
     std::uint16_t sum = record_sum(record, length);
     std::uint32_t stamp = now();
     for (const LIBDIRENTRY& e : directory_.remove_at(offset)) take_entry(e.name, moved, stamp, sum);
-    if (!held_) write_tables();
+    commit();
     return moved;
   } catch (const TRAPERROR&) {
     if (!held_) lock(0);
@@ -147,7 +147,7 @@ void LIBFILE::set_names_at(std::int32_t offset, const std::vector<std::string>& 
         ERRTRAP::throw_error(ERR_LIB_FULL, "%s", MSG_LIB_FULL);
       take_entry(name.c_str(), offset, given, sum);
     }
-    if (!held_) write_tables();
+    commit();
   } catch (const TRAPERROR&) {
     if (!held_) lock(0);
     throw;
@@ -159,7 +159,7 @@ void LIBFILE::delete_at(std::int32_t offset)
   require_writable();
   if (!held_) read_tables();
   directory_.remove_at(offset);
-  if (!held_) write_tables();
+  commit();
 }
 
 int LIBFILE::rename(const char* old_name, const char* new_name)
@@ -177,7 +177,7 @@ int LIBFILE::rename(const char* old_name, const char* new_name)
   const char* rest;
   split_name(new_name, prefix, &rest);
   take_entry(rest, e.offset, e.stamp, e.sum);
-  if (!held_) write_tables();
+  commit();
   return 1;
 }
 
@@ -198,7 +198,7 @@ void LIBFILE::set_prefixes(const char (*slots)[PREFIX_SIZE], std::int32_t n)
     text_copy_n(text, slots[i], PREFIX_SIZE - 1);
     if (text[0]) prefixes_.add(text);
   }
-  if (!held_) write_tables();
+  commit();
 }
 
 std::int32_t LIBFILE::set_read_only(std::int32_t flag)
@@ -296,37 +296,59 @@ std::int32_t LIBFILE::compact(const char* temporary_name, std::vector<std::strin
     hold(1);
   }
   std::string temporary = temporary_name ? temporary_name : with_extension(path.c_str(), "TMP");
-  LIBFILE copy;
-  copy.create_like(temporary.c_str(), *this, -1);
+
+  // The whole library in one read, the copy built in memory and written once.
   std::int64_t size = file_size();
+  std::vector<std::uint8_t> old(static_cast<size_t>(size > 0 ? size : 0));
+  if (size <= 0 || !read_at(0, old.data(), size)) ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, path.c_str());
+  const std::int64_t start = tables_end();
+  std::vector<std::uint8_t> out(static_cast<size_t>(start), 0);
+  LIBDIRECTORY copied;
   for (std::int32_t i = 0; i < directory_.count(); ++i) {
     const LIBDIRENTRY& entry = directory_.at(i);
     // Each record once, when its first name comes up.
-    if (directory_.names_at(entry.offset).front() != entry.name) continue;
-    std::uint8_t prefix[4] = {};
+    if (directory_.first_at(entry.offset) != &entry) continue;
     std::uint32_t length = 0;
-    if (entry.offset >= tables_end() && read_at(entry.offset, prefix, prefix_size_))
-      length = prefix_size_ == 4 ? get_le32(prefix) : get_le16(prefix);
+    if (entry.offset >= start && entry.offset + static_cast<std::int64_t>(prefix_size_) <= size)
+      length = prefix_size_ == 4 ? get_le32(&old[static_cast<size_t>(entry.offset)])
+                                 : get_le16(&old[static_cast<size_t>(entry.offset)]);
     if (length < static_cast<std::uint32_t>(prefix_size_) || entry.offset + static_cast<std::int64_t>(length) > size) {
       if (damaged) damaged->push_back(entry.name);
       continue;  // nothing there to copy
     }
-    std::vector<std::uint8_t> record(length);
-    if (!read_at(entry.offset, record.data(), length)) {
-      if (damaged) damaged->push_back(entry.name);
-      continue;
-    }
-    std::vector<std::string> names = directory_.names_at(entry.offset);
+    if (static_cast<std::int64_t>(out.size()) + length > 0x7FFFFFFF)
+      ERRTRAP::throw_error(ERR_LIB_FULL, "%s", MSG_LIB_FULL);
+    const std::uint8_t* record = &old[static_cast<size_t>(entry.offset)];
+    auto moved = static_cast<std::int32_t>(out.size());
+    out.insert(out.end(), record, record + length);
+    std::uint16_t sum = record_sum(record, length);
     bool good = true;
-    std::int32_t moved = copy.append(record.data(), length);
-    for (const std::string& name : names) {
-      const LIBDIRENTRY* e = directory_.find(name.c_str());
-      if (e->sum != 0 && record_sum(record.data(), length) != e->sum) good = false;
-      copy.take_entry(e->name, moved, e->stamp, e->sum);
+    for (const std::string& name : directory_.names_at(entry.offset)) {
+      LIBDIRENTRY e = *directory_.find(name.c_str());
+      if (e.sum != 0 && e.sum != sum) good = false;
+      e.offset = moved;  // stamp and sum as they were: a damaged record stays damaged
+      copied.insert(e);
     }
     if (!good && damaged) damaged->push_back(entry.name);
   }
-  copy.close();  // ends the copy's hold: its tables are written and flushed
+  std::swap(directory_, copied);
+  std::vector<std::uint8_t> tables = table_bytes();
+  std::swap(directory_, copied);
+  std::memcpy(out.data(), tables.data(), tables.size());
+
+  // The copy is nobody's yet: it needs no recovery block, only to be on disk
+  // before it takes the library's name.
+  HANDLE h = CreateFile(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) ERRTRAP::throw_error(ERR_LIB_CREATE, MSG_LIB_CREATE, temporary.c_str());
+  DWORD done = 0;
+  bool ok = WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &done, nullptr) && done == out.size() &&
+            FlushFileBuffers(h);
+  CloseHandle(h);
+  if (!ok) {
+    DeleteFile(temporary.c_str());
+    ERRTRAP::throw_error(ERR_LIB_CREATE, MSG_LIB_CREATE, temporary.c_str());
+  }
   held_ = 0;
   lock(0);
   CloseHandle(handle_);
