@@ -20,6 +20,12 @@ struct DCATTRS {
   POINT viewport_org{0, 0};
   SIZE viewport_ext{1, 1};
   POINT position{0, 0};  // logical
+  // SetTextJustification: extra pixels spread over the break characters of a
+  // line, and what of them the line's earlier pieces have not used yet.
+  int break_extra = 0;
+  int break_count = 0;
+  int extra_left = 0;
+  int breaks_left = 0;
 };
 
 }  // namespace gdi

@@ -454,6 +454,10 @@ BOOL StrokeAndFillPath(HDC dc);
 HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bits_per_pixel, const void* bits);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, DWORD rop);
+// Nearest-pixel scaling; a negative width or height mirrors. A monochrome
+// source becomes colour as in BitBlt: 0 bits the text colour, 1 bits the background.
+BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int source_width,
+                int source_height, DWORD rop);
 int GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT usage);
 
 // ---- fonts and text
@@ -462,6 +466,10 @@ HFONT CreateFont(int height, int width, int escapement, int orientation, int wei
                  DWORD pitch_and_family, LPCSTR face);
 HFONT CreateFontIndirect(const LOGFONT* font);
 BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int length);
+// Spreads `extra` logical units over the next `count` spaces drawn (TextOut,
+// and GetTextExtentPoint32 measures them); a line drawn in pieces under
+// TA_UPDATECP shares them out exactly. Count 0 ends it.
+BOOL SetTextJustification(HDC dc, int extra, int count);
 BOOL ExtTextOut(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT length, const int* dx);
 int DrawText(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
 BOOL GetTextExtentPoint32(HDC dc, LPCSTR text, int length, SIZE* size);

@@ -191,11 +191,32 @@ std::vector<PLACE> cached_origins(FONTINST& fi, const char* text, int length, do
 
 }  // namespace
 
+namespace {
+// The extra of the next break character of a justified line; a line's
+// pieces drawn one after another share its extra out exactly.
+int justification_step(DCATTRS& a)
+{
+  if (a.break_count <= 0 || a.break_extra == 0) return 0;
+  if (a.breaks_left <= 0) {
+    a.extra_left = a.break_extra;
+    a.breaks_left = a.break_count;
+  }
+  int step = a.extra_left / a.breaks_left;
+  a.extra_left -= step;
+  --a.breaks_left;
+  return step;
+}
+}  // namespace
+
 SIZE text_extent(DC& dc, const char* text, int length)
 {
   FONTINST* fi = realise_font(dc, dc.state.font);
   int w = 0;
-  for (int i = 0; i < length; ++i) w += fi->advance(static_cast<unsigned char>(text[i]));
+  DCATTRS justified = dc.state;  // measuring uses none of the line's extra up
+  for (int i = 0; i < length; ++i) {
+    w += fi->advance(static_cast<unsigned char>(text[i]));
+    if (text[i] == ' ') w += static_cast<int>(std::lround(justification_step(justified) * scale_x(dc)));
+  }
   return SIZE{w, fi->height};
 }
 
@@ -215,6 +236,7 @@ void text_out(DC& dc, int x, int y, const char* text, int length, const int* dx,
   double width = 0;
   for (int i = 0; i < length; ++i) {
     adv[static_cast<std::size_t>(i)] = dx ? dx[i] * scale_x(dc) : fi->advance(static_cast<unsigned char>(text[i]));
+    if (!dx && text[i] == ' ') adv[static_cast<std::size_t>(i)] += justification_step(dc.state) * scale_x(dc);
     width += adv[static_cast<std::size_t>(i)];
   }
   double u = 0, v = 0;
@@ -309,6 +331,18 @@ BOOL ExtTextOut(HDC handle, int x, int y, UINT options, const RECT* rect, LPCSTR
   DC* dc = dc_from(handle);
   if (!dc || (!text && length > 0)) return FALSE;
   text_out(*dc, x, y, text ? text : "", static_cast<int>(length), dx, options, rect);
+  return TRUE;
+}
+
+BOOL SetTextJustification(HDC handle, int extra, int count)
+{
+  if (gdi::recorder_of(handle)) return TRUE;
+  DC* dc = dc_from(handle);
+  if (!dc) return FALSE;
+  dc->state.break_extra = count > 0 ? extra : 0;
+  dc->state.break_count = std::max(count, 0);
+  dc->state.extra_left = 0;
+  dc->state.breaks_left = 0;
   return TRUE;
 }
 
