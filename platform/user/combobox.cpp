@@ -35,8 +35,6 @@ COMBO* combo_of(HWND hwnd) { return reinterpret_cast<COMBO*>(GetWindowLongPtr(hw
 
 DWORD kind(const COMBO& c) { return c.style & 3; }
 
-bool drop_list(const COMBO& c) { return kind(c) == CBS_DROPDOWNLIST; }
-
 int field_height(const COMBO& c) { return c.field_item_height + 2 * edge + 4; }
 
 RECT button_rect(const COMBO& c)

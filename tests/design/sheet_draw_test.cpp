@@ -98,7 +98,9 @@ TEST(SheetDrawing, DotModesAndShapes)
     ASSERT_EQ(device.shapes.size(), 1u);
     EXPECT_EQ(device.shapes[0].shape, r.call);
     EXPECT_EQ(device.shapes[0].flags, r.flags);
-    if (r.call == SHAPE::POLYGON) EXPECT_EQ(device.shapes[0].points, 4);
+    if (r.call == SHAPE::POLYGON) {
+      EXPECT_EQ(device.shapes[0].points, 4);
+    }
   }
 }
 

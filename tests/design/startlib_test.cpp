@@ -134,7 +134,9 @@ TEST_F(STARTLIB_TEST, CachesLoadEveryObjectAndEveryMarkerResolves)
       IPOINT node = pin->node_point(PLACEMENT_IDENTITY);
       EXPECT_EQ(node.x % 254000, 0) << name << " " << pin->name;
       EXPECT_EQ(node.y % 254000, 0) << name << " " << pin->name;
-      if (pin->type() == PIN_POWER) EXPECT_EQ(pin->flags & PIN_DRAWN, 0u) << name << " " << pin->name;
+      if (pin->type() == PIN_POWER) {
+        EXPECT_EQ(pin->flags & PIN_DRAWN, 0u) << name << " " << pin->name;
+      }
     }
   }
   auto* nand = dynamic_cast<PINOUTDEF*>(device_cache().find("[7400]"));
