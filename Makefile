@@ -1,5 +1,5 @@
 # make run   - install what is missing, build, start TALO
-# make test  - install what is missing, build with sanitizers, run every test but the slow group
+# make test  - install what is missing, build with sanitizers (warnings are errors), run every test but the slow group
 # make slow  - the slow group: crash and soak loops (ctest label "slow")
 # make bench - release build, run the benchmarks
 # make fuzz  - build the fuzz targets with clang
@@ -22,7 +22,7 @@ release: deps
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 debug: deps
-	@$(CMAKE) -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DTALO_SANITIZE=ON -DTALO_BENCH=OFF >/dev/null
+	@$(CMAKE) -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DTALO_SANITIZE=ON -DTALO_BENCH=OFF -DTALO_WERROR=ON >/dev/null
 	@cmake --build $(DEBUG) -j $(JOBS)
 
 run: release
