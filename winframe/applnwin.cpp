@@ -7,13 +7,18 @@
 #include "platform/user/copydata.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
+#include "winframe/ctrllib.h"
 #include "winframe/messages.h"
 #include "winframe/sysutil_win.h"
 #include "winframe/tooltip.h"
 #include "winframe/winclass.h"
 
 FRAME_HANDLER frame_handler = nullptr;
-CONTROLS_SETUP_HOOK controls_setup_hook = nullptr;
+namespace {
+// The control library follows the system colours.
+void set_up_controls_again() { init_controls(nullptr); }
+}  // namespace
+CONTROLS_SETUP_HOOK controls_setup_hook = set_up_controls_again;
 
 namespace {
 

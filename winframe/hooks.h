@@ -32,11 +32,11 @@ TRACKER_RING& tracker_ring();
 using RECORD_INPUT_HOOK = void (*)(const MSG& message);
 extern RECORD_INPUT_HOOK record_input_hook;
 
-// Keyboard navigation of the active form (IsDialogMessage); nonzero when it
-// took the message. Default: takes none.
+// Keyboard navigation of the active form (IsDialogMessage on its navigation
+// window); nonzero when it took the message.
 using DIALOG_MESSAGE_HOOK = BOOL (*)(HWND form, MSG* message);
 extern DIALOG_MESSAGE_HOOK dialog_message_hook;
 
-// The error alert of start-up problems (alert_error). Default: standard error.
+// The error alert of start-up problems: alert_error.
 using ALERT_ERROR_HOOK = void (*)(const char* text);
 extern ALERT_ERROR_HOOK alert_error_hook;

@@ -1,0 +1,35 @@
+// The kind-code table: one row per framework control class.
+#include "winframe/form_kinds.h"
+
+#include "winframe/button.h"
+#include "winframe/graphicbtn.h"
+#include "winframe/staticwin.h"
+
+namespace {
+BASECTRL* make_graphicbtn(FORM* form, HWND item, const char* text, char) { return new GRAPHICBTN(form, item, text); }
+BASECTRL* make_btnarray(FORM* form, HWND first, const char* text, int count)
+{
+  return new BTNARRAY(form, first, text, count);
+}
+BASECTRL* make_checkbtn(FORM* form, HWND item, const char* text, char) { return new CHECKBTN(form, item, text); }
+BASECTRL* make_checkgroup(FORM* form, HWND first, const char* text, int count)
+{
+  return new CHECKGROUP(form, first, text, count);
+}
+BASECTRL* make_staticwin(FORM* form, HWND item, const char* text, char) { return new STATICWIN(form, item, text); }
+BASECTRL* make_checkflag(FORM* form, HWND item, const char* text, char) { return new CHECKFLAG(form, item, text); }
+
+const KIND_ROW rows[] = {
+    {0x90, 0, make_graphicbtn, make_btnarray},
+    {0x92, 0, make_checkbtn, make_checkgroup},
+    {0x94, 0, make_staticwin, nullptr},
+    {0xA0, 0, make_checkflag, nullptr},
+};
+}  // namespace
+
+const KIND_ROW* find_kind(BYTE kind)
+{
+  for (const KIND_ROW& r : rows)
+    if (r.kind == kind) return &r;
+  return nullptr;
+}
