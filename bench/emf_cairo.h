@@ -188,7 +188,8 @@ inline SCENE decode(const std::vector<std::uint8_t>& bytes)
       case ELLIPSE:
       case ARC: {
         OP& o = add(type == RECTANGLE ? OP::rectangle : type == ELLIPSE ? OP::ellipse : OP::arc);
-        for (int k = 0; k < 4; ++k) o.box[k] = s32(b + 4 * k);
+        // The record's box is inclusive: the right and bottom edges are drawn up to.
+        for (int k = 0; k < 4; ++k) o.box[k] = s32(b + 4 * k) + (k >= 2 ? 1 : 0);
         if (type == ARC)
           for (int k = 0; k < 4; ++k) o.ends[k] = s32(b + 16 + 4 * k);
         break;

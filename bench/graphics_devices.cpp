@@ -303,6 +303,27 @@ void BM_SceneAgainstCairo(benchmark::State& state)
   std::printf("%-32s %10s %10.2f %12.2f\n", "whole frame, cairo antialiased", "", aa,
               median(kinds[0]->ours) * 1e3 / aa);
   std::printf("cairo / ours on the whole frame: %.2f times\n", median(kinds[0]->theirs) / median(kinds[0]->ours));
+  // The two draw the same scene: how many of the frame's pixels differ.
+  w.device->clear();
+  draw_scene(*w.device, kinds[0]->calls);
+  cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  emf_cairo::source(cr, COLORREF(w.device->background_colour));
+  cairo_paint(cr);
+  emf_cairo::draw(cr, kinds[0]->scene, kinds[0]->faces);
+  cairo_surface_flush(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  long differing = 0;
+  for (int y = 0; y < 1080; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+    for (int x = 0; x < 1920; ++x) {
+      std::uint32_t c = row[x];
+      COLORREF theirs = RGB(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
+      differing += GetPixel(w.device->dc, x, y) != theirs;
+    }
+  }
+  std::printf("pixels that differ from cairo's: %ld of %d (%.2f%%)\n", differing, 1920 * 1080,
+              100.0 * double(differing) / (1920.0 * 1080.0));
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
 }
