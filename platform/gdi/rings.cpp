@@ -236,44 +236,64 @@ void wide_row(int y, const FILL& fill, const OUTER& outer, const INNER& inner, b
   rest.add(std::max(f0, o1), f1);
 }
 
+// A figure whose rows mirror about its centre row (doubled: c2) works out
+// each pair once: work(y, m) for each row y whose mirror has not come first,
+// m the mirror when it is another row of y0 .. y1 - 1, else y itself.
+constexpr std::int64_t NO_MIRROR = INT64_MIN / 2;
+template <class F>
+void mirrored_rows(int y0, int y1, std::int64_t c2, F&& work)
+{
+  for (int y = y0; y < y1; ++y) {
+    std::int64_t m = c2 - 1 - y;
+    if (m < y && m >= y0) continue;
+    work(y, m > y && m < y1 ? static_cast<int>(m) : y);
+  }
+}
+
 template <class FILL, class OUTER, class INNER>
 void paint_wide(const PAINT& p, const FILL& fill, const OUTER& outer, const INNER& inner, bool hole, std::int64_t top,
-                std::int64_t bottom)
+                std::int64_t bottom, std::int64_t mirror2 = NO_MIRROR)
 {
   int y0, y1;
   if (!clip_rows(p.clip, top, bottom, y0, y1)) return;
   ROW pen, rest;
   bool was_flat = false;
-  for (int y = y0; y < y1; ++y) {
+  mirrored_rows(y0, y1, mirror2, [&](int y, int m) {
     // Rows between the corners are all alike: worked out once.
     bool flat = fill.flat(y) && outer.flat(y) && (!hole || inner.flat(y));
     if (!(flat && was_flat)) wide_row(y, fill, outer, inner, hole, pen, rest);
     was_flat = flat;
-    p.runs(y, rest, p.brush);
-    p.runs(y, pen, p.pen);
-  }
+    for (int row : {y, m}) {
+      p.runs(row, rest, p.brush);
+      p.runs(row, pen, p.pen);
+      if (m == y) break;
+    }
+  });
 }
 
 template <class SHAPE>
-void paint_outlined(const PAINT& p, const SHAPE& fill, bool pen, std::int64_t top, std::int64_t bottom)
+void paint_outlined(const PAINT& p, const SHAPE& fill, bool pen, std::int64_t top, std::int64_t bottom,
+                    std::int64_t mirror2 = NO_MIRROR)
 {
   int y0, y1;
   if (!clip_rows(p.clip, top, bottom, y0, y1)) return;
   if (!pen && p.brush.kind == FILLSOURCE::KIND::none) return;
-  if (!pen) {
-    int x0, x1;
-    for (int y = y0; y < y1; ++y)
-      if (fill.row(y, x0, x1)) p.run(y, x0, x1, p.brush);
-    return;
-  }
   OUTLINE_ROWS<SHAPE> rows(fill, y0);
   ROW outline;
-  int in0, in1;
-  for (int y = y0; y < y1; ++y) {
-    rows.next(outline, in0, in1);
-    if (in0 < in1) p.run(y, in0, in1, p.brush);
-    p.runs(y, outline, p.pen);
-  }
+  mirrored_rows(y0, y1, mirror2, [&](int y, int m) {
+    int in0, in1;
+    if (pen) {
+      if (y != rows.y + 1) rows.seek(y);
+      rows.next(outline, in0, in1);
+    } else if (!fill.row(y, in0, in1)) {
+      return;
+    }
+    for (int row : {y, m}) {
+      if (in0 < in1) p.run(row, in0, in1, p.brush);
+      if (pen) p.runs(row, outline, p.pen);
+      if (m == y) break;
+    }
+  });
 }
 
 // A disc of radius r round (cx, cy): the pen's round end.
@@ -503,14 +523,14 @@ void draw_ellipse(const DC& dc, const RECT& box, const STROKE& stroke)
   PAINT p = painter(dc, stroke, true);
   ELLIPSE2 fill = box_ellipse(box);
   if (!stroke.wide) {
-    paint_outlined(p, fill, stroke.visible, box.top, box.bottom);
+    paint_outlined(p, fill, stroke.visible, box.top, box.bottom, fill.cy2);
     return;
   }
   ELLIPSE2 outer, inner;
   bool hole;
   pen_ring(box, stroke.width, outer, inner, hole);
   auto reach = static_cast<std::int64_t>(stroke.width) / 2 + 1;
-  paint_wide(p, fill, outer, inner, hole, box.top - reach, std::int64_t{box.bottom} + reach);
+  paint_wide(p, fill, outer, inner, hole, box.top - reach, std::int64_t{box.bottom} + reach, fill.cy2);
 }
 
 void draw_round_rect(const DC& dc, const RECT& box, double rx, double ry, const STROKE& stroke)
@@ -568,23 +588,16 @@ void draw_arc(const DC& dc, const RECT& box, POINT start, POINT end, const STROK
       return;
     OUTLINE_ROWS<ELLIPSE2> rows(e, y0);
     int in0, in1;
-    for (int y = y0; y < y1; ++y) {
-      // The outline's rows mirror about the centre, as the ring's do below.
-      std::int64_t mirror = e.cy2 - 1 - y;
-      if (mirror < y && mirror >= y0) continue;
+    mirrored_rows(y0, y1, e.cy2, [&](int y, int m) {
       if (y != rows.y + 1) rows.seek(y);
       rows.next(ring, in0, in1);
-      auto crossed = [&](int row) {
-        return ring.n && sector.crosses(row, ring.run[0].first - 1.0, ring.run[ring.n - 1].second + 1.0);
-      };
-      cut_row(sector, y, ring, cut, out, crossed(y));
-      p.runs(y, out, p.pen);
-      if (mirror > y && mirror < y1) {
-        int m = static_cast<int>(mirror);
-        cut_row(sector, m, ring, cut, out, crossed(m));
-        p.runs(m, out, p.pen);
+      for (int row : {y, m}) {
+        bool crossed = ring.n && sector.crosses(row, ring.run[0].first - 1.0, ring.run[ring.n - 1].second + 1.0);
+        cut_row(sector, row, ring, cut, out, crossed);
+        p.runs(row, out, p.pen);
+        if (m == y) break;
       }
-    }
+    });
     return;
   }
   ELLIPSE2 outer, inner;
@@ -624,24 +637,19 @@ void draw_arc(const DC& dc, const RECT& box, POINT start, POINT end, const STROK
     row.merge();
     p.runs(y, row, p.pen);
   };
-  // The ring's rows mirror about the centre: each pair is worked out once.
-  for (int y = y0; y < y1; ++y) {
-    std::int64_t mirror = e.cy2 - 1 - y;
-    if (mirror < y && mirror >= y0) continue;
+  mirrored_rows(y0, y1, e.cy2, [&](int y, int m) {
     ring.n = 0;
     int o0, o1, i0 = 0, i1 = 0;
     if (outer.row(y, o0, o1)) {
       if (!(hole && inner.row(y, i0, i1))) i0 = i1 = 0;
       add_minus(ring, o0, o1, i0, i1);
     }
-    cut_row(sector, y, ring, cut, out, crossed(y));
-    finish_row(y, out);
-    if (mirror > y && mirror < y1) {
-      int m = static_cast<int>(mirror);
-      cut_row(sector, m, ring, cut, out, crossed(m));
-      finish_row(m, out);
+    for (int row : {y, m}) {
+      cut_row(sector, row, ring, cut, out, crossed(row));
+      finish_row(row, out);
+      if (m == y) break;
     }
-  }
+  });
 }
 
 void ellipse_spans(SPANS& spans, const RECT& box, const RECT& rows)
