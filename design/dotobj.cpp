@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "design/designstate.h"
-#include "design/drawpass.h"
+#include "design/sheetstyles.h"
+#include "graphics/designcfg.h"
 #include "design/objlist.h"
 #include "design/wireobj.h"
 #include "graphics/gfxdvc.h"
@@ -126,7 +127,7 @@ IBOX DOTOBJ::get_extent(int)
   IBOX box = IBOX::raw(point().x, point().y, point().x, point().y);
   if (shown_ && !bus_) {
     GSTYLEDEF* entry = global_gstyle_entry(GSTYLE_ENTRY_WIRE_DOT);
-    box.inflate(sheet_drawing.dot_size + (entry ? entry->style.pen_width / 2 : 0));
+    box.inflate(design_config().dot_size + (entry ? entry->style.pen_width / 2 : 0));
   }
   return box;
 }
@@ -140,8 +141,8 @@ void DOTOBJ::draw(GFXDVC& device, int mode)
   GSTYLEDEF* entry = global_gstyle_entry(GSTYLE_ENTRY_WIRE_DOT);
   GSTYLE style;
   if (entry) style.from_global(entry);
-  int32_t x = point().x, y = point().y, s = sheet_drawing.dot_size;
-  switch (sheet_drawing.dot_shape) {
+  int32_t x = point().x, y = point().y, s = design_config().dot_size;
+  switch (design_config().dot_shape) {
     case DOT_SQUARE:
       device.draw_box(x - s, y - s, x + s, y + s, style, flags);
       break;

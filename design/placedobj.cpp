@@ -138,8 +138,8 @@ bool PLACEDOBJ::get_placement(PLACEMENT& out)
 }
 
 int PLACEDOBJ::make_handles(PTRARRAY&) { return 0; }
-int PLACEDOBJ::handle_action(void*, int32_t, int32_t) { return 0; }
-int PLACEDOBJ::move_handle(void*) { return 0; }
+int PLACEDOBJ::handle_action(GFXHANDLE&, int32_t, int32_t, int32_t, int, uint16_t) { return 0; }
+int PLACEDOBJ::move_handle(GFXHANDLE&) { return 0; }
 
 void PLACEDOBJ::clone(int32_t dx, int32_t dy) { finish_clone(duplicate(), dx, dy); }
 
@@ -156,14 +156,14 @@ void PLACEDOBJ::finish_clone(PLACEDOBJ* copy, int32_t dx, int32_t dy)
     delete copy;
 }
 
-int PLACEDOBJ::decompose(PTRARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties)
+int PLACEDOBJ::decompose(SORTARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties)
 {
   return decompose_graphic(marker_table, primitives, pins, properties);
 }
-int PLACEDOBJ::decompose_graphic(PTRARRAY*, PTRARRAY&, PTRARRAY&, PTRARRAY&) { return 0; }
-void PLACEDOBJ::rebind_symbols(void*, void*) {}
+int PLACEDOBJ::decompose_graphic(SORTARRAY*, PTRARRAY&, PTRARRAY&, PTRARRAY&) { return 0; }
+void PLACEDOBJ::rebind_symbols(SYMBOLDEF*, SYMBOLDEF*) {}
 void PLACEDOBJ::replace_definition(void*, void*) {}
-void PLACEDOBJ::collect_usage(PTRARRAY&, PTRARRAY&, PTRARRAY&, PTRARRAY&) {}
+void PLACEDOBJ::collect_usage(SORTARRAY&, SORTARRAY&, SORTARRAY&, SORTARRAY&) {}
 void PLACEDOBJ::reset_annotation() {}
 void PLACEDOBJ::reset_reference() {}
 void PLACEDOBJ::netlist_script(NETLIST&) {}

@@ -9,6 +9,9 @@
 #include "foundation/placement.h"
 
 class NETLIST;
+class SORTARRAY;
+class SYMBOLDEF;
+struct GFXHANDLE;
 
 class PLACEDOBJ : public SCHOBJ {
  public:
@@ -30,20 +33,26 @@ class PLACEDOBJ : public SCHOBJ {
   virtual void disconnect(CONNHOLDER& holder, WIREOBJ* wire);
   // Returns whether the object is orientable.
   virtual bool get_placement(PLACEMENT& out);
+  // Appends drag handles (GFXHANDLE records) at world positions; whether any.
   virtual int make_handles(PTRARRAY& list);
-  virtual int handle_action(void* handle, int32_t x, int32_t y);
-  virtual int move_handle(void* handle);
+  // A handle operation at a point (GFXOBJ::edit_handle's actions); whether
+  // the object changed.
+  virtual int handle_action(GFXHANDLE& handle, int32_t x, int32_t y, int32_t tolerance, int action, uint16_t key_flags);
+  virtual int move_handle(GFXHANDLE& handle);
   // Copies the object by (dx, dy) onto the current sheet; a wire follows once
   // both its end objects were copied.
   virtual void clone(int32_t dx, int32_t dy);
   // A copy of the whole object, holders and all (clone clears them).
   virtual PLACEDOBJ* duplicate() const = 0;
-  // Explodes into 2D primitives, markers, pins and properties; whether it did.
-  virtual int decompose(PTRARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties);
-  virtual int decompose_graphic(PTRARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties);
-  virtual void rebind_symbols(void* old_symbol, void* new_symbol);
+  // Explodes into 2D primitives, markers, pins and properties (new objects
+  // the caller owns); whether it did. A null or empty marker table: Decompose;
+  // a filled one (KEEPENTRY records): Make Device.
+  virtual int decompose(SORTARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties);
+  virtual int decompose_graphic(SORTARRAY* marker_table, PTRARRAY& primitives, PTRARRAY& pins, PTRARRAY& properties);
+  virtual void rebind_symbols(SYMBOLDEF* old_symbol, SYMBOLDEF* new_symbol);
+  // The device definitions come with the library layer's classes.
   virtual void replace_definition(void* old_device, void* new_device);
-  virtual void collect_usage(PTRARRAY& devices, PTRARRAY& symbols, PTRARRAY& gstyles, PTRARRAY& tstyles);
+  virtual void collect_usage(SORTARRAY& devices, SORTARRAY& symbols, SORTARRAY& gstyles, SORTARRAY& tstyles);
   // Annotation and hierarchy slots; the classes that take part fill them.
   virtual void reset_annotation();
   virtual void reset_reference();

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "design/designstate.h"
-#include "design/drawpass.h"
+#include "design/sheetstyles.h"
+#include "graphics/designcfg.h"
 #include "design/objlist.h"
 #include "design/placedobj.h"
 #include "foundation/snapquery.h"

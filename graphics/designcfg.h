@@ -18,6 +18,13 @@ struct TEXTDEFAULTS {
   void set_face(const char* text);
 };
 
+// Junction-dot shapes.
+enum DOT_SHAPE : int32_t {
+  DOT_SQUARE = 0,
+  DOT_ROUND = 1,
+  DOT_DIAMOND = 2,
+};
+
 struct DESIGNCFG {
   // Hidden text (in braces) shows as "<TEXT>" on screen while set.
   int16_t show_hidden = 0;
@@ -29,6 +36,17 @@ struct DESIGNCFG {
   // Justification of new labels.
   uint16_t label_justification = 0x1004;
   TEXTDEFAULTS text;
+  // The draw-flags words of the drawing passes: 0 normal (the styles' own
+  // colours), 1 paper, 2 paper XOR drag (no brush), 3 contrast, 5 highlight.
+  // Each keeps its own top byte of flags; refresh_pass_colours sets the rest.
+  // As refreshed from the paper 0xD0E0E0, drag 0xFF00FF and highlight 0x0000FF.
+  int32_t pass_colours[8] = {0, 0x01D0E0E0, 0x112FE01F, 0x01000000, 0, 0x010000FF, 0, 0};
+  int32_t dot_shape = DOT_ROUND;
+  int32_t dot_size = 50800;
+
+  // Entry 1 paper, 2 paper ^ drag, 3 black on light paper else 0xC0C0C0,
+  // 5 highlight. The editor calls it whenever one of the three changes.
+  void refresh_pass_colours(int32_t paper, int32_t drag, int32_t highlight);
 
   // Back to the values of a new design.
   void reset() { *this = DESIGNCFG(); }
@@ -36,3 +54,6 @@ struct DESIGNCFG {
 
 // The open design's configuration.
 DESIGNCFG& design_config();
+
+// The draw flags of a drawing mode: -1 (and a mode outside the table) draws nothing.
+int32_t pass_flags(int mode);

@@ -2,7 +2,7 @@
 // mode and dot shape.
 #include <gtest/gtest.h>
 
-#include "design/drawpass.h"
+#include "graphics/designcfg.h"
 #include "tests/design/sheet_fixture.h"
 #include "tests/graphics/test_devices.h"
 
@@ -43,8 +43,8 @@ class SHAPEDVC : public RECDVC {
 };
 
 struct DRAWING_DEFAULTS {
-  DRAWING_DEFAULTS() { sheet_drawing = SHEET_DRAWING{}; }
-  ~DRAWING_DEFAULTS() { sheet_drawing = SHEET_DRAWING{}; }
+  DRAWING_DEFAULTS() { design_config().reset(); }
+  ~DRAWING_DEFAULTS() { design_config().reset(); }
 };
 
 TEST(SheetDrawing, PassColourTable)
@@ -52,12 +52,12 @@ TEST(SheetDrawing, PassColourTable)
   DRAWING_DEFAULTS restore;
   EXPECT_EQ(pass_flags(-1), DRAW_NOTHING);
   EXPECT_EQ(pass_flags(0), 0);
-  refresh_pass_colours(0x202020, 0xFF00FF, 0x00FF00);
+  design_config().refresh_pass_colours(0x202020, 0xFF00FF, 0x00FF00);
   EXPECT_EQ(pass_flags(1), 0x01202020);
   EXPECT_EQ(pass_flags(2), 0x11DF20DF);
   EXPECT_EQ(pass_flags(3), 0x01C0C0C0);  // dark paper: light contrast
   EXPECT_EQ(pass_flags(5), 0x0100FF00);
-  refresh_pass_colours(0xD0E0E0, 0xFF00FF, 0x0000FF);
+  design_config().refresh_pass_colours(0xD0E0E0, 0xFF00FF, 0x0000FF);
   EXPECT_EQ(pass_flags(2), 0x112FE01F);
   EXPECT_EQ(pass_flags(3), 0x01000000);
 }
@@ -86,7 +86,7 @@ TEST(SheetDrawing, DotModesAndShapes)
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(testing::Message() << "mode " << r.mode << " shape " << r.shape);
-    sheet_drawing.dot_shape = r.shape;
+    design_config().dot_shape = r.shape;
     SHEET s;
     DOTOBJ* d = s.dot({1000000, 1000000});
     SHAPEDVC device;

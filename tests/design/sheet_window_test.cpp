@@ -2,7 +2,7 @@
 // pixels, wires and buses in their styles, and the XOR pass undoing itself.
 #include <gtest/gtest.h>
 
-#include "design/drawpass.h"
+#include "graphics/designcfg.h"
 #include "tests/design/sheet_fixture.h"
 #include "tests/graphics/window_fixture.h"
 
@@ -15,13 +15,13 @@ class SHEET_WINDOW : public WINDOW_TEST {
   void SetUp() override
   {
     WINDOW_TEST::SetUp();
-    sheet_drawing = SHEET_DRAWING{};
+    design_config().reset();
     // 2 by 1.333 inches on the 300 by 200 pixel device: 150 pixels an inch.
     ASSERT_EQ(device->fit_to_box(IBOX::raw(-INCH, -2 * INCH / 3, INCH, 2 * INCH / 3), 0, 0), 1);
   }
   void TearDown() override
   {
-    sheet_drawing = SHEET_DRAWING{};
+    design_config().reset();
     WINDOW_TEST::TearDown();
   }
   IPOINT at(int32_t x, int32_t y)
@@ -43,8 +43,8 @@ class SHEET_WINDOW : public WINDOW_TEST {
 
 TEST_F(SHEET_WINDOW, DotShapesShowAtTheirSize)
 {
-  const COLORREF dot = 0x004000;       // the "WIRE DOT" fill
-  sheet_drawing.dot_size = INCH / 20;  // 7.5 pixels
+  const COLORREF dot = 0x004000;         // the "WIRE DOT" fill
+  design_config().dot_size = INCH / 20;  // 7.5 pixels
   struct ROW {
     int32_t shape;
     bool corner_inked;   // near (s, s) from the centre
@@ -53,7 +53,7 @@ TEST_F(SHEET_WINDOW, DotShapesShowAtTheirSize)
   const ROW rows[] = {{DOT_SQUARE, true, true}, {DOT_ROUND, false, true}, {DOT_DIAMOND, false, false}};
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.shape);
-    sheet_drawing.dot_shape = r.shape;
+    design_config().dot_shape = r.shape;
     SHEET s;
     DOTOBJ* d = s.dot({0, 0});
     s.settle();
