@@ -312,3 +312,44 @@ TEST_F(EDIT_TEST, FocusNoticesAndTheSelectionShowsHighlighted)
   EXPECT_EQ(highlighted(), 0) << "hidden without the focus";
 }
 }  // namespace
+
+namespace {
+WNDPROC stock_edit = nullptr;
+
+// A field that draws its own border through its parent and keeps the stock
+// painting inside it: the update region is narrowed before the default.
+LRESULT bordered(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+  if (m != WM_PAINT) return CallWindowProc(stock_edit, h, m, w, l);
+  RECT inner;
+  GetClientRect(h, &inner);
+  InflateRect(&inner, -1, -1);
+  ValidateRect(h, nullptr);
+  InvalidateRect(h, &inner, FALSE);
+  return CallWindowProc(stock_edit, h, m, w, l);
+}
+
+TEST_F(EDIT_TEST, AControlThatNarrowsItsUpdateRegionKeepsItsBorder)
+{
+  HWND e = edit(ES_AUTOHSCROLL, "text");
+  stock_edit = reinterpret_cast<WNDPROC>(GetWindowLongPtr(e, GWLP_WNDPROC));
+  SetWindowLongPtr(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(bordered));
+  InvalidateRect(e, nullptr, TRUE);
+  pump();
+  HDC dc = GetDC(e);
+  RECT all;
+  GetClientRect(e, &all);
+  HBRUSH black = CreateSolidBrush(0);
+  FrameRect(dc, &all, black);
+  DeleteObject(black);
+  ReleaseDC(e, dc);
+  ASSERT_EQ(pixel(e, 0, 0), 0u);
+  // Only the inside repaints: the border stays as it was drawn.
+  InvalidateRect(frame, nullptr, TRUE);
+  message_override() = [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT*) { return h == frame && m == WM_ERASEBKGND; };
+  pump();
+  EXPECT_EQ(pixel(e, 0, 0), 0u);
+  EXPECT_EQ(pixel(e, 199, 23), 0u);
+  EXPECT_EQ(pixel(e, 150, 12), GetSysColor(COLOR_WINDOW));
+}
+}  // namespace
