@@ -29,6 +29,11 @@ struct EXPANSION {
 constexpr int32_t PREVIEW_REFERENCE_FLAGS = 0x07C00000;
 constexpr int32_t NARROW_UNITS = 25400;
 
+// Symbols nest in symbol texts; deeper than this a line is refused rather
+// than read on the stack.
+constexpr int MAX_TEXT_NESTING = 32;
+int text_nesting = 0;
+
 void copy_name(char* to, const uint8_t* from, int64_t available)
 {
   int64_t n = 0;
@@ -194,7 +199,9 @@ void GFXSYMBOL::write_text(FILE* file) const
   }
   GFXOBJLIST members;
   KEEPLIST none;
-  if (definition) definition->explode(none, members, placement);
+  // A definition that holds itself is written once, its inner reference without members.
+  if (definition && !EXPANSION::active(definition)) definition->explode(none, members, placement);
+  EXPANSION expansion(definition);
   std::fprintf(file, "SYMBOL %d %d %d %d \"%s\" %d\n", p.origin.x, p.origin.y, p.rotation, p.mirror, name(),
                members.count);
   for (int i = 0; i < members.count; ++i) members.at(i)->write_text(file);
@@ -224,8 +231,12 @@ int GFXSYMBOL::read_text(FILE* file)
     return 1;
   }
   short count = 0;
-  if (std::fscanf(file, " %hd", &count) != 1 || count < 0) return 0;
+  if (std::fscanf(file, " %hd", &count) != 1 || count < 0 || text_nesting >= MAX_TEXT_NESTING) return 0;
   GFXOBJLIST objects;
+  ++text_nesting;
+  struct LEAVE {
+    ~LEAVE() { --text_nesting; }
+  } leave;
   for (int i = 0; i < count; ++i)
     if (GFXOBJ* object = GFXOBJ::create_from_text(file)) objects.insert(object);
   // The members come rescaled; so must the origin they are taken back from.

@@ -336,8 +336,11 @@ void TEXTBLOCK::draw(GFXDVC& device, int mode, int32_t flags) const
 
 void TEXTBLOCK::write(STREAM& stream) const
 {
-  label.write(stream);
   const uint32_t n = text_ ? uint32_t(std::strlen(text_)) : 0;
+  // A short text goes in the label's field, wherever it is kept now.
+  LABEL stored = label;
+  if (n <= uint32_t(LABEL_MAX)) stored.set_text(text_);
+  stored.write(stream);
   write_int32(int32_t(n), stream);
   if (n > uint32_t(LABEL_MAX)) stream.write(text_, int32_t(n));
 }

@@ -159,6 +159,14 @@ TEST_F(LABELS, BlocksMoveBetweenInlineAndHeap)
   EXPECT_NE(copy.grow(40), nullptr);
   EXPECT_FALSE(copy.is_inline());
   EXPECT_STREQ(copy.text(), "x");
+  // A short text kept on the heap is stored in the label all the same.
+  MEMSTREAM s;
+  copy.write(s);
+  BYTES bytes = stream_bytes(s);
+  MEMSTREAM in(bytes.data(), int32_t(bytes.size()));
+  TEXTBLOCK back;
+  ASSERT_EQ(ERRTRAP::protect([&] { back.read(in); }), 0);
+  EXPECT_STREQ(back.text(), "x");
 
   // A byte-for-byte copy of an owner gets storage of its own.
   alignas(TEXTBLOCK) unsigned char raw[sizeof(TEXTBLOCK)];
