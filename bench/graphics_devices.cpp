@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/emf_cairo.h"
+#include "bench/bench_window.h"
 
 #include "graphics/gdidvc.h"
 #include "graphics/gstyle.h"
@@ -101,48 +102,9 @@ void draw_scene(GFXDVC& d, const std::vector<CALL>& calls)
   }
 }
 
-class FRAMEWIN : public BASEWIN {
- public:
-  LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
-  {
-    return default_proc(window, message, wParam, lParam);
-  }
-};
-
-// A headless window manager, a frame and a 1920 by 1080 window device.
-struct WINDOWS {
-  WINDOWS()
-  {
-    reset_window_manager();
-    start_display(DISPLAY_KIND::headless, nullptr);
-    register_window_classes("TALO");
-    frame.hwnd =
-        CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtr(frame.hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(&frame)));
-    appln_data.frame_window = frame.hwnd;
-    ShowWindow(frame.hwnd, SW_SHOW);
-    device = SGDVC::create_window(frame.hwnd, 0x501, IBOX::raw(0, 0, 1919, 1079), 0, INCH);
-    ShowWindow(device->hwnd, SW_SHOW);
-    device->zoom_limit = 1;
-    device->fit_to_box(PAGE, PAGE.centre().x, PAGE.centre().y);
-  }
-  ~WINDOWS()
-  {
-    delete device;
-    SetWindowLongPtr(frame.hwnd, 0, 0);
-    DestroyWindow(frame.hwnd);
-    appln_data.frame_window = nullptr;
-    unregister_window_classes();
-    reset_window_manager();
-    stop_display();
-  }
-  FRAMEWIN frame;
-  SGDVC* device = nullptr;
-};
-
 void BM_WindowDeviceScene(benchmark::State& state)
 {
-  WINDOWS w;
+  WINDOWS w(PAGE);
   const std::vector<CALL> calls = make_scene();
   for (auto _ : state) {
     w.device->clear();
@@ -156,7 +118,7 @@ BENCHMARK(BM_WindowDeviceScene)->Unit(benchmark::kMillisecond);
 // Drawing only, into the export bitmap at 300 dots per inch.
 void BM_BitmapDeviceScene(benchmark::State& state)
 {
-  WINDOWS w;
+  WINDOWS w(PAGE);
   const std::vector<CALL> calls = make_scene();
   BMPDVC d(nullptr, 24, 0xFFFFFF, INCH, 300);
   d.set_scale(1, 1, 1, 0, 0);
@@ -178,7 +140,7 @@ BENCHMARK(BM_BitmapDeviceScene)->Unit(benchmark::kMillisecond);
 // The whole export: page, scene and a 24-bit BMP file.
 void BM_BitmapExport(benchmark::State& state)
 {
-  WINDOWS w;
+  WINDOWS w(PAGE);
   const std::vector<CALL> calls = make_scene();
   const std::string file = "/tmp/talo-bench-export-" + std::to_string(getpid()) + ".bmp";
   for (auto _ : state) {
@@ -233,7 +195,7 @@ double median(std::vector<double> v)
 // many rounds interleaved; the medians' ratios are printed and reported.
 void BM_SceneAgainstCairo(benchmark::State& state)
 {
-  WINDOWS w;
+  WINDOWS w(PAGE);
   const std::vector<CALL> calls = make_scene();
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1920, 1080);
   cairo_t* cr = cairo_create(surface);

@@ -1,5 +1,6 @@
 #include "graphics/gfxpoly.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "foundation/bytebuf.h"
@@ -29,7 +30,21 @@ constexpr int32_t PATH_TEXT_MAX = 32767;
 GFXPOLYLINE::GFXPOLYLINE()
 {
   type = GFX_POLYLINE;
-  size = GFX_BASE_SIZE + 4 + 8 * GFXPOLYLINE_MAX_POINTS;
+  resize_points(GFXPOLYLINE_MAX_POINTS);
+}
+
+void GFXPOLYLINE::resize_points(int32_t n)
+{
+  points.assign(size_t(n), IPOINT{});
+  size = uint32_t(GFX_BASE_SIZE + 4 + 8 * n);
+}
+
+void GFXPOLYLINE::set_points(const IPOINT* from, int32_t n)
+{
+  if (n > GFXPOLYLINE_MAX_POINTS) n = GFXPOLYLINE_MAX_POINTS;
+  resize_points(n);
+  std::copy(from, from + n, points.begin());
+  count = n;
 }
 
 IBOX& GFXPOLYLINE::bounds(IBOX& out) const
@@ -87,11 +102,11 @@ void GFXPOLYLINE::load_narrow_record(RECCURSOR& cursor)
     corrupt_record(NARROW_POLYLINE, 0, length, length);
   const int32_t n = int16_t(get_le16(r + GFX_NARROW_FIELDS));
   if (n < 0 || n > stored) corrupt_record(NARROW_POLYLINE, 0, length, length);
+  resize_points(int32_t(stored));
   count = n;
   const uint8_t* p = r + GFX_NARROW_FIELDS + 2;
   for (int64_t i = 0; i < stored; ++i, p += 4)
-    points[i] = IPOINT{int16_t(get_le16(p)) * legacy_x_factor, int16_t(get_le16(p + 2)) * legacy_y_factor};
-  size = uint32_t(GFX_BASE_SIZE + 4 + 8 * stored);
+    points[size_t(i)] = IPOINT{int16_t(get_le16(p)) * legacy_x_factor, int16_t(get_le16(p + 2)) * legacy_y_factor};
 }
 
 void GFXPOLYLINE::rescale(int32_t a, int32_t b)
@@ -117,10 +132,10 @@ int GFXPOLYLINE::get_fields(const uint8_t* in, int32_t n)
   const int32_t k = (n - 4) / 8;
   const int32_t c = int32_t(get_le32(in));
   if (c < 0 || c > k) return 0;
+  resize_points(k);
   count = c;
   for (int32_t i = 0; i < k; ++i)
-    points[i] = IPOINT{int32_t(get_le32(in + 4 + 8 * i)), int32_t(get_le32(in + 8 + 8 * i))};
-  size = uint32_t(GFX_BASE_SIZE + n);
+    points[size_t(i)] = IPOINT{int32_t(get_le32(in + 4 + 8 * i)), int32_t(get_le32(in + 8 + 8 * i))};
   return 1;
 }
 

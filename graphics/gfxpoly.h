@@ -1,6 +1,8 @@
 #pragma once
 // Polylines (open chains kept inline, read from storage only) and paths
 // (closed outlines of segments and curves, reshaped through their handles).
+#include <vector>
+
 #include "graphics/gfxobj.h"
 #include "graphics/pathdata.h"
 
@@ -27,11 +29,17 @@ class GFXPOLYLINE : public GFXOBJ {
   void put_fields(uint8_t* out) const override;
   int get_fields(const uint8_t* in, int32_t n) override;
 
-  // Points the record stores (the size says how many).
-  int32_t stored_points() const { return (int32_t(size) - GFX_BASE_SIZE - 4) / 8; }
+  // Points the record stores, and the size with them.
+  int32_t stored_points() const { return int32_t(points.size()); }
+  // Exactly these points, all in use.
+  void set_points(const IPOINT* from, int32_t n);
 
   int32_t count = 0;
-  IPOINT points[GFXPOLYLINE_MAX_POINTS];
+  // The stored points (at most 256), of which the first count are used.
+  std::vector<IPOINT> points;
+
+ private:
+  void resize_points(int32_t n);
 };
 
 class GFXPATH : public GFXOBJ {

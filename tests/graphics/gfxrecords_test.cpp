@@ -291,9 +291,8 @@ TEST_F(RECORDS, TextLinesRoundTrip)
   tri.close();
   tri.normalise();
   GFXPOLYLINE poly;
-  poly.count = 2;
-  poly.size = 36 + 4 + 16;
-  poly.points[0] = {1, 2}, poly.points[1] = {3, 4};
+  const IPOINT two[] = {{1, 2}, {3, 4}};
+  poly.set_points(two, 2);
   std::vector<std::unique_ptr<GFXOBJ>> objects;
   objects.emplace_back(new GFXLINE(SEGMENT{{-7, 9}, {300, -400}}, nullptr));
   objects.emplace_back(new GFXBOX(IBOX(0, 0, 1000, 500), nullptr));
