@@ -24,9 +24,8 @@ int64_t OBJINDEX::cell_count(const IBOX& box)
   return (int64_t(cell_of(box.x2)) - cell_of(box.x1) + 1) * (int64_t(cell_of(box.y2)) - cell_of(box.y1) + 1);
 }
 
-void OBJINDEX::insert(SCHOBJ* object)
+void OBJINDEX::insert(SCHOBJ* object, const IBOX& box)
 {
-  const IBOX& box = object->cached_extent();
   object->indexed_ = box;
   if (box.is_empty() || cell_count(box) > MAX_CELLS) {
     object->indexed_big_ = true;
@@ -54,9 +53,8 @@ void OBJINDEX::erase(SCHOBJ* object)
     }
 }
 
-void OBJINDEX::update(SCHOBJ* object)
+void OBJINDEX::update(SCHOBJ* object, const IBOX& box)
 {
-  const IBOX& box = object->cached_extent();
   if (box == object->indexed_) return;
   if (!object->indexed_big_ && !box.is_empty() && !object->indexed_.is_empty()) {
     // Moving within the same cells needs no refiling.
@@ -68,7 +66,7 @@ void OBJINDEX::update(SCHOBJ* object)
     }
   }
   erase(object);
-  insert(object);
+  insert(object, box);
 }
 
 void OBJINDEX::clear()

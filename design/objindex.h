@@ -18,11 +18,12 @@ class OBJINDEX {
   static constexpr int CELL_SHIFT = 21;
   static constexpr int64_t MAX_CELLS = 64;
 
-  // Files the object under its cached extent; it must not be filed yet.
-  void insert(SCHOBJ* object);
+  // Files the object under a box (its cached extent, or more while it is
+  // changed); it must not be filed yet.
+  void insert(SCHOBJ* object, const IBOX& box);
   void erase(SCHOBJ* object);
-  // Refiles the object after its cached extent changed.
-  void update(SCHOBJ* object);
+  // Refiles the object under a new box.
+  void update(SCHOBJ* object, const IBOX& box);
   void clear();
 
   // Appends each filed object whose filed box overlaps the box, and every

@@ -48,6 +48,7 @@ void OBJLIST::clear()
   for (DLIST& level : levels_) empty_level(level);
   index_.clear();
   dirty_.clear();
+  stale_.clear();
 }
 
 void OBJLIST::link_live(SCHOBJ* object, int at_end)
@@ -64,13 +65,14 @@ void OBJLIST::link_live(SCHOBJ* object, int at_end)
   ++live_count_;
   object->owner_ = this;
   object->live_ = true;
-  index_.insert(object);
+  index_.insert(object, object->cached_extent());
 }
 
 void OBJLIST::unlink_live(SCHOBJ* object)
 {
   index_.erase(object);
   drop_dirty(object);
+  drop_stale(object);
   live_.unlink(object);
   object->live_ = false;
   --live_count_;
@@ -94,7 +96,50 @@ void OBJLIST::drop_dirty(SCHOBJ* object)
   object->dirty_pos_ = -1;
 }
 
-void OBJLIST::object_extent(SCHOBJ* object) { index_.update(object); }
+void OBJLIST::object_reshaped(SCHOBJ* object)
+{
+  if (object->stale_pos_ >= 0) return;
+  object->stale_pos_ = int32_t(stale_.size());
+  stale_.push_back(object);
+}
+
+void OBJLIST::drop_stale(SCHOBJ* object)
+{
+  int32_t pos = object->stale_pos_;
+  if (pos < 0) return;
+  SCHOBJ* moved = stale_.back();
+  stale_[size_t(pos)] = moved;
+  moved->stale_pos_ = pos;
+  stale_.pop_back();
+  object->stale_pos_ = -1;
+}
+
+void OBJLIST::object_extent(SCHOBJ* object)
+{
+  if (object->has(OBJ_CHANGED))
+    object_reshaped(object);
+  else
+    index_.update(object, object->cached_extent());
+}
+
+void OBJLIST::refresh_stale()
+{
+  // get_extent may reshape (a script block re-centres): take the list first.
+  std::vector<SCHOBJ*> stale;
+  stale.swap(stale_);
+  for (SCHOBJ* object : stale) object->stale_pos_ = -1;
+  for (SCHOBJ* object : stale) {
+    IBOX box = object->cached_extent();
+    if (object->has(OBJ_CHANGED)) {
+      IBOX now = object->get_extent(0);
+      if (box.is_empty())
+        box = now;
+      else if (!now.is_empty())
+        box.unite(now);
+    }
+    index_.update(object, box);
+  }
+}
 
 void OBJLIST::insert(SCHOBJ* object, int at_end)
 {
@@ -144,20 +189,9 @@ void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
     for (SCHOBJ* object = first(); object; object = next(object)) out.push_back(object);
   };
   if (plain_walk) return all();
+  refresh_stale();
   uint32_t stamp = ++visit_counter;
   if (!index_.collect(box, stamp, live_count_, out)) return all();
-  for (size_t i = 0; i < dirty_.size();) {
-    SCHOBJ* object = dirty_[i];
-    if (!object->has(OBJ_CHANGED | OBJ_OLD_AREA)) {
-      drop_dirty(object);
-      continue;
-    }
-    if (object->has(OBJ_CHANGED) && object->visit_stamp_ != stamp) {
-      object->visit_stamp_ = stamp;
-      out.push_back(object);
-    }
-    ++i;
-  }
   std::sort(out.begin(), out.end(), [](const SCHOBJ* a, const SCHOBJ* b) { return a->order_ < b->order_; });
 }
 
@@ -291,9 +325,13 @@ void OBJLIST::redraw(const IBOX& box, int all, GFXDVC& window, int mode)
     for (SCHOBJ* object = first(); object; object = next(object)) object->clear_flags(OBJ_CHANGED);
     return;
   }
-  // Only objects on the dirty list can carry OBJ_CHANGED.
+  // Only objects on the dirty list can carry OBJ_CHANGED; those left with
+  // no old area to redraw leave it.
   std::vector<SCHOBJ*> changed(dirty_);
-  for (SCHOBJ* object : changed) object->clear_flags(OBJ_CHANGED);
+  for (SCHOBJ* object : changed) {
+    object->clear_flags(OBJ_CHANGED);
+    if (!object->has(OBJ_OLD_AREA)) drop_dirty(object);
+  }
 }
 
 void OBJLIST::draw(GFXDVC& device, int mode)

@@ -5,9 +5,11 @@
 // buses and one for everything else. The list owns every object linked in it.
 //
 // Beside the live list sits a spatial index over the cached extents, with an
-// order key per object. Queries visit the index's hits plus every object
-// marked OBJ_CHANGED (whose extent may be stale) in list order, so every
-// answer equals that of a walk over the whole list.
+// order key per object. An object marked OBJ_CHANGED may answer outside its
+// cached extent (that is recomputed only by update_extents), so before the
+// next query it is filed under its cached extent united with its current
+// one. Queries visit the index's hits in list order, so every answer equals
+// that of a walk over the whole list.
 #include <cstdint>
 #include <vector>
 
@@ -87,7 +89,7 @@ class OBJLIST {
   int32_t ring_index() const { return ring_index_; }
 
   // The live objects that may answer a query over the box, in list order:
-  // those whose cached extent overlaps it and every changed one.
+  // those whose cached extent, or current one while changed, overlaps it.
   void candidates(const IBOX& box, std::vector<SCHOBJ*>& out);
 
   // With this set every query walks the whole list (for measurements and
@@ -96,6 +98,7 @@ class OBJLIST {
 
   // Called by SCHOBJ when a flag or the cached extent changes.
   void object_dirty(SCHOBJ* object);
+  void object_reshaped(SCHOBJ* object);
   void object_extent(SCHOBJ* object);
 
  private:
@@ -103,6 +106,9 @@ class OBJLIST {
   void unlink_live(SCHOBJ* object);
   void link_live(SCHOBJ* object, int at_end);
   void drop_dirty(SCHOBJ* object);
+  void drop_stale(SCHOBJ* object);
+  // Files each reshaped object under its cached and current extents.
+  void refresh_stale();
   static void delete_object(SCHOBJ* object);
   void empty_level(DLIST& level);
 
@@ -115,4 +121,5 @@ class OBJLIST {
   int64_t last_order_ = 0;
   OBJINDEX index_;
   std::vector<SCHOBJ*> dirty_;  // live objects that set OBJ_CHANGED or OBJ_OLD_AREA
+  std::vector<SCHOBJ*> stale_;  // changed since they were last filed
 };

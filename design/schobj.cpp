@@ -29,7 +29,9 @@ void SCHOBJ::set_flags(uint32_t bits)
 {
   uint32_t added = bits & ~flags_;
   flags_ |= bits;
-  if ((added & (OBJ_CHANGED | OBJ_OLD_AREA)) && is_live()) owner_->object_dirty(this);
+  if (!is_live()) return;
+  if (added & (OBJ_CHANGED | OBJ_OLD_AREA)) owner_->object_dirty(this);
+  if (bits & OBJ_CHANGED) owner_->object_reshaped(this);
 }
 
 void SCHOBJ::clear_flags(uint32_t bits) { flags_ &= ~bits; }

@@ -6,7 +6,9 @@
 //
 // The flag word is reached through set_flags and clear_flags only, so that
 // the list's spatial index hears of every object whose cached extent may have
-// gone stale (OBJ_CHANGED, OBJ_OLD_AREA).
+// gone stale (OBJ_CHANGED, OBJ_OLD_AREA). A class changes an object's shape
+// first and then sets OBJ_CHANGED (mark_changed), every time, even when the
+// bit is already set: the index then takes in the new shape.
 #include <cstdint>
 
 #include "design/proptarget.h"
@@ -153,6 +155,7 @@ class SCHOBJ : public DLINK, public PROPTARGET {
   bool live_ = false;
   // The spatial index's bookkeeping (objlist.cpp, objindex.cpp).
   int32_t dirty_pos_ = -1;
+  int32_t stale_pos_ = -1;
   int64_t order_ = 0;
   IBOX indexed_ = IBOX_EMPTY;
   bool indexed_big_ = false;

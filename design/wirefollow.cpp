@@ -25,6 +25,7 @@ void WIREOBJ::follow_clone(CONNHOLDER* holder, PLACEDOBJ* copy, int32_t dx, int3
   auto* wire = new WIREOBJ(start_.copy, start_.point.x + dx, start_.point.y + dy, end_.copy, end_.point.x + dx,
                            end_.point.y + dy, kind_);
   wire->route_ = route_;
+  if (label_) wire->label_ = new LABEL(*label_);
   wire->adjust_route(nullptr, nullptr);
   start_.copy = end_.copy = nullptr;
   if (!wire->place()) delete wire;
@@ -38,6 +39,7 @@ void WIREOBJ::adjust_route(const IBOX* box, const IPOINT* offset)
   if (d0 == d1 && !offset) {
     if (!(d0 == IPOINT_ZERO)) {
       for (IPOINT& p : route_) p = p.add(d0);
+      move_label(d0);
       mark_changed();
     }
     return;
@@ -77,6 +79,7 @@ void WIREOBJ::adjust_route(const IBOX* box, const IPOINT* offset)
     if (!(moved.front() == start_.point)) moved.insert(moved.begin(), start_.point);
     if (!(moved.back() == end_.point)) moved.push_back(end_.point);
     set_route(moved);
+    move_label(d0);
   } else if (moved.front() == start_.point && moved.back() == end_.point) {
     if (route_clear(moved.data(), int32_t(moved.size()))) {
       set_route(moved);

@@ -9,6 +9,7 @@
 #include "design/placedobj.h"
 #include "foundation/snapquery.h"
 #include "graphics/gfxdvc.h"
+#include "graphics/designcfg.h"
 #include "graphics/stylelist.h"
 
 namespace {
@@ -47,6 +48,53 @@ WIREOBJ::WIREOBJ(PLACEDOBJ* start_object, int32_t sx, int32_t sy, PLACEDOBJ* end
   set_cached_extent(get_extent(0));
 }
 
+WIREOBJ::WIREOBJ(const WIREOBJ& other)
+    : SCHOBJ(other),
+      start_(other.start_),
+      end_(other.end_),
+      style_(other.style_),
+      kind_(other.kind_),
+      route_(other.route_),
+      label_(other.label_ ? new LABEL(*other.label_) : nullptr)
+{
+}
+
+WIREOBJ::~WIREOBJ() { delete label_; }
+
+namespace {
+
+TSTYLEDEF* wire_label_style()
+{
+  TSTYLELIST& list = global_tstyles();
+  return WIRE_LABEL_STYLE < list.count ? list.at(WIRE_LABEL_STYLE) : nullptr;
+}
+
+}  // namespace
+
+void WIREOBJ::set_label(const char* text, const PLACEMENT& placement)
+{
+  delete label_;
+  label_ = nullptr;
+  if (text && *text) {
+    label_ = new LABEL;
+    label_->init(text, wire_label_style());
+    label_->place(placement, design_config().label_justification);
+  }
+  mark_changed();
+}
+
+void WIREOBJ::take_label(LABEL* label)
+{
+  delete label_;
+  label_ = label;
+  mark_changed();
+}
+
+void WIREOBJ::move_label(const IPOINT& by)
+{
+  if (label_) label_->placement.origin = label_->placement.origin.add(by);
+}
+
 void WIREOBJ::bind_style()
 {
   style_ = GSTYLE{};
@@ -61,6 +109,7 @@ void WIREOBJ::bind_style()
 void WIREOBJ::update_styles()
 {
   bind_style();
+  if (label_) label_->style.inherit(wire_label_style());
   mark_changed();
 }
 
@@ -136,7 +185,19 @@ int WIREOBJ::hit_test(int32_t x, int32_t y, int32_t& closeness)
       closeness = 0;
       return HIT_WIRE_SEGMENT;
     }
+  if (hit_label(x, y)) {
+    closeness = 0;
+    return HIT_BODY;
+  }
   return HIT_NONE;
+}
+
+LABEL* WIREOBJ::hit_label(int32_t x, int32_t y)
+{
+  if (!label_) return nullptr;
+  IBOX box;
+  label_->bounds(box);
+  return box.contains(IPOINT{x, y}) ? label_ : nullptr;
 }
 
 void WIREOBJ::snap_to_connection(SNAPQUERY& query, uint16_t& flags, int32_t distance)
@@ -147,12 +208,17 @@ void WIREOBJ::snap_to_connection(SNAPQUERY& query, uint16_t& flags, int32_t dist
   for (size_t i = 1; i < route_.size(); ++i) SEGMENT{route_[i - 1], route_[i]}.try_snap(flags, query, distance);
 }
 
-IBOX WIREOBJ::get_extent(int)
+IBOX WIREOBJ::get_extent(int mode)
 {
   IBOX box = IBOX::raw(start_.point.x, start_.point.y, start_.point.x, start_.point.y);
   box.extend(end_.point);
   for (const IPOINT& p : route_) box.extend(p);
   box.inflate(style_.pen_width / 2);
+  if (mode == 0 && label_ && label_->text[0]) {
+    IBOX text;
+    label_->bounds(text);
+    if (!text.is_empty()) box.unite(text);
+  }
   return box;
 }
 
@@ -162,6 +228,7 @@ void WIREOBJ::draw(GFXDVC& device, int mode)
   if (flags == DRAW_NOTHING) return;
   std::vector<IPOINT> p = points();
   device.draw_polyline(p.data(), int32_t(p.size()), style_, flags);
+  if (label_) label_->draw(device, mode, -1, flags);
 }
 
 SEGMENT WIREOBJ::end_segment(const CONNHOLDER* holder) const
@@ -230,6 +297,19 @@ void WIREOBJ::split(WIREOBJ* wire, PLACEDOBJ* object, int32_t x, int32_t y)
   auto* b = new WIREOBJ(object, x, y, wire->end_.object, wire->end_.point.x, wire->end_.point.y, wire->kind_);
   a->set_route(first);
   b->set_route(second);
+  // The label goes with the half whose straight run holds its origin.
+  if (LABEL* label = wire->label_) {
+    wire->label_ = nullptr;
+    bool on_second = false;
+    const IPOINT& o = label->placement.origin;
+    for (size_t i = 1; i < second.size(); ++i) {
+      const IPOINT& p = second[i - 1];
+      const IPOINT& q = second[i];
+      if (p.y == q.y && o.y == p.y && o.x > std::min(p.x, q.x) && o.x < std::max(p.x, q.x)) on_second = true;
+      if (p.x == q.x && o.x == p.x && o.y > std::min(p.y, q.y) && o.y < std::max(p.y, q.y)) on_second = true;
+    }
+    (on_second ? b : a)->take_label(label);
+  }
   if (wire->start_.holder) link_detach(*wire->start_.holder, wire);
   if (wire->end_.holder) link_detach(*wire->end_.holder, wire);
   delete wire;
@@ -320,6 +400,12 @@ int WIREOBJ::join(WIREOBJ* wire1, WIREOBJ* wire2, int32_t x, int32_t y)
     survivor->set_route(path);
   }
 
+  // The survivor is named after wire1, or else wire2.
+  LABEL* label = wire1->label_ ? wire1->label_ : wire2->label_;
+  if (label && label != survivor->label_) {
+    (label == wire1->label_ ? wire1 : wire2)->label_ = nullptr;
+    survivor->take_label(label);
+  }
   for (WIREOBJ* w : {wire1, wire2})
     if (w != survivor) {
       for (WIREEND* e : {&w->start_, &w->end_})

@@ -13,11 +13,15 @@
 
 #include "design/schobj.h"
 #include "graphics/gstyle.h"
+#include "graphics/label.h"
 
 enum WIREKIND : int32_t {
   WIRE_PLAIN = 0,
   WIRE_BUS = 1,
 };
+
+// Global text style entry "WIRE LABEL".
+inline constexpr int WIRE_LABEL_STYLE = 4;
 
 // The most points a stored route can have (its count is 16-bit).
 inline constexpr int32_t ROUTE_MAX_POINTS = 65535;
@@ -33,7 +37,8 @@ struct WIREEND {
 class WIREOBJ : public SCHOBJ {
  public:
   WIREOBJ(PLACEDOBJ* start_object, int32_t sx, int32_t sy, PLACEDOBJ* end_object, int32_t ex, int32_t ey, int32_t kind);
-  WIREOBJ(const WIREOBJ& other) = default;
+  WIREOBJ(const WIREOBJ& other);
+  ~WIREOBJ() override;
 
   // Attaches both ends and inserts the wire into the current wire list; 1 on
   // success. A refused wire is on no list and holds no holder: the caller
@@ -44,7 +49,9 @@ class WIREOBJ : public SCHOBJ {
   // Each end object is asked to disconnect (a dot may merge or vanish); the
   // wire goes into the current undo level, with the free flag or without.
   void remove(int free) override;
+  // HIT_WIRE_SEGMENT exactly on a route segment, else HIT_BODY on the label.
   int hit_test(int32_t x, int32_t y, int32_t& closeness) override;
+  LABEL* hit_label(int32_t x, int32_t y) override;
   void snap_to_connection(SNAPQUERY& query, uint16_t& flags, int32_t distance) override;
   void update_styles() override;
   IBOX get_extent(int mode) override;
@@ -85,10 +92,17 @@ class WIREOBJ : public SCHOBJ {
   // Whether the route runs from the start point to the end point.
   bool route_matches_ends() const;
   const GSTYLE& style() const { return style_; }
+  // The wire's name, or null.
+  LABEL* label() const { return label_; }
+  // A label in the "WIRE LABEL" style at a placement; null text removes it.
+  void set_label(const char* text, const PLACEMENT& placement);
+  // Takes a label over (null removes the wire's own).
+  void take_label(LABEL* label);
 
  private:
   WIREEND& end_of(const CONNHOLDER* holder);
   void bind_style();
+  void move_label(const IPOINT& by);
   // The points of the wire as drawn: the route, or the two ends.
   std::vector<IPOINT> points() const;
 
@@ -97,4 +111,5 @@ class WIREOBJ : public SCHOBJ {
   GSTYLE style_;
   int32_t kind_ = WIRE_PLAIN;
   std::vector<IPOINT> route_;
+  LABEL* label_ = nullptr;  // owned
 };
