@@ -94,10 +94,7 @@ void GRAPHICOBJ::clone(int32_t dx, int32_t dy)
   auto* copy = new GRAPHICOBJ(world);
   copy->move(dx, dy, 0, 0);
   copy->clear_flags(OBJ_OLD_AREA);
-  if (design_state.objects)
-    design_state.objects->insert(copy, 1);
-  else
-    delete copy;
+  put_on_sheet(copy);
 }
 
 int GRAPHICOBJ::decompose_graphic(SORTARRAY* marker_table, PTRARRAY& primitives, PTRARRAY&, PTRARRAY&)

@@ -8,9 +8,9 @@ namespace {
 
 int32_t cell_of(int32_t v) { return v >> OBJINDEX::CELL_SHIFT; }  // arithmetic: floor for negatives
 
-void erase_from(std::vector<SCHOBJ*>& v, SCHOBJ* object)
+void erase_from(std::vector<OBJINDEX::ENTRY>& v, SCHOBJ* object)
 {
-  auto it = std::find(v.begin(), v.end(), object);
+  auto it = std::find_if(v.begin(), v.end(), [&](const OBJINDEX::ENTRY& e) { return e.object == object; });
   if (it != v.end()) {
     *it = v.back();
     v.pop_back();
@@ -27,14 +27,15 @@ int64_t OBJINDEX::cell_count(const IBOX& box)
 void OBJINDEX::insert(SCHOBJ* object, const IBOX& box)
 {
   object->indexed_ = box;
+  ENTRY entry{box, object->order_, object};
   if (box.is_empty() || cell_count(box) > MAX_CELLS) {
     object->indexed_big_ = true;
-    big_.push_back(object);
+    big_.push_back(entry);
     return;
   }
   object->indexed_big_ = false;
   for (int32_t cx = cell_of(box.x1); cx <= cell_of(box.x2); ++cx)
-    for (int32_t cy = cell_of(box.y1); cy <= cell_of(box.y2); ++cy) cells_[key(cx, cy)].push_back(object);
+    for (int32_t cy = cell_of(box.y1); cy <= cell_of(box.y2); ++cy) cells_[key(cx, cy)].push_back(entry);
 }
 
 void OBJINDEX::erase(SCHOBJ* object)
@@ -55,16 +56,6 @@ void OBJINDEX::erase(SCHOBJ* object)
 
 void OBJINDEX::update(SCHOBJ* object, const IBOX& box)
 {
-  if (box == object->indexed_) return;
-  if (!object->indexed_big_ && !box.is_empty() && !object->indexed_.is_empty()) {
-    // Moving within the same cells needs no refiling.
-    const IBOX& old = object->indexed_;
-    if (cell_of(box.x1) == cell_of(old.x1) && cell_of(box.x2) == cell_of(old.x2) &&
-        cell_of(box.y1) == cell_of(old.y1) && cell_of(box.y2) == cell_of(old.y2)) {
-      object->indexed_ = box;
-      return;
-    }
-  }
   erase(object);
   insert(object, box);
 }
@@ -75,22 +66,22 @@ void OBJINDEX::clear()
   big_.clear();
 }
 
-bool OBJINDEX::collect(const IBOX& box, uint32_t stamp, int64_t limit, std::vector<SCHOBJ*>& out) const
+bool OBJINDEX::collect(const IBOX& box, int64_t limit, std::vector<ENTRY>& out) const
 {
   if (box.is_empty()) return true;
   if (cell_count(box) > limit) return false;
-  auto take = [&](SCHOBJ* object) {
-    if (object->visit_stamp_ == stamp) return;
-    object->visit_stamp_ = stamp;
-    out.push_back(object);
-  };
-  for (int32_t cx = cell_of(box.x1); cx <= cell_of(box.x2); ++cx)
-    for (int32_t cy = cell_of(box.y1); cy <= cell_of(box.y2); ++cy) {
+  const int32_t qx = cell_of(box.x1), qy = cell_of(box.y1);
+  for (int32_t cx = qx; cx <= cell_of(box.x2); ++cx)
+    for (int32_t cy = qy; cy <= cell_of(box.y2); ++cy) {
       auto it = cells_.find(key(cx, cy));
       if (it == cells_.end()) continue;
-      for (SCHOBJ* object : it->second)
-        if (object->indexed_.overlaps(box)) take(object);
+      for (const ENTRY& e : it->second) {
+        if (!e.box.overlaps(box)) continue;
+        // Reported from one cell only: where the overlap begins.
+        if (std::max(cell_of(e.box.x1), qx) == cx && std::max(cell_of(e.box.y1), qy) == cy) out.push_back(e);
+      }
     }
-  for (SCHOBJ* object : big_) take(object);
+  for (const ENTRY& e : big_)
+    if (e.box.is_empty() || e.box.overlaps(box)) out.push_back(e);
   return true;
 }

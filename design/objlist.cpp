@@ -7,12 +7,11 @@
 #include "graphics/gdidvc.h"
 #include "graphics/gfxdvc.h"
 #include "graphics/sgdvc.h"
+#include "winframe/applnwin.h"
 
 bool OBJLIST::plain_walk = false;
 
 namespace {
-
-uint32_t visit_counter = 0;
 
 SCHOBJ* as_object(DLINK* link) { return link ? static_cast<SCHOBJ*>(link) : nullptr; }
 
@@ -78,41 +77,28 @@ void OBJLIST::unlink_live(SCHOBJ* object)
   --live_count_;
 }
 
-void OBJLIST::object_dirty(SCHOBJ* object)
+void OBJLIST::add_listed(std::vector<SCHOBJ*>& list, int32_t SCHOBJ::*pos, SCHOBJ* object)
 {
-  if (object->dirty_pos_ >= 0) return;
-  object->dirty_pos_ = int32_t(dirty_.size());
-  dirty_.push_back(object);
+  if (object->*pos >= 0) return;
+  object->*pos = int32_t(list.size());
+  list.push_back(object);
 }
 
-void OBJLIST::drop_dirty(SCHOBJ* object)
+void OBJLIST::drop_listed(std::vector<SCHOBJ*>& list, int32_t SCHOBJ::*pos, SCHOBJ* object)
 {
-  int32_t pos = object->dirty_pos_;
-  if (pos < 0) return;
-  SCHOBJ* moved = dirty_.back();
-  dirty_[size_t(pos)] = moved;
-  moved->dirty_pos_ = pos;
-  dirty_.pop_back();
-  object->dirty_pos_ = -1;
+  int32_t at = object->*pos;
+  if (at < 0) return;
+  SCHOBJ* moved = list.back();
+  list[size_t(at)] = moved;
+  moved->*pos = at;
+  list.pop_back();
+  object->*pos = -1;
 }
 
-void OBJLIST::object_reshaped(SCHOBJ* object)
-{
-  if (object->stale_pos_ >= 0) return;
-  object->stale_pos_ = int32_t(stale_.size());
-  stale_.push_back(object);
-}
-
-void OBJLIST::drop_stale(SCHOBJ* object)
-{
-  int32_t pos = object->stale_pos_;
-  if (pos < 0) return;
-  SCHOBJ* moved = stale_.back();
-  stale_[size_t(pos)] = moved;
-  moved->stale_pos_ = pos;
-  stale_.pop_back();
-  object->stale_pos_ = -1;
-}
+void OBJLIST::object_dirty(SCHOBJ* object) { add_listed(dirty_, &SCHOBJ::dirty_pos_, object); }
+void OBJLIST::drop_dirty(SCHOBJ* object) { drop_listed(dirty_, &SCHOBJ::dirty_pos_, object); }
+void OBJLIST::object_reshaped(SCHOBJ* object) { add_listed(stale_, &SCHOBJ::stale_pos_, object); }
+void OBJLIST::drop_stale(SCHOBJ* object) { drop_listed(stale_, &SCHOBJ::stale_pos_, object); }
 
 void OBJLIST::object_extent(SCHOBJ* object)
 {
@@ -190,9 +176,12 @@ void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
   };
   if (plain_walk) return all();
   refresh_stale();
-  uint32_t stamp = ++visit_counter;
-  if (!index_.collect(box, stamp, live_count_, out)) return all();
-  std::sort(out.begin(), out.end(), [](const SCHOBJ* a, const SCHOBJ* b) { return a->order_ < b->order_; });
+  std::vector<OBJINDEX::ENTRY> hits;
+  if (!index_.collect(box, live_count_, hits)) return all();
+  std::sort(hits.begin(), hits.end(),
+            [](const OBJINDEX::ENTRY& a, const OBJINDEX::ENTRY& b) { return a.order < b.order; });
+  out.reserve(hits.size());
+  for (const OBJINDEX::ENTRY& e : hits) out.push_back(e.object);
 }
 
 void OBJLIST::untag_all()
@@ -257,7 +246,10 @@ SCHOBJ* OBJLIST::find_by_hit_code(int32_t x, int32_t y, int code)
 
 void OBJLIST::update_styles()
 {
-  for (SCHOBJ* object = first(); object; object = next(object)) object->update_styles();
+  for (SCHOBJ* object = first(); object; object = next(object)) {
+    progress_step();
+    object->update_styles();
+  }
 }
 
 namespace {
@@ -354,6 +346,8 @@ void OBJLIST::send_tagged_to_back()
       live_.unlink(object);
       live_.push_front(object);
       object->order_ = --first_order_;
+      IBOX filed = object->indexed_;
+      index_.update(object, filed);
     }
     object = before;
   }
@@ -368,6 +362,8 @@ void OBJLIST::bring_tagged_to_front()
       live_.unlink(object);
       live_.push_back(object);
       object->order_ = ++last_order_;
+      IBOX filed = object->indexed_;
+      index_.update(object, filed);
     }
     object = after;
   }

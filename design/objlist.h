@@ -107,6 +107,9 @@ class OBJLIST {
   void link_live(SCHOBJ* object, int at_end);
   void drop_dirty(SCHOBJ* object);
   void drop_stale(SCHOBJ* object);
+  // A list of objects that keeps each one's place in it (pos), for removal in one step.
+  static void add_listed(std::vector<SCHOBJ*>& list, int32_t SCHOBJ::*pos, SCHOBJ* object);
+  static void drop_listed(std::vector<SCHOBJ*>& list, int32_t SCHOBJ::*pos, SCHOBJ* object);
   // Files each reshaped object under its cached and current extents.
   void refresh_stale();
   static void delete_object(SCHOBJ* object);

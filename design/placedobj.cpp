@@ -150,6 +150,11 @@ void PLACEDOBJ::finish_clone(PLACEDOBJ* copy, int32_t dx, int32_t dy)
   copy->move(dx, dy, 0, 0);
   copy->clear_flags(OBJ_OLD_AREA);
   for (int i = 0, n = connection_count(); i < n; ++i) link_clone_wire(connection_slot(i), copy, dx, dy);
+  put_on_sheet(copy);
+}
+
+void PLACEDOBJ::put_on_sheet(PLACEDOBJ* copy)
+{
   if (design_state.objects)
     design_state.objects->insert(copy, 1);
   else

@@ -73,6 +73,9 @@ class PLACEDOBJ : public SCHOBJ {
   // The part of clone shared by the classes: clears the copy's tag and
   // holders, moves it, tells the wires, appends it to the current sheet.
   void finish_clone(PLACEDOBJ* copy, int32_t dx, int32_t dy);
+  // Appends a copy to the current sheet's object list (deleting it when no
+  // sheet is current).
+  static void put_on_sheet(PLACEDOBJ* copy);
 
   PLACEMENT placement_;
 };

@@ -159,7 +159,6 @@ class SCHOBJ : public DLINK, public PROPTARGET {
   int64_t order_ = 0;
   IBOX indexed_ = IBOX_EMPTY;
   bool indexed_big_ = false;
-  uint32_t visit_stamp_ = 0;
   friend class OBJLIST;
   friend class OBJINDEX;
 };

@@ -52,10 +52,7 @@ void SCRIPTOBJ::clone(int32_t dx, int32_t dy)
   copy->clear_flags(OBJ_TAGGED);
   copy->move(dx, dy, 0, 0);
   copy->clear_flags(OBJ_OLD_AREA);
-  if (design_state.objects)
-    design_state.objects->insert(copy, 1);
-  else
-    delete copy;
+  put_on_sheet(copy);
 }
 
 int SCRIPTOBJ::decompose(SORTARRAY*, PTRARRAY&, PTRARRAY&, PTRARRAY& properties)

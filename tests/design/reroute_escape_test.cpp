@@ -25,7 +25,22 @@ class ESCAPER : public TESTOBJ {
   bool pressed = false;
 };
 
-class REROUTE_ESCAPE : public WINFRAME_TEST {};
+class REROUTE_ESCAPE : public WINFRAME_TEST {
+ protected:
+  // Four wires whose far ends then move alone: without a block every one is marked.
+  std::vector<WIREOBJ*> four_moved_wires(SHEET& s)
+  {
+    std::vector<WIREOBJ*> wires;
+    for (int i = 0; i < 4; ++i) {
+      int32_t y = i * 10 * G;
+      TESTOBJ* a = s.object({0, y}, {{0, 0}});
+      TESTOBJ* b = s.object({10 * G, y + 5 * G}, {{0, 0}});
+      wires.push_back(s.wire(a, {0, y}, b, {10 * G, y + 5 * G}, pts({{0, y}, {5 * G, y}, {5 * G, y + 5 * G}})));
+      b->move(G, 2 * G, 0, 0);
+    }
+    return wires;
+  }
+};
 
 TEST_F(REROUTE_ESCAPE, EscapeAtTheSecondOfFourLeavesThreeDirect)
 {
@@ -33,19 +48,8 @@ TEST_F(REROUTE_ESCAPE, EscapeAtTheSecondOfFourLeavesThreeDirect)
   SHEET s;
   auto* escaper = new ESCAPER({0, 0}, {}, 100 * G);
   s.objects.insert(escaper, 1);
-  std::vector<WIREOBJ*> wires;
-  std::vector<TESTOBJ*> ends;
-  for (int i = 0; i < 4; ++i) {
-    int32_t y = i * 10 * G;
-    TESTOBJ* a = s.object({0, y}, {{0, 0}});
-    TESTOBJ* b = s.object({10 * G, y + 5 * G}, {{0, 0}});
-    wires.push_back(s.wire(a, {0, y}, b, {10 * G, y + 5 * G}, pts({{0, y}, {5 * G, y}, {5 * G, y + 5 * G}})));
-    ASSERT_TRUE(wires.back());
-    ends.push_back(b);
-  }
-  s.settle();
-  // Each wire's far end moves alone: without a block every wire is marked.
-  for (TESTOBJ* b : ends) b->move(G, 2 * G, 0, 0);
+  std::vector<WIREOBJ*> wires = four_moved_wires(s);
+  for (WIREOBJ* w : wires) ASSERT_TRUE(w);
   s.wires.reroute_wires(nullptr, nullptr);
   EXPECT_TRUE(escaper->pressed);
   EXPECT_FALSE(wires[0]->route().empty());
@@ -57,14 +61,7 @@ TEST_F(REROUTE_ESCAPE, WithoutEscapeEveryMarkedWireIsRouted)
 {
   open_frame();
   SHEET s;
-  std::vector<WIREOBJ*> wires;
-  for (int i = 0; i < 4; ++i) {
-    int32_t y = i * 10 * G;
-    TESTOBJ* a = s.object({0, y}, {{0, 0}});
-    TESTOBJ* b = s.object({10 * G, y + 5 * G}, {{0, 0}});
-    wires.push_back(s.wire(a, {0, y}, b, {10 * G, y + 5 * G}, pts({{0, y}, {5 * G, y}, {5 * G, y + 5 * G}})));
-    b->move(G, 2 * G, 0, 0);
-  }
+  std::vector<WIREOBJ*> wires = four_moved_wires(s);
   s.wires.reroute_wires(nullptr, nullptr);
   for (WIREOBJ* w : wires) {
     ASSERT_GE(w->route().size(), 2u);
