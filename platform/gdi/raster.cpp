@@ -29,6 +29,14 @@ inline int wrap(int v, int n)
 
 void fill_pixels(COLORREF* p, std::size_t n, COLORREF c)
 {
+#if defined(__x86_64__)
+  // A large block goes to the processor's string store, which writes whole
+  // cache lines as memset does; the library's 32-bit fill is slower there.
+  if (n >= 4096) {
+    asm volatile("rep stosl" : "+D"(p), "+c"(n) : "a"(c) : "memory");
+    return;
+  }
+#endif
   // The C library's 32-bit fill stores straight to memory, with the widest
   // stores the processor has, and never reads back what it wrote.
   static_assert(sizeof(wchar_t) == sizeof(COLORREF));

@@ -200,11 +200,28 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom)
     return TRUE;
   }
   // The interior and a hairline border never share a pixel: paint each directly.
+  RECT clip = clip_rect(*dc);
+  int rop = dc->state.rop2;
   RECT inner = stroke.visible ? RECT{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1} : box;
-  RECT r = rect_intersect(inner, clip_rect(*dc));
+  RECT r = rect_intersect(inner, clip);
   FILLSOURCE src = fill_source(*dc, dc->state.brush);
-  for (int y = r.top; y < r.bottom; ++y) paint_span(*dc, y, r.left, r.right, src, dc->state.rop2);
+  if (src.kind != FILLSOURCE::KIND::none)
+    for (int y = r.top; y < r.bottom; ++y) paint_run(*dc, clip, y, r.left, r.right, src, rop);
   if (!stroke.visible) return TRUE;
+  if (stroke.style == PS_SOLID) {
+    // The border's rows and columns, each pixel once, as the closed polyline has them.
+    FILLSOURCE pen = solid_source(stroke.colour);
+    int top = std::max(box.top, clip.top), bottom = std::min(box.bottom, clip.bottom);
+    for (int y = top; y < bottom; ++y) {
+      if (y == box.top || y == box.bottom - 1) {
+        paint_run(*dc, clip, y, box.left, box.right, pen, rop);
+        continue;
+      }
+      paint_run(*dc, clip, y, box.left, box.left + 1, pen, rop);
+      if (box.right - 1 > box.left) paint_run(*dc, clip, y, box.right - 1, box.right, pen, rop);
+    }
+    return TRUE;
+  }
   std::vector<POINT> border{POINT{box.left, box.top}, POINT{box.right - 1, box.top},
                             POINT{box.right - 1, box.bottom - 1}, POINT{box.left, box.bottom - 1}};
   if (box.right - box.left == 1)
