@@ -5,11 +5,43 @@
 
 #include "foundation/sortarray.h"
 
+namespace {
+
+constexpr std::int32_t FINDS_BEFORE_HASH = 32;
+
+std::uint32_t name_hash(const char* name)
+{
+  std::uint32_t h = 2166136261u;
+  for (; *name; ++name) h = (h ^ static_cast<std::uint8_t>(*name)) * 16777619u;
+  return h;
+}
+
+}  // namespace
+
 void LIBDIRECTORY::clear()
 {
   entries_.clear();
-  by_offset_.clear();
+  changed();
+}
+
+void LIBDIRECTORY::changed()
+{
   indexed_ = false;
+  hashed_ = false;
+  finds_since_change_ = 0;
+}
+
+void LIBDIRECTORY::build_hash() const
+{
+  size_t size = 16;
+  while (size < entries_.size() * 2) size *= 2;
+  hash_.assign(size, -1);
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    size_t slot = name_hash(entries_[i].name) & (size - 1);
+    while (hash_[slot] >= 0) slot = (slot + 1) & (size - 1);
+    hash_[slot] = static_cast<std::int32_t>(i);
+  }
+  hashed_ = true;
 }
 
 std::int32_t LIBDIRECTORY::lower_bound(const char* name) const
@@ -27,6 +59,15 @@ std::int32_t LIBDIRECTORY::lower_bound(const char* name) const
 
 const LIBDIRENTRY* LIBDIRECTORY::find(const char* name) const
 {
+  if (!hashed_ && ++finds_since_change_ >= FINDS_BEFORE_HASH) build_hash();
+  if (hashed_) {
+    // Names compare equal exactly when their bytes do.
+    const size_t mask = hash_.size() - 1;
+    for (size_t slot = name_hash(name) & mask; hash_[slot] >= 0; slot = (slot + 1) & mask)
+      if (std::strcmp(entries_[static_cast<size_t>(hash_[slot])].name, name) == 0)
+        return &entries_[static_cast<size_t>(hash_[slot])];
+    return nullptr;
+  }
   std::int32_t i = lower_bound(name);
   if (i < count() && natural_compare(entries_[static_cast<size_t>(i)].name, name) == 0)
     return &entries_[static_cast<size_t>(i)];
@@ -35,7 +76,7 @@ const LIBDIRENTRY* LIBDIRECTORY::find(const char* name) const
 
 void LIBDIRECTORY::insert(const LIBDIRENTRY& entry)
 {
-  indexed_ = false;
+  changed();
   // Entries read from a file come in name order: append without a search.
   std::int32_t i = count();
   if (i > 0 && natural_compare(entries_.back().name, entry.name) >= 0) i = lower_bound(entry.name);
@@ -50,7 +91,7 @@ int LIBDIRECTORY::remove(const char* name)
   std::int32_t i = lower_bound(name);
   if (i >= count() || natural_compare(entries_[static_cast<size_t>(i)].name, name) != 0) return 0;
   entries_.erase(entries_.begin() + i);
-  indexed_ = false;
+  changed();
   return 1;
 }
 

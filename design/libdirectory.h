@@ -20,6 +20,7 @@ struct LIBDIRENTRY {
 class LIBDIRECTORY {
  public:
   void clear();
+  void reserve(std::int32_t n) { entries_.reserve(static_cast<size_t>(n)); }
   std::int32_t count() const { return static_cast<std::int32_t>(entries_.size()); }
   const LIBDIRENTRY& at(std::int32_t index) const { return entries_[static_cast<size_t>(index)]; }
   // Valid until the directory next changes.
@@ -42,10 +43,17 @@ class LIBDIRECTORY {
   // Entry indexes sorted by offset, then name order.
   const std::vector<std::int32_t>& by_offset() const;
   std::pair<size_t, size_t> range_at(std::int32_t offset) const;
+  void changed();
+  void build_hash() const;
 
   std::vector<LIBDIRENTRY> entries_;
   mutable std::vector<std::int32_t> by_offset_;
   mutable bool indexed_ = false;
+  // Names by hash, built once a directory is looked up often without
+  // changing (an opened library); a run of updates searches by halving.
+  mutable std::vector<std::int32_t> hash_;
+  mutable bool hashed_ = false;
+  mutable std::int32_t finds_since_change_ = 0;
 };
 
 // The byte sum of a record, modulo 65,536.

@@ -283,7 +283,9 @@ void LIBFILE::read_tables_locked()
   if (size < end)
     corrupt("the tables need %lld bytes and the file has %lld", static_cast<long long>(end),
             static_cast<long long>(size));
-  std::vector<std::uint8_t> bytes(static_cast<size_t>(end));
+  // One buffer serves every read of the tables: no fresh pages per open.
+  static std::vector<std::uint8_t> bytes;
+  if (bytes.size() < static_cast<size_t>(end)) bytes.resize(static_cast<size_t>(end));
   if (!read_at(0, bytes.data(), end)) corrupt("the tables cannot be read");
   parse_tables(bytes.data(), end);
 }
@@ -299,6 +301,7 @@ void LIBFILE::parse_tables(const std::uint8_t* bytes, std::int64_t size)
   if (size < tables_end()) corrupt("the tables are cut short");
   prefixes_.clear();
   directory_.clear();
+  directory_.reserve(entries);
   const std::uint8_t* p = bytes + HEADER_SIZE;
   for (std::int32_t i = 0; i < prefixes; ++i, p += PREFIX_SIZE) {
     if (!std::memchr(p, 0, PREFIX_SIZE)) corrupt("prefix %d at offset %d has no end", i, HEADER_SIZE + i * PREFIX_SIZE);

@@ -344,6 +344,25 @@ TEST_F(DEVICEDEF_TEST, PinFlagsFollowTheSymbolsMarkers)
   EXPECT_EQ(pin.flags, 0x0200u) << "a symbol without the markers turns the bits off for good";
 }
 
+TEST_F(DEVICEDEF_TEST, BuiltFromObjectsAboutAnOrigin)
+{
+  SYMBOLDEF* sym = pin_symbol("$PINX");
+  GFXOBJLIST objects;
+  objects.insert(new GFXLINE(SEGMENT{IPOINT{1000, 2000}, IPOINT{3000, 2000}}, nullptr));
+  std::vector<std::unique_ptr<PINDESC>> pins;
+  pins.push_back(pin_at(0, 0, 0, sym));
+  pins[0]->placement.origin = IPOINT{1000, 2000};
+  PROPTEXT text("*COMPONENT\nVALUE=1\n");
+  DEVICEDEF d("MADE", PLACEMENT{IPOINT{1000, 2000}, 0, 0}, objects, std::move(pins), text);
+  EXPECT_EQ(objects.count, 0) << "the objects are taken over";
+  ASSERT_EQ(d.symbol->count(), 1);
+  IBOX body;
+  d.symbol->bounds(body);
+  EXPECT_EQ(body.x1 + body.x2, 2000) << "the body is in the device's own frame";
+  EXPECT_EQ(d.pins[0]->placement.origin, (IPOINT{0, 0}));
+  EXPECT_STREQ(d.properties.text(), "*COMPONENT\nVALUE=1\n");
+}
+
 TEST_F(DEVICEDEF_TEST, StarredPinIsNotDrawnButCountsInTheExtent)
 {
   SYMBOLDEF* sym = pin_symbol("$PINX");

@@ -12,6 +12,7 @@
 #include "design/libcache.h"
 #include "design/libset.h"
 #include "design/pinoutdef.h"
+#include "foundation/bytebuf.h"
 #include "foundation/coordio.h"
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxobj.h"
@@ -115,6 +116,37 @@ TEST_F(STARTLIB_TEST, CachesLoadEveryObjectAndEveryMarkerResolves)
   EXPECT_TRUE(messages.empty()) << messages.front();
   for (const char* m : {"$MKRORIGIN", "$MKRNODE", "$MKRBUSNODE", "$MKRPINNAME", "$MKRPINNUM", "$MKRLABEL"})
     EXPECT_NE(symbol_library_cache().find(m), nullptr) << m;
+  // Members follow the built-in style of their kind in everything.
+  auto parent_of = [](const char* name) {
+    std::string n = name;
+    if (n.rfind("$MKR", 0) == 0) return "MARKER";
+    if (n.rfind("$PIN", 0) == 0) return "PIN";
+    if (n.rfind("$TER", 0) == 0) return "TERMINAL";
+    if (n.rfind("$SCP", 0) == 0) return "PORT";
+    return "COMPONENT";
+  };
+  for (std::int32_t i = 0; i < symbol_library_cache().count(); ++i) {
+    auto* s = static_cast<SYMBOLDEF*>(symbol_library_cache().at(i));
+    for (std::int32_t k = 0; k < s->count(); ++k) {
+      if (SYMBOLDEF::is_reference(*s->member(k))) continue;
+      ASSERT_NE(s->member(k)->style.parent, nullptr) << s->name();
+      EXPECT_STREQ(s->member(k)->style.parent->name, parent_of(s->name())) << s->name();
+    }
+  }
+  // As stored: the first member's style block follows all and binds by name.
+  for (std::int32_t i = 0; i < symbols.directory().count(); ++i) {
+    std::unique_ptr<BYTEBUF> r = symbols.read_record(&symbols.directory().at(i));
+    ASSERT_NE(r, nullptr);
+    const std::uint8_t* block = r->begin() + 12 + 10;
+    EXPECT_EQ(block[22] | block[23] << 8, 0x7F80) << symbols.directory().at(i).name;
+    EXPECT_STREQ(reinterpret_cast<const char*>(block + 24), parent_of(symbols.directory().at(i).name));
+  }
+  for (const char* name : {"RES", "NAND2"}) {
+    auto* d = dynamic_cast<DEVICEDEF*>(device_cache().find(name));
+    ASSERT_NE(d, nullptr);
+    for (std::int32_t k = 0; k < d->symbol->count(); ++k)
+      EXPECT_STREQ(d->symbol->member(k)->style.parent->name, "COMPONENT") << name;
+  }
   for (std::int32_t i = 0; i < symbol_library_cache().count(); ++i) {
     auto* s = static_cast<SYMBOLDEF*>(symbol_library_cache().at(i));
     for (std::int32_t k = 0; k < s->count(); ++k) {

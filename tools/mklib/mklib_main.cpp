@@ -83,8 +83,11 @@ GFXOBJ* object_of(BUILD& b, const std::string& text, GSTYLEDEF* style)
     b.fail("not a graphic object: %s", text);
     return nullptr;
   }
+  // Bound to the parent now for the checks here, stored following it in
+  // everything and to be bound again by name when read.
   object->style.flags = STYLE_FLAGS;
   object->style.inherit(style);
+  object->style.flags = STYLE_FLAGS;
   return object;
 }
 
