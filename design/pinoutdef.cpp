@@ -21,9 +21,10 @@ const char* const KEYWORDS[] = {"PINS", "ELEMENTS", "GATESWAP", "COMMON", "PINSW
 enum { KW_PINS, KW_ELEMENTS, KW_GATESWAP, KW_COMMON, KW_PINSWAP, KW_DEFNET };
 const char* const KINDS[] = {"PS", "IP", "OP", "IO", "TS", "PU", "PD", "PP", nullptr};
 
-// The largest number table an entry may have. A line holds at most 2,048
-// tokens, so only a shared pin copied across many elements comes near it.
-constexpr std::int64_t SLOTS_MAX = 1 << 20;
+// The largest number table an entry may have (a bus of 2,048 members, the
+// most a line can number, in 32 elements). Only a shared pin copied across
+// many elements comes near it.
+constexpr std::int64_t SLOTS_MAX = 1 << 16;
 // Bus bounds beyond this are no range: no package has that many members.
 constexpr std::uint32_t BUS_BOUND_MAX = 1 << 16;
 

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t offset = 0;
     pinout.match_pin(pin->name, &offset);
     for (const char* suffix : {"", ":A", ":C", ":Z"}) pinout.pin_number(suffix, pin->name);
-    for (std::int32_t i = 0; i < pin->slot_count(); ++i) pinout.find_part_by_pin(pin->slot(i));
+    // A few slots each: the search is linear, the table may be large.
+    for (std::int32_t i = 0; i < pin->slot_count() && i < 4; ++i) pinout.find_part_by_pin(pin->slot(i));
   }
   pinout.pin_number(":B", text.c_str());
   PINOUTDEF record("[FUZZ]");
