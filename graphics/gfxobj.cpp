@@ -20,8 +20,8 @@
 #include "graphics/gfxtext.h"
 #include "graphics/stylelist.h"
 #include "platform/base/lebytes.h"
+#include "winframe/alert.h"
 #include "winframe/applnwin.h"
-#include "winframe/hooks.h"
 
 int32_t text_format_version = TEXT_FORMAT_CURRENT;
 
@@ -40,7 +40,7 @@ void message_to_frame(char kind, const char* text)
       show_help("%s", text);
       break;
     default:
-      alert_error_hook(text);
+      alert_error("%s", text);
       break;
   }
 }

@@ -201,7 +201,7 @@ const char* gfx_keyword(int type);
 
 // How graphic objects talk to the user: 'E' an error and 'I' an
 // information in the frame's prompt area, 'H' a help text there, 'A' an
-// error alert (alert_error until alert boxes land). Tests catch them here.
+// error alert box. Tests catch them here.
 using GFX_MESSAGE_HOOK = void (*)(char kind, const char* text);
 extern GFX_MESSAGE_HOOK gfx_message_hook;
 void gfx_message(char kind, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -38,6 +38,10 @@ int hit_at(int32_t d, int32_t& limit)
 
 int32_t handle_colour() { return design_config().handle_colour; }
 
+// A box side from two edges; stored files may hold edges further apart than
+// 32 bits reach, and the side then wraps as it always did instead of overflowing.
+int32_t side(int32_t from, int32_t to) { return int32_t(uint32_t(to) - uint32_t(from)); }
+
 // Takes one narrow record that must be exactly length bytes long.
 const uint8_t* take_narrow(RECCURSOR& cursor, int64_t length)
 {
@@ -152,8 +156,8 @@ GFXBOX::GFXBOX(const IBOX& box, GSTYLEDEF* entry) : GFXOBJ(entry)
 void GFXBOX::set_box(const IBOX& box)
 {
   placement = PLACEMENT{IPOINT{box.x1, box.y1}, 0, 0};
-  width = box.x2 - box.x1;
-  height = box.y2 - box.y1;
+  width = side(box.x1, box.x2);
+  height = side(box.y1, box.y2);
 }
 
 IBOX& GFXBOX::bounds(IBOX& out) const
@@ -225,8 +229,8 @@ int GFXBOX::move_handle(const GFXHANDLE& handle)
   IPOINT corner{x1, y1};
   corner.transform_by(placement);
   placement.origin = corner;
-  width = x2 - x1;
-  height = y2 - y1;
+  width = side(x1, x2);
+  height = side(y1, y2);
   return 1;
 }
 

@@ -134,21 +134,25 @@ bool turns_exactly(const std::string& text)
 }
 
 // The symbol cache names a definition read from text after the versions it
-// holds ("R#2"), so a name may come back numbered otherwise; what it draws may not.
+// holds ("R#2"), so a name may come back numbered otherwise; what it draws
+// may not. Names cannot hold a quote, but may hold a line break.
 std::string without_names(const std::string& text)
 {
-  std::string out;
-  size_t line = 0;
-  while (line < text.size()) {
-    size_t end = text.find('\n', line);
-    if (end == std::string::npos) end = text.size();
-    std::string l = text.substr(line, end - line);
-    if (l.rfind("SYMBOL ", 0) == 0 || l.rfind("MARKER ", 0) == 0) {
-      const size_t open = l.find('"'), close = l.rfind('"');
-      if (open != std::string::npos && close > open) l.erase(open + 1, close - open - 1);
+  std::string out = text;
+  size_t at = 0;
+  while (at < out.size()) {
+    const bool reference = out.compare(at, 7, "SYMBOL ") == 0 || out.compare(at, 7, "MARKER ") == 0;
+    if (reference) {
+      const size_t open = out.find('"', at);
+      const size_t close = open == std::string::npos ? open : out.find('"', open + 1);
+      if (close != std::string::npos) {
+        out.erase(open + 1, close - open - 1);
+        at = open + 2;
+      }
     }
-    out += l + "\n";
-    line = end + 1;
+    at = out.find('\n', at);
+    if (at == std::string::npos) break;
+    ++at;
   }
   return out;
 }
