@@ -8,7 +8,9 @@ JOBS    ?= $(shell nproc)
 DEBUG   := build/debug
 RELEASE := build/release
 FUZZ    := build/fuzz
-CMAKE   := cmake -G Ninja -Wno-dev
+# ccache, when installed, spares recompiling what another build already compiled
+LAUNCHER := $(if $(shell command -v ccache),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+CMAKE   := cmake -G Ninja -Wno-dev $(LAUNCHER)
 
 .PHONY: run test slow bench fuzz deps debug release clean format format-check
 
