@@ -2,7 +2,11 @@
 // pixels, wires and buses in their styles, and the XOR pass undoing itself.
 #include <gtest/gtest.h>
 
+#include "design/graphicobj.h"
+#include "design/scriptobj.h"
+#include "design/sheetstyles.h"
 #include "graphics/designcfg.h"
+#include "graphics/gfxshapes.h"
 #include "tests/design/sheet_fixture.h"
 #include "tests/graphics/window_fixture.h"
 
@@ -87,6 +91,10 @@ TEST_F(SHEET_WINDOW, XorPassDrawnTwiceLeavesTheWindowUnchanged)
   ASSERT_TRUE(d);
   ASSERT_TRUE(s.wire(a, {-5 * T, -T}, d, {0, 0}, pts({{-5 * T, -T}, {-5 * T, 0}, {0, 0}})));
   ASSERT_TRUE(s.wire(b, {5 * T, T}, d, {0, 0}, pts({{5 * T, T}, {5 * T, 0}, {0, 0}}), WIRE_BUS));
+  auto* script = new SCRIPTOBJ({-8 * T, 5 * T}, "*DEFINE\nX=1");
+  ASSERT_EQ(script->place(), 1);
+  auto* box = new GRAPHICOBJ(new GFXBOX(IBOX::raw(6 * T, -5 * T, 9 * T, -3 * T), global_gstyle_entry(10)));
+  ASSERT_EQ(box->place(), 1);
   s.settle();
   device->clear();
   s.wires.draw(*device, 0);
@@ -95,6 +103,8 @@ TEST_F(SHEET_WINDOW, XorPassDrawnTwiceLeavesTheWindowUnchanged)
   EXPECT_EQ(pixel(at(0, -2 * T).x, at(0, -2 * T).y), 0x004000u);
   IPOINT on_bus = at(5 * T, T / 2);
   EXPECT_EQ(pixel(on_bus.x, on_bus.y), 0xC00000u);
+  IPOINT on_box = at(6 * T, -4 * T);
+  EXPECT_EQ(pixel(on_box.x, on_box.y), 0x000000u);  // the "2D GRAPHIC" pen
   std::vector<COLORREF> before = client_pixels();
   s.wires.draw(*device, 2);
   s.objects.draw(*device, 2);
