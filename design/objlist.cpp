@@ -176,7 +176,10 @@ void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
   };
   if (plain_walk) return all();
   refresh_stale();
-  std::vector<OBJINDEX::ENTRY> hits;
+  // Scratch kept between calls: the entries are copied out before anything
+  // else can query.
+  static thread_local std::vector<OBJINDEX::ENTRY> hits;
+  hits.clear();
   if (!index_.collect(box, live_count_, hits)) return all();
   std::sort(hits.begin(), hits.end(),
             [](const OBJINDEX::ENTRY& a, const OBJINDEX::ENTRY& b) { return a.order < b.order; });
