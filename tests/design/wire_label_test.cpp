@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/design/sheet_fixture.h"
+#include "tests/graphics/test_devices.h"
 
 namespace {
 
@@ -28,6 +29,41 @@ TEST(WireLabel, HitAndExtent)
   EXPECT_FALSE(w->get_extent(1).contains_box(text));
   w->set_label(nullptr, PLACEMENT{});
   EXPECT_EQ(w->label(), nullptr);
+}
+
+// Counts the texts drawn.
+class TEXTDVC : public RECDVC {
+ public:
+  int texts = 0;
+  void text(const IPOINT&, int16_t, uint16_t, const char*, const uint8_t*, const TSTYLE&, int32_t, int32_t) override
+  {
+    ++texts;
+  }
+};
+
+TEST(WireLabel, DrawnByMode)
+{
+  struct ROW {
+    int mode;
+    int texts;
+    bool fill;  // primitives besides the wire's own line (texts are counted apart)
+  };
+  // Mode 2 is the text box in the XOR drag colour, mode 3 draws no label.
+  const ROW rows[] = {{0, 1, false}, {5, 1, false}, {2, 0, true}, {3, 0, false}};
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.mode);
+    SHEET s;
+    TESTOBJ* a = s.object({0, 0}, {{0, 0}});
+    TESTOBJ* b = s.object({20 * T, 0}, {{0, 0}});
+    WIREOBJ* w = s.wire(a, {0, 0}, b, {20 * T, 0}, pts({{0, 0}, {20 * T, 0}}));
+    TEXTDVC bare;
+    w->draw(bare, r.mode);
+    w->set_label("CLK", PLACEMENT{{5 * T, T}, 0, 0});
+    TEXTDVC device;
+    w->draw(device, r.mode);
+    EXPECT_EQ(device.texts, r.texts);
+    EXPECT_EQ(device.calls.size() > bare.calls.size(), r.fill);
+  }
 }
 
 TEST(WireLabel, SplitJoinAndCopy)
