@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -156,6 +157,7 @@ TEST_F(LIBRARY_TEST, WriterKilledAtRandomMoments)
   std::string path = file("KILL.LIB");
   LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 4, 400);
   std::mt19937 random(12345);
+  int with_block = 0;  // kills that left a recovery block, whole or cut short
   for (int round = 0; round < rounds; ++round) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -179,6 +181,9 @@ TEST_F(LIBRARY_TEST, WriterKilledAtRandomMoments)
     kill(child, SIGKILL);
     int status = wait_child(child);
     ASSERT_EQ(status, 100 + SIGKILL) << "round " << round;
+    std::vector<std::uint8_t> bytes = file_bytes(path);
+    const char marker[] = "LIBRARY TABLES\x1A";
+    if (std::search(bytes.begin(), bytes.end(), marker, marker + 16) != bytes.end()) ++with_block;
     LIBFILE lib;
     ASSERT_EQ(ERRTRAP::protect([&] { lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED); }), 0)
         << "round " << round << ": " << ERRTRAP::message();
@@ -191,7 +196,7 @@ TEST_F(LIBRARY_TEST, WriterKilledAtRandomMoments)
       lib.close();
     }
   }
-  std::printf("%d kills, library checked after each\n", rounds);
+  std::printf("%d kills (%d of them during a table update), library checked after each\n", rounds, with_block);
 }
 
 }  // namespace
