@@ -3,6 +3,7 @@
 
 #include "winframe/button.h"
 #include "winframe/graphicbtn.h"
+#include "winframe/scrollbar.h"
 #include "winframe/staticwin.h"
 
 namespace {
@@ -18,12 +19,13 @@ BASECTRL* make_checkgroup(FORM* form, HWND first, const char* text, int count)
 }
 BASECTRL* make_staticwin(FORM* form, HWND item, const char* text, char) { return new STATICWIN(form, item, text); }
 BASECTRL* make_checkflag(FORM* form, HWND item, const char* text, char) { return new CHECKFLAG(form, item, text); }
+BASECTRL* make_groupbox(FORM* form, HWND item, const char* text, char) { return new GROUPBOX(form, item, text); }
+BASECTRL* make_scrollbar(FORM* form, HWND item, const char* text, char) { return new SCROLLBAR(form, item, text); }
 
 const KIND_ROW rows[] = {
-    {0x90, 0, make_graphicbtn, make_btnarray},
-    {0x92, 0, make_checkbtn, make_checkgroup},
-    {0x94, 0, make_staticwin, nullptr},
-    {0xA0, 0, make_checkflag, nullptr},
+    {0x90, 0, make_graphicbtn, make_btnarray}, {0x92, 0, make_checkbtn, make_checkgroup},
+    {0x93, 0, make_groupbox, nullptr},         {0x94, 0, make_staticwin, nullptr},
+    {0x98, 0, make_scrollbar, nullptr},        {0xA0, 0, make_checkflag, nullptr},
 };
 }  // namespace
 
