@@ -2,8 +2,10 @@
 #include "winframe/form_kinds.h"
 
 #include "winframe/button.h"
+#include "winframe/combobox.h"
 #include "winframe/graphicbtn.h"
 #include "winframe/scrollbar.h"
+#include "winframe/selector.h"
 #include "winframe/staticwin.h"
 
 namespace {
@@ -21,10 +23,13 @@ BASECTRL* make_staticwin(FORM* form, HWND item, const char* text, char) { return
 BASECTRL* make_checkflag(FORM* form, HWND item, const char* text, char) { return new CHECKFLAG(form, item, text); }
 BASECTRL* make_groupbox(FORM* form, HWND item, const char* text, char) { return new GROUPBOX(form, item, text); }
 BASECTRL* make_scrollbar(FORM* form, HWND item, const char* text, char) { return new SCROLLBAR(form, item, text); }
+BASECTRL* make_combobox(FORM* form, HWND item, const char* text, char) { return new COMBOBOX(form, item, text); }
+BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
 const KIND_ROW rows[] = {
     {0x90, 0, make_graphicbtn, make_btnarray}, {0x92, 0, make_checkbtn, make_checkgroup},
     {0x93, 0, make_groupbox, nullptr},         {0x94, 0, make_staticwin, nullptr},
+    {0x95, 0, make_selector, nullptr},         {0x97, 0, make_combobox, nullptr},
     {0x98, 0, make_scrollbar, nullptr},        {0xA0, 0, make_checkflag, nullptr},
 };
 }  // namespace

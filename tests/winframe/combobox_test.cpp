@@ -1,0 +1,136 @@
+// COMBOBOX: combo boxes of forms built from their control texts, "(None)",
+// the bound kinds, the change notice, and keys refused while recording.
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "platform/res/res.h"
+#include "tests/winframe/winframe_fixture.h"
+#include "winframe/combobox.h"
+#include "winframe/ctrllib.h"
+#include "winframe/form.h"
+#include "winframe/pump.h"
+
+extern const unsigned char talo_res_test_winframe_combobox[];
+extern const std::size_t talo_res_test_winframe_combobox_size;
+
+namespace {
+struct NOTE {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<NOTE> notes;
+
+int handler(FORM*, UINT m, WPARAM w, LPARAM l)
+{
+  if (m >= MSG_COMBO_CHANGE && m <= MSG_COMBO_DBLCLK) notes.push_back(NOTE{m, w, l});
+  return 0;
+}
+
+class FORM_COMBO_TEST : public WINFRAME_TEST {
+ protected:
+  void SetUp() override
+  {
+    WINFRAME_TEST::SetUp();
+    register_resources(nullptr, talo_res_test_winframe_combobox, talo_res_test_winframe_combobox_size);
+    LOGFONT lf = default_application_font();
+    init_controls(&lf);
+    open_frame();
+    notes.clear();
+    std::strcpy(name, "beta");
+    args = FORMARGS{FORMARG::pointer(&kind), FORMARG::pointer(&rate), FORMARG::text(name, sizeof name)};
+    form = new FORM(frame.hwnd, "COMBOS", false, handler, &args);
+    form->start(2);
+    drain_all();
+  }
+  void TearDown() override
+  {
+    macro_state = MACRO_IDLE;
+    delete form;
+    done_controls();
+    unregister_resources(nullptr);
+    WINFRAME_TEST::TearDown();
+  }
+  COMBOBOX* combo(const char* n) { return dynamic_cast<COMBOBOX*>(form->control_by_name(n)); }
+  static void click(POINT p)
+  {
+    headless_button(MOUSE_BUTTON::left, true, p);
+    headless_button(MOUSE_BUTTON::left, false, p);
+    drain_all();
+  }
+  int kind = -1;
+  std::int32_t rate = 16;
+  char name[8] = {};
+  FORMARGS args;
+  FORM* form = nullptr;
+};
+
+TEST_F(FORM_COMBO_TEST, NoneStandsForNoChoiceAndAChoiceNotifiesOldAndNew)
+{
+  COMBOBOX* k = combo("KIND");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->count(), 4);
+  EXPECT_STREQ(k->item_text(0), "MONO");
+  EXPECT_EQ(SendMessage(k->hwnd, CB_GETCURSEL, 0, 0), 0) << "(None) shows for -1";
+  char text[16] = "x";
+  EXPECT_EQ(GetWindowText(k->hwnd, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+  k->exchange(0);
+  EXPECT_EQ(kind, -1);
+  // Open it and choose INPUT, the list's third row.
+  SetFocus(k->hwnd);
+  SendMessage(k->hwnd, CB_SHOWDROPDOWN, TRUE, 0);
+  ASSERT_TRUE(SendMessage(k->hwnd, CB_GETDROPPEDSTATE, 0, 0));
+  int ih = static_cast<int>(SendMessage(k->hwnd, CB_GETITEMHEIGHT, 0, 0));
+  RECT w;
+  GetWindowRect(k->hwnd, &w);
+  click(POINT{w.left + 20, w.bottom + 1 + 2 * ih + ih / 2});
+  EXPECT_EQ(kind, 1);
+  std::vector<NOTE> changes;
+  for (const NOTE& n : notes)
+    if (n.message == MSG_COMBO_CHANGE) changes.push_back(n);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(static_cast<DWORD>(changes[0].lParam), 0xFFFF0001u) << "old << 16 | new";
+}
+
+TEST_F(FORM_COMBO_TEST, NumbersShowAsTheirTextAndTextsStayInTheirBuffer)
+{
+  COMBOBOX* r = combo("RATE");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(SendMessage(r->hwnd, CB_GETCURSEL, 0, 0), 1) << "16 is the second item";
+  rate = 0;
+  r->exchange(0);
+  EXPECT_EQ(rate, 16);
+  COMBOBOX* n = combo("NAME");
+  ASSERT_NE(n, nullptr);
+  char shown[16];
+  GetWindowText(n->hwnd, shown, sizeof shown);
+  EXPECT_STREQ(shown, "beta");
+  SetFocus(n->hwnd);
+  for (char c : std::string("abcdefghijk")) {
+    headless_key(static_cast<UINT>(std::toupper(c)), true);
+    headless_key(static_cast<UINT>(std::toupper(c)), false);
+  }
+  drain_all();
+  EXPECT_EQ(std::strlen(name), 7u) << "the copy stays below the buffer's capacity";
+}
+
+TEST_F(FORM_COMBO_TEST, KeysAreRefusedWhileAMacroIsRecorded)
+{
+  COMBOBOX* r = combo("RATE");
+  SetFocus(r->hwnd);
+  drain_all();
+  macro_state = MACRO_RECORDING;
+  headless_key(VK_UP, true);
+  headless_key(VK_UP, false);
+  drain_all();
+  EXPECT_EQ(SendMessage(r->hwnd, CB_GETCURSEL, 0, 0), 1);
+  macro_state = MACRO_IDLE;
+  headless_key(VK_UP, true);
+  headless_key(VK_UP, false);
+  drain_all();
+  EXPECT_EQ(SendMessage(r->hwnd, CB_GETCURSEL, 0, 0), 0);
+  EXPECT_EQ(rate, 8);
+}
+}  // namespace
