@@ -14,6 +14,7 @@
 #include "winframe/button.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
+#include "winframe/itemtexts.h"
 #include "winframe/macro_record.h"
 #include "winframe/pump.h"
 
@@ -77,21 +78,9 @@ COMBOBOX::COMBOBOX(FORM* form, HWND window, const char* text) : BASECTRL(window)
     std::string items = take_field(p);
     char source = items.empty() ? 0 : items[0];
     if (source == 'D' || source == 'W') {
-      auto table = form->next_pointer<const char* const>();
-      int n = 0;
-      if (source == 'D') {
-        auto* pn = form->next_pointer<int>();
-        n = pn ? *pn : 0;
-      } else {
-        n = static_cast<int>(form->next_value());
-      }
-      if (table && n >= 0) {
-        std::vector<std::uintptr_t> t(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) t[static_cast<std::size_t>(i)] = reinterpret_cast<std::uintptr_t>(table[i]);
-        set_items(t.data(), n, nullptr, 0);
-      } else if (table) {
-        set_items_packed(reinterpret_cast<const char*>(table), 0, -1, 0);
-      }
+      std::vector<std::string> texts = item_texts_from_args(form, source);
+      std::vector<std::uintptr_t> table = text_table(texts);
+      set_items(table.data(), static_cast<int>(table.size()), nullptr, 0);
     } else if (source == 'R') {
       if (has_none) SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none_text));
       while (*p) {
@@ -182,16 +171,8 @@ void COMBOBOX::set_items(const std::uintptr_t* table, int n, const char* base, i
 
 void COMBOBOX::set_items_packed(const char* texts, int item_length, int n, int select)
 {
-  std::vector<std::string> owned;
-  const char* p = texts;
-  for (int i = 0; p && (n < 0 || i < n); ++i) {
-    std::size_t len = item_length > 0 ? strnlen(p, static_cast<std::size_t>(item_length)) : std::strlen(p);
-    if (n < 0 && len == 0) break;
-    owned.emplace_back(p, len);
-    p += item_length > 0 ? static_cast<std::size_t>(item_length) : len + 1;
-  }
-  std::vector<std::uintptr_t> table;
-  for (const std::string& s : owned) table.push_back(reinterpret_cast<std::uintptr_t>(s.c_str()));
+  std::vector<std::string> owned = unpack_texts(texts, item_length, n);
+  std::vector<std::uintptr_t> table = text_table(owned);
   set_items(table.data(), static_cast<int>(table.size()), nullptr, select);
 }
 

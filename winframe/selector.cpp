@@ -13,6 +13,7 @@
 #include "winframe/button.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
+#include "winframe/itemtexts.h"
 #include "winframe/macro_record.h"
 #include "winframe/messages.h"
 #include "winframe/pump.h"
@@ -69,21 +70,9 @@ SELECTOR::SELECTOR(FORM* form, HWND window, const char* text) : BASECTRL(window)
     flags &= ~CF_D;
     char source = items.empty() ? 0 : items[0];
     if (source == 'D' || source == 'W') {
-      auto table = form->next_pointer<const char* const>();
-      int n = 0;
-      if (source == 'D') {
-        auto* pn = form->next_pointer<int>();
-        n = pn ? *pn : 0;
-      } else {
-        n = static_cast<int>(form->next_value());
-      }
-      if (table && n >= 0) {
-        std::vector<std::uintptr_t> offsets(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) offsets[static_cast<std::size_t>(i)] = reinterpret_cast<std::uintptr_t>(table[i]);
-        set_items(offsets.data(), n, nullptr, SEL_NONE);
-      } else if (table) {
-        set_items_packed(reinterpret_cast<const char*>(table), 0, -1, SEL_NONE);
-      }
+      std::vector<std::string> texts = item_texts_from_args(form, source);
+      std::vector<std::uintptr_t> table = text_table(texts);
+      set_items(table.data(), static_cast<int>(table.size()), nullptr, SEL_NONE);
     } else if (source == 'P' || kind == 'P') {
       std::string c = source == 'P' ? take_field(p) : items;
       int n = c == "*" ? static_cast<int>(form->next_value()) : (c == "-" ? 0 : std::atoi(c.c_str()));
@@ -152,10 +141,16 @@ void SELECTOR::refill(const char* const* texts, int n, int mode)
   std::string saved = !multiple() && old >= 0 ? item_text(old) : "";
   SendMessage(hwnd, LB_RESETCONTENT, 0, 0);
   int found = -1;
+  // A sorted list takes its texts in its own order, so each lands at its end.
+  std::vector<const char*> order(texts, texts + std::max(n, 0));
+  for (const char*& t : order)
+    if (!t) t = "";
+  if (GetWindowLong(hwnd, GWL_STYLE) & LBS_SORT)
+    std::stable_sort(order.begin(), order.end(), [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
   if (n > 0) {
     SendMessage(hwnd, WM_SETREDRAW, FALSE, 0);
     for (int i = 0; i < n; ++i) {
-      const char* t = texts[i] ? texts[i] : "";
+      const char* t = order[static_cast<std::size_t>(i)];
       LRESULT at = SendMessage(hwnd, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
       if (old >= 0 && saved == t) found = static_cast<int>(at);
     }
@@ -197,26 +192,9 @@ void SELECTOR::set_items_from(const SORTARRAY& collection, int mode)
 
 void SELECTOR::set_items_packed(const char* texts, int item_length, int n, int mode)
 {
-  std::vector<std::string> owned;
-  const char* p = texts;
-  for (int i = 0; p && (n < 0 || i < n); ++i) {
-    if (item_length > 0) {
-      owned.emplace_back(p, strnlen(p, static_cast<std::size_t>(item_length)));
-      p += item_length;
-      if (n < 0 && owned.back().empty()) {
-        owned.pop_back();
-        break;
-      }
-    } else {
-      std::size_t len = std::strlen(p);
-      if (n < 0 && len == 0) break;
-      owned.emplace_back(p, len);
-      p += len + 1;
-    }
-  }
-  std::vector<const char*> ptrs;
-  for (const std::string& s : owned) ptrs.push_back(s.c_str());
-  refill(ptrs.data(), static_cast<int>(ptrs.size()), mode);
+  std::vector<std::string> owned = unpack_texts(texts, item_length, n);
+  std::vector<std::uintptr_t> table = text_table(owned);
+  set_items(table.data(), static_cast<int>(table.size()), nullptr, mode);
 }
 
 int SELECTOR::caret_index()

@@ -104,7 +104,10 @@ LRESULT insert(LISTBOX& lb, int at, LPARAM value, bool sorted)
     it.data = static_cast<ULONG_PTR>(value);
   }
   int n = count(lb);
-  if (sorted && lb_has_strings(lb)) {
+  if (sorted && lb_has_strings(lb) &&
+      (lb.items.empty() || strcasecmp(lb.items.back().text.c_str(), it.text.c_str()) <= 0)) {
+    at = n;  // texts added in order go straight to the end
+  } else if (sorted && lb_has_strings(lb)) {
     auto pos = std::upper_bound(lb.items.begin(), lb.items.end(), it, [](const LB_ITEM& a, const LB_ITEM& b) {
       return strcasecmp(a.text.c_str(), b.text.c_str()) < 0;
     });
@@ -142,7 +145,7 @@ LRESULT remove(LISTBOX& lb, WPARAM index)
   return count(lb);
 }
 
-void measure(LISTBOX& lb)
+TEXTMETRIC font_metrics(const LISTBOX& lb)
 {
   HDC dc = GetDC(lb.hwnd);
   HGDIOBJ old = lb.font ? SelectObject(dc, lb.font) : nullptr;
@@ -150,19 +153,15 @@ void measure(LISTBOX& lb)
   GetTextMetrics(dc, &tm);
   if (old) SelectObject(dc, old);
   ReleaseDC(lb.hwnd, dc);
-  if (!(lb.style & LBS_OWNERDRAWFIXED)) lb.item_height = std::max(1, static_cast<int>(tm.tmHeight));
+  return tm;
 }
 
-int average_width(LISTBOX& lb)
+void measure(LISTBOX& lb)
 {
-  HDC dc = GetDC(lb.hwnd);
-  HGDIOBJ old = lb.font ? SelectObject(dc, lb.font) : nullptr;
-  TEXTMETRIC tm{};
-  GetTextMetrics(dc, &tm);
-  if (old) SelectObject(dc, old);
-  ReleaseDC(lb.hwnd, dc);
-  return std::max(1, static_cast<int>(tm.tmAveCharWidth));
+  if (!(lb.style & LBS_OWNERDRAWFIXED)) lb.item_height = std::max(1, static_cast<int>(font_metrics(lb).tmHeight));
 }
+
+int average_width(const LISTBOX& lb) { return std::max(1, static_cast<int>(font_metrics(lb).tmAveCharWidth)); }
 
 void integral_height(LISTBOX& lb)
 {
