@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -23,6 +24,40 @@ constexpr int MACRO_SELCHANGE = 0x707;
 constexpr int MACRO_SELDCLICK = 0x708;
 
 bool recording() { return macro_state == MACRO_RECORDING; }
+
+// The first eight characters without case, as one number that orders as they do.
+std::uint64_t case_key(const char* t)
+{
+  std::uint64_t k = 0;
+  int i = 0;
+  for (; i < 8 && t[i]; ++i) k = k << 8 | static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(t[i])));
+  return k << (8 * (8 - i));
+}
+
+// A stable sort in the list's order (strcasecmp), comparing numbers where it can.
+void sort_ignoring_case(std::vector<const char*>& texts)
+{
+  struct KEYED {
+    std::uint64_t key;
+    std::uint32_t index;
+  };
+  std::vector<KEYED> keyed(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) keyed[i] = KEYED{case_key(texts[i]), static_cast<std::uint32_t>(i)};
+  std::sort(keyed.begin(), keyed.end(), [&](const KEYED& a, const KEYED& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const char* x = texts[a.index];
+    const char* y = texts[b.index];
+    // Equal keys with an eighth character: both go on past it.
+    if ((a.key & 0xFF) != 0) {
+      int c = strcasecmp(x + 8, y + 8);
+      if (c != 0) return c < 0;
+    }
+    return a.index < b.index;
+  });
+  std::vector<const char*> sorted(texts.size());
+  for (std::size_t i = 0; i < keyed.size(); ++i) sorted[i] = texts[keyed[i].index];
+  texts.swap(sorted);
+}
 
 bool is_mouse_button(UINT m)
 {
@@ -145,8 +180,7 @@ void SELECTOR::refill(const char* const* texts, int n, int mode)
   std::vector<const char*> order(texts, texts + std::max(n, 0));
   for (const char*& t : order)
     if (!t) t = "";
-  if (GetWindowLong(hwnd, GWL_STYLE) & LBS_SORT)
-    std::stable_sort(order.begin(), order.end(), [](const char* a, const char* b) { return strcasecmp(a, b) < 0; });
+  if (GetWindowLong(hwnd, GWL_STYLE) & LBS_SORT) sort_ignoring_case(order);
   if (n > 0) {
     SendMessage(hwnd, WM_SETREDRAW, FALSE, 0);
     for (int i = 0; i < n; ++i) {

@@ -145,3 +145,19 @@ TEST_F(SELECTOR_TEST, AMultipleIndexBindingStoresAFreshArray)
   EXPECT_EQ(std::vector<int>(flags16, flags16 + 5), (std::vector<int>{0, 1, 0, 1, 0}));
 }
 }  // namespace
+
+namespace {
+TEST_F(SELECTOR_TEST, ASortedListRefillsInItsOwnOrder)
+{
+  SELECTOR sorted;
+  ASSERT_TRUE(sorted.create(form->hwnd, 77, 0, WS_CHILD | LBS_SORT));
+  const char* const texts[] = {"Pin_longer_name_b", "pin", "PIN_LONGER_NAME_A", "alpha", "Alpha", "pin_longer", "b"};
+  std::vector<std::uintptr_t> table;
+  for (const char* t : texts) table.push_back(reinterpret_cast<std::uintptr_t>(t));
+  sorted.set_items(table.data(), 7, nullptr, SEL_NONE);
+  std::vector<std::string> got;
+  for (int i = 0; i < sorted.count(); ++i) got.emplace_back(sorted.item_text(i));
+  EXPECT_EQ(got, (std::vector<std::string>{"alpha", "Alpha", "b", "pin", "pin_longer", "PIN_LONGER_NAME_A",
+                                           "Pin_longer_name_b"}));
+}
+}  // namespace
