@@ -1,5 +1,6 @@
 // What the drawing layer's files share: the objects behind the handles, the
 // device context and its state, and the span masks that the rasteriser paints.
+// Not for use outside platform/gdi.
 #pragma once
 
 #include <algorithm>

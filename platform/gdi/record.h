@@ -1,3 +1,4 @@
+// Not for use outside platform/gdi.
 // The recording side of a metafile DC. A recording DC is an ordinary
 // information DC (its state, selections and mapping kept as usual) with a
 // recorder attached: the drawing calls hand their arguments to the recorder

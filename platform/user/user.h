@@ -311,3 +311,6 @@ void remove_queue_source(int fd);
 // Destroys every window and clears the queue, timers, hooks, capture, focus,
 // key state, classes and clipboard: a fresh window manager for the next test.
 void reset_window_manager();
+// The due time of the earliest timer set; false when there is none (tests
+// see by it that nothing is left ticking).
+bool next_timer_due(DWORD* due);

@@ -128,7 +128,6 @@ void apply_cursor();
 
 // ---- timers
 void timers_forget(HWND hwnd);
-bool next_timer_due(DWORD* due);
 bool take_timer(HWND filter, bool remove, MSG* msg);
 
 // ---- hooks

@@ -13,7 +13,6 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/registry.h"
 #include "platform/user/copydata.h"
-#include "platform/user/wm.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/messages.h"
 #include "winframe/tooltip.h"
