@@ -15,6 +15,16 @@ namespace {
 
 int nonnegative_mod(int64_t v, int m) { return int(((v % m) + m) % m); }
 
+// The client box keeps the client rectangle's own values, right and bottom
+// one past the last pixel, so that x2 - x1 is the width the device size and
+// fit_to_box take. These are its crossings to a RECT and to the pixels.
+IBOX client_box_of(const RECT& r) { return IBOX::raw(r.left, r.top, r.right, r.bottom); }
+RECT client_rect_of(const IBOX& box) { return RECT{box.x1, box.y1, box.x2, box.y2}; }
+IBOX client_pixels(const IBOX& box)
+{
+  return box.x2 > box.x1 && box.y2 > box.y1 ? IBOX::raw(box.x1, box.y1, box.x2 - 1, box.y2 - 1) : IBOX_EMPTY;
+}
+
 }  // namespace
 
 SGDVC::SGDVC(HWND parent, int child_id, const IBOX& client, int border_flag, int32_t resolution)
@@ -102,7 +112,7 @@ LRESULT SGDVC::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         clear();
         return 1;
       }
-      RECT r = ibox_to_rect(client_rect);
+      RECT r = client_rect_of(client_rect);
       HBRUSH brush = CreateSolidBrush(COLORREF(background_colour));
       FillRect(erase_dc, &r, brush);
       DeleteObject(brush);
@@ -196,7 +206,7 @@ void SGDVC::refresh_client()
 {
   RECT r{};
   if (hwnd) GetClientRect(hwnd, &r);
-  window_rect = client_rect = rect_to_ibox(r);
+  window_rect = client_rect = client_box_of(r);
 }
 
 void SGDVC::set_window_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int repaint)
@@ -208,7 +218,7 @@ void SGDVC::set_window_rect(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int 
   if (dc) SelectClipRgn(dc, nullptr);
   RECT r{};
   if (hwnd) GetClientRect(hwnd, &r);
-  window_rect = client_rect = rect_to_ibox(r);
+  window_rect = client_rect = client_box_of(r);
   set_device_size(r.right - r.left, r.bottom - r.top);
 }
 
@@ -224,7 +234,7 @@ void SGDVC::clear()
 {
   if (!dc) return;
   SelectClipRgn(dc, nullptr);
-  RECT r = ibox_to_rect(client_rect);
+  RECT r = client_rect_of(client_rect);
   HBRUSH brush = CreateSolidBrush(COLORREF(background_colour));
   FillRect(dc, &r, brush);
   DeleteObject(brush);
@@ -241,7 +251,7 @@ void SGDVC::erase_area(const IBOX& world)
   point_to_client(a, world.x1, world.y1);
   point_to_client(b, world.x2, world.y2);
   IBOX box(a, b);
-  if (box.overlaps(client_rect)) {
+  if (box.overlaps(client_pixels(client_rect))) {
     RECT r = ibox_to_rect(box);
     HBRUSH brush = CreateSolidBrush(COLORREF(background_colour));
     FillRect(dc, &r, brush);
@@ -258,7 +268,7 @@ void SGDVC::set_clip_box(IBOX world)
     point_to_client(a, world.x1, world.y1);
     point_to_client(b, world.x2, world.y2);
     box = IBOX(a, b);
-    box.intersect(client_rect);
+    box.intersect(client_pixels(client_rect));
   }
   if (dc) SetROP2(dc, R2_COPYPEN);
   GDIDVC::set_clip_box(box);

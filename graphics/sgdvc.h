@@ -97,6 +97,7 @@ class SGDVC : public BASEWIN, public GDIDVC {
   int16_t own_window = 0;
   int16_t update_depth = 0;
   IBOX window_rect = IBOX_EMPTY;
+  // The client rectangle as it is (right and bottom exclusive): x2 - x1 is the width.
   IBOX client_rect = IBOX_EMPTY;
   IBOX invalid_box = IBOX_EMPTY;
   int32_t border = 0;

@@ -165,7 +165,33 @@ TEST_F(SGDVC_TEST, FitToBoxTakesTheTighterAxis)
   ASSERT_EQ(device->fit_to_box(IBOX::raw(0, 0, 3000, 1000), 0, 0), 1);
   IPOINT p;
   device->point_to_client(p, 3000, 0);
-  EXPECT_EQ(p.x, 150 + 299);  // the client box is 0..299: 299 steps across 3000 units
+  EXPECT_EQ(p.x, 150 + 300);  // the client is 300 pixels wide: 300 steps across 3000 units
+}
+
+// The client box is the client rectangle (cw = x2 - x1), as the device size
+// is: a 300 by 200 client takes a wide box by its width and a box of its own
+// shape whole, at scales of the full 300 or 200 pixels.
+TEST_F(SGDVC_TEST, FitToBoxUsesTheWholeClientWidthAndHeight)
+{
+  device->set_window_rect(0, 0, 299, 199, 0);
+  ASSERT_EQ(device->client_rect, IBOX::raw(0, 0, 300, 200));
+  struct {
+    const char* name;
+    IBOX box;
+    double scale;  // resolution x pixels / box units
+  } cases[] = {
+      {"wider than the client: fits by width", IBOX::raw(0, 0, 3000, 1500), RES * 300.0 / 3000},
+      {"taller than the client: fits by height", IBOX::raw(0, 0, 600, 600), RES * 200.0 / 600},
+      {"the client's own shape", IBOX::raw(0, 0, 900, 600), RES * 200.0 / 600},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(device->fit_to_box(c.box, 0, 0), 1) << c.name;
+    EXPECT_NEAR(device->scale_x, c.scale, 1) << c.name;
+    IPOINT corner;
+    device->point_to_client(corner, c.box.x2 / 2, c.box.y2 / 2);
+    EXPECT_LE(corner.x, 300) << c.name;
+    EXPECT_LE(corner.y, 200) << c.name;
+  }
 }
 
 TEST_F(SGDVC_TEST, FitToBoxNeverGivesAZeroOrInfiniteScale)
