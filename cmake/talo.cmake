@@ -73,7 +73,8 @@ function(talo_tests folder)
     endif()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES ${labels}
-      ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1")
+      ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
+      FIXTURES_REQUIRED tempdir)
   endforeach()
 endfunction()
 

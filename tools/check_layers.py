@@ -52,8 +52,11 @@ def owner_of(path):
             return "platform/user"
         return parts[1] if parts[1] in RANK or parts[1] in SIDE else None
     if parts[0] == "bench":
-        folder = re.match(r"[a-z]+", parts[1]).group(0)
-        return "platform/user" if folder == "platform" else folder
+        # A shared header of the benchmarks is checked through those that include it.
+        folder = re.match(r"[a-z]*", parts[1]).group(0)
+        if folder == "platform":
+            return "platform/user"
+        return folder if folder in RANK or folder in SIDE else None
     return layer_of(path)
 
 

@@ -47,8 +47,6 @@ TEST_F(WM_TEST, ClipboardTextRoundTrip)
 
 TEST_F(WM_TEST, FindWindowFindsOwnWindowsFirstThenOtherProcesses)
 {
-  std::string dir = ::testing::TempDir() + "talo-find-" + std::to_string(getpid());
-  set_runtime_dir_for_tests(dir);
   int go[2], ready[2];
   ASSERT_EQ(pipe(go), 0);
   ASSERT_EQ(pipe(ready), 0);

@@ -148,8 +148,6 @@ TEST_F(WM_TEST, SubclassingChainsToTheSavedProcedure)
 
 TEST_F(WM_TEST, PropertiesByStringAndByAtomAreTheSame)
 {
-  std::string dir = ::testing::TempDir() + "talo-props-" + std::to_string(getpid());
-  set_runtime_dir_for_tests(dir);
   HWND h = top();
   int object = 0;
   ATOM a = GlobalAddAtom("QX_THISPTR");

@@ -365,10 +365,11 @@ TEST_F(PUMP_TEST, TimedWaitOnTheRealClockUsesNoProcessor)
 TEST_F(PUMP_TEST, WaitingInGetMessageUsesNoProcessor)
 {
   use_real_clock();
+  // The timer is due two seconds after it is set: the wait counts from there.
+  DWORD start = GetTickCount();
   SetTimer(frame.hwnd, 9, 2000, nullptr);
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);
-  DWORD start = GetTickCount();
   EXPECT_EQ(wait_message(), static_cast<UINT>(WM_TIMER));
   DWORD waited = GetTickCount() - start;
   getrusage(RUSAGE_SELF, &after);
