@@ -106,10 +106,11 @@ REGVALUE* find_value(REGNODE& node, const std::string& name)
   return nullptr;
 }
 
+// From the end: names of one key mostly differ in a number at the end.
 bool same_name(std::string_view a, std::string_view b)
 {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); i++)
+  for (std::size_t i = a.size(); i-- > 0;)
     if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
