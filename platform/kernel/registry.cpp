@@ -342,18 +342,26 @@ class STORE_READER {
     if (pos_ >= line_.size() || line_[pos_] != '"') return fail("name not quoted");
     pos_++;
     for (;;) {
+      // Plain characters go over in one run.
+      std::size_t run = pos_;
+      while (run < line_.size()) {
+        auto c = static_cast<unsigned char>(line_[run]);
+        if (c == '"' || c == '%' || c < 0x20 || c == 0x7F) break;
+        run++;
+      }
+      if (name.size() + (run - pos_) > limit) return fail("name too long");
+      name.append(line_.data() + pos_, run - pos_);
+      pos_ = run;
       if (pos_ >= line_.size()) return fail("unterminated name");
-      unsigned char c = static_cast<unsigned char>(line_[pos_++]);
+      auto c = static_cast<unsigned char>(line_[pos_++]);
       if (c == '"') break;
       if (c < 0x20 || c == 0x7F) return fail("control character in a name");
-      if (c == '%') {
-        int hi = pos_ + 1 < line_.size() ? hex_digit(line_[pos_]) : -1;
-        int lo = hi >= 0 ? hex_digit(line_[pos_ + 1]) : -1;
-        if (lo < 0) return fail("bad escape in a name");
-        pos_ += 2;
-        c = static_cast<unsigned char>(hi * 16 + lo);
-        if (c == 0) return fail("NUL in a name");
-      }
+      int hi = pos_ + 1 < line_.size() ? hex_digit(line_[pos_]) : -1;
+      int lo = hi >= 0 ? hex_digit(line_[pos_ + 1]) : -1;
+      if (lo < 0) return fail("bad escape in a name");
+      pos_ += 2;
+      c = static_cast<unsigned char>(hi * 16 + lo);
+      if (c == 0) return fail("NUL in a name");
       if (name.size() >= limit) return fail("name too long");
       name += static_cast<char>(c);
     }
