@@ -35,6 +35,9 @@ void X11_CLIPBOARD::offer()
   } else if (owning) {
     XSetSelectionOwner(dpy, clipboard, None, CurrentTime);
     owning = false;
+    // A round trip, as the claim above makes one: once the clipboard is
+    // emptied no other client can still find us owning it.
+    XSync(dpy, False);
   }
   XFlush(dpy);
 }
