@@ -492,8 +492,17 @@ bool ROUNDBOX::row(int y, int& x0, int& x1) const
 bool SECTOR::holds(std::int64_t x, std::int64_t y) const
 {
   if (full) return true;
-  I128 px = 2 * x + 1 - cx2, py = cy2 - 2 * y - 1;
-  bool a = I128{sx} * py - I128{sy} * px >= 0, b = px * ey - py * ex >= 0;
+  bool a, b;
+  if (small && x > -(std::int64_t{1} << 29) && x < (std::int64_t{1} << 29) && y > -(std::int64_t{1} << 29) &&
+      y < (std::int64_t{1} << 29)) {
+    std::int64_t px = 2 * x + 1 - cx2, py = cy2 - 2 * y - 1;
+    a = sx * py - sy * px >= 0;
+    b = px * ey - py * ex >= 0;
+  } else {
+    I128 px = 2 * x + 1 - cx2, py = cy2 - 2 * y - 1;
+    a = I128{sx} * py - I128{sy} * px >= 0;
+    b = px * ey - py * ex >= 0;
+  }
   return convex ? a && b : a || b;
 }
 
@@ -592,7 +601,9 @@ void draw_arc(const DC& dc, const RECT& box, POINT start, POINT end, const STROK
       if (y != rows.y + 1) rows.seek(y);
       rows.next(ring, in0, in1);
       for (int row : {y, m}) {
-        bool crossed = ring.n && sector.crosses(row, ring.run[0].first - 1.0, ring.run[ring.n - 1].second + 1.0);
+        bool crossed = false;
+        for (int i = 0; i < ring.n && !crossed; ++i)
+          crossed = sector.crosses(row, ring.run[i].first - 1.0, ring.run[i].second + 1.0);
         cut_row(sector, row, ring, cut, out, crossed);
         p.runs(row, out, p.pen);
         if (m == y) break;
