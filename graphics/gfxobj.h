@@ -190,6 +190,14 @@ class GFXOBJ {
   int read_values(FILE* file);
 };
 
+// A hit at distance d: when d <= limit, limit becomes d and the result is 1.
+inline int hit_at(int32_t d, int32_t& limit)
+{
+  if (d > limit) return 0;
+  limit = d;
+  return 1;
+}
+
 // Coordinates through rescale: 64-bit product, truncating division; b 0 keeps the value.
 int32_t rescaled(int32_t value, int32_t a, int32_t b);
 

@@ -13,13 +13,6 @@
 
 namespace {
 
-int hit_at(int32_t d, int32_t& limit)
-{
-  if (d > limit) return 0;
-  limit = d;
-  return 1;
-}
-
 // Paths in text and records: at most what the stored count holds.
 constexpr int32_t PATH_TEXT_MAX = 32767;
 

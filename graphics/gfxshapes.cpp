@@ -28,14 +28,6 @@ IPOINT legacy_point(const uint8_t* p)
   return IPOINT{int16_t(get_le16(p)) * legacy_x_factor, int16_t(get_le16(p + 2)) * legacy_y_factor};
 }
 
-// A hit at distance d (see GFXOBJ::hit_test).
-int hit_at(int32_t d, int32_t& limit)
-{
-  if (d > limit) return 0;
-  limit = d;
-  return 1;
-}
-
 int32_t handle_colour() { return design_config().handle_colour; }
 
 // A box side from two edges; stored files may hold edges further apart than

@@ -364,45 +364,39 @@ void SYMBOLDEF::store(BYTEBUF& buffer) const
 void SYMBOLDEF::load(RECCURSOR& cursor)
 {
   members.clear();
-  int skipped = 0;
-  if (cursor.wide()) {
-    // The definition's own length bounds its members.
-    RECCURSOR record(cursor.position(), 1, cursor.remaining());
-    cursor.take(record.length());
-    const uint8_t* h = record.take(12);
-    const uint32_t count = get_le32(h + 4);
-    const int32_t units = int32_t(get_le32(h + 8));
-    if (count > uint64_t(record.remaining()) / 4)
+  // Every member record is at least its length and kind.
+  auto check_count = [this](uint32_t count, const RECCURSOR& c) {
+    if (count > uint64_t(c.remaining()) / 4)
       ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt record: symbol %s holds %u members in %lld bytes", name(), count,
-                           static_cast<long long>(record.remaining()));
+                           static_cast<long long>(c.remaining()));
     members.grow(int(count));
+  };
+  int skipped = 0;
+  auto take_members = [&](RECCURSOR& c, uint32_t count, int32_t units) {
     for (uint32_t i = 0; i < count; ++i) {
-      GFXOBJ* object = GFXOBJ::create_from_record(record);
+      GFXOBJ* object = GFXOBJ::create_from_record(c);
       if (!object) {
-        record.take(-1);
+        c.take(-1);
         ++skipped;
         continue;
       }
       object->rescale(units, program_unit_divisor);
       add(object->shrink_to_size());
     }
+  };
+  if (cursor.wide()) {
+    // The definition's own length bounds its members.
+    RECCURSOR record(cursor.position(), 1, cursor.remaining());
+    cursor.take(record.length());
+    const uint8_t* h = record.take(12);
+    const uint32_t count = get_le32(h + 4);
+    check_count(count, record);
+    take_members(record, count, int32_t(get_le32(h + 8)));
   } else {
     const uint8_t* h = cursor.take(6);
     const uint32_t count = get_le16(h + 4);
-    if (count > uint64_t(cursor.remaining()) / 4)
-      ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt record: symbol %s holds %u members in %lld bytes", name(), count,
-                           static_cast<long long>(cursor.remaining()));
-    members.grow(int(count));
-    for (uint32_t i = 0; i < count; ++i) {
-      GFXOBJ* object = GFXOBJ::create_from_narrow_record(cursor);
-      if (!object) {
-        cursor.take(-1);
-        ++skipped;
-        continue;
-      }
-      object->rescale(NARROW_UNITS, program_unit_divisor);
-      add(object);
-    }
+    check_count(count, cursor);
+    take_members(cursor, count, NARROW_UNITS);
   }
   if (skipped) gfx_message('A', "Symbol %s: %d member(s) of unknown type skipped.", name(), skipped);
 }

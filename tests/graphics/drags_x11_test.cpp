@@ -12,9 +12,7 @@
 #include "graphics/drags.h"
 #include "graphics/gdidvc.h"
 #include "graphics/pathdata.h"
-#include "platform/display/x11.h"
-#include "tests/graphics/window_fixture.h"
-#include "tests/support/xvfb.h"
+#include "tests/graphics/x11_window_fixture.h"
 
 namespace {
 
@@ -27,16 +25,12 @@ void on_position(TRACKREPORT&, TRACKER&)
   if (while_dragging) while_dragging();
 }
 
-class DRAG_X11_TEST : public WINDOW_TEST {
+class DRAG_X11_TEST : public X11_WINDOW_TEST {
  protected:
   void SetUp() override
   {
-    TALO_START_XVFB(server);
-    setenv("DISPLAY", server.display().c_str(), 1);
-    stop_display();
-    WINDOW_TEST::SetUp();
-    id = x11_window_id(frame.hwnd);
-    ASSERT_NE(id, 0u);
+    X11_WINDOW_TEST::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     tracker = new TRACKER(AREA);
     tracker->device = device;
     IPOINT o, u;
@@ -48,7 +42,6 @@ class DRAG_X11_TEST : public WINDOW_TEST {
     tracker->pixels_y = std::abs(u.y - o.y);
     tracker->world_units = 2540000;
     tracker->set_callbacks(&on_position, nullptr, nullptr);
-    settle();
   }
   void TearDown() override
   {
@@ -58,25 +51,7 @@ class DRAG_X11_TEST : public WINDOW_TEST {
       waitpid(xdotool_pid, nullptr, 0);
     }
     delete tracker;
-    WINDOW_TEST::TearDown();
-    unsetenv("DISPLAY");
-  }
-  DISPLAY_KIND display_kind() override { return DISPLAY_KIND::x11; }
-
-  void settle(DWORD ms = 200)
-  {
-    present_windows();
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
-    present_windows();
-  }
-
-  RGB_IMAGE shot()
-  {
-    present_windows();
-    RGB_IMAGE image;
-    EXPECT_TRUE(screenshot_window(server.display(), id, image));
-    return image;
+    X11_WINDOW_TEST::TearDown();
   }
 
   POINT screen(int x, int y) const
@@ -119,8 +94,6 @@ class DRAG_X11_TEST : public WINDOW_TEST {
 
   std::string at(int v) const { return std::to_string(v); }
 
-  XVFB server;
-  unsigned long id = 0;
   TRACKER* tracker = nullptr;
   pid_t xdotool_pid = -1;
 };

@@ -4,9 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/display/x11.h"
-#include "tests/graphics/window_fixture.h"
-#include "tests/support/xvfb.h"
+#include "tests/graphics/x11_window_fixture.h"
 
 namespace {
 
@@ -21,41 +19,8 @@ void fill_redraw(SGDVC& d, const IBOX& world)
   d.GFXDVC::fill_box(world.x1, world.y1, world.x2, world.y2, GREEN);
 }
 
-class SGDVC_X11_TEST : public WINDOW_TEST {
+class SGDVC_X11_TEST : public X11_WINDOW_TEST {
  protected:
-  void SetUp() override
-  {
-    TALO_START_XVFB(server);
-    setenv("DISPLAY", server.display().c_str(), 1);
-    stop_display();
-    WINDOW_TEST::SetUp();
-    id = x11_window_id(frame.hwnd);
-    ASSERT_NE(id, 0u);
-    settle();
-  }
-  void TearDown() override
-  {
-    WINDOW_TEST::TearDown();
-    unsetenv("DISPLAY");
-  }
-  DISPLAY_KIND display_kind() override { return DISPLAY_KIND::x11; }
-
-  // Lets the server catch up with what was drawn.
-  void settle(DWORD ms = 200)
-  {
-    present_windows();
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
-    present_windows();
-  }
-
-  RGB_IMAGE shot()
-  {
-    RGB_IMAGE image;
-    EXPECT_TRUE(screenshot_window(server.display(), id, image));
-    return image;
-  }
-
   // The screenshot against the frame's backing image, pixel for pixel.
   int differences(const RGB_IMAGE& image)
   {
@@ -77,9 +42,6 @@ class SGDVC_X11_TEST : public WINDOW_TEST {
     unsigned rgb = image.pixel(20 + x, 10 + y);
     return ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
   }
-
-  XVFB server;
-  unsigned long id = 0;
 };
 
 TEST_F(SGDVC_X11_TEST, ScreenShowsTheGridAndBlobsAsTheBackingImageHoldsThem)
