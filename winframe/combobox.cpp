@@ -123,10 +123,7 @@ void COMBOBOX::setup()
   // The window covers its dropped-down box too, one pixel more about it in the new look.
   RECT d;
   SendMessage(hwnd, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&d));
-  POINT a{d.left, d.top}, b{d.right, d.bottom};
-  ScreenToClient(GetParent(hwnd), &a);
-  ScreenToClient(GetParent(hwnd), &b);
-  IBOX dropped{a.x, a.y, b.x - 1, b.y - 1};
+  IBOX dropped{d.left, d.top, d.right - 1, d.bottom - 1};  // on the screen, as inflate joins it
   inflate((ctrl_lib.flags & LIB_NEW_LOOK) ? 1 : 0, &dropped);
   if ((ctrl_lib.flags & LIB_NEW_LOOK) && !(flags & CF_NATIVE_3D) && !drop_list()) {
     for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/res/res.h"
+#include "platform/user/dialog.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/combobox.h"
 #include "winframe/ctrllib.h"
@@ -132,5 +133,26 @@ TEST_F(FORM_COMBO_TEST, KeysAreRefusedWhileAMacroIsRecorded)
   drain_all();
   EXPECT_EQ(SendMessage(r->hwnd, CB_GETCURSEL, 0, 0), 0);
   EXPECT_EQ(rate, 8);
+}
+}  // namespace
+
+namespace {
+TEST_F(FORM_COMBO_TEST, TheWindowKeepsItsPlaceAndAClickOnTheFieldOpensTheList)
+{
+  COMBOBOX* k = combo("KIND");
+  RECT w, d;
+  GetWindowRect(k->hwnd, &w);
+  SendMessage(k->hwnd, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&d));
+  RECT du{8, 8, 108, 88};
+  MapDialogRect(form->hwnd, &du);
+  POINT at{du.left, du.top};
+  ClientToScreen(form->hwnd, &at);
+  // Grown one pixel about the union of its box and its dropped box.
+  EXPECT_EQ(w.left, at.x - 1);
+  EXPECT_EQ(w.top, at.y - 1);
+  EXPECT_EQ(w.right - w.left, du.right - du.left + 2);
+  EXPECT_EQ(d.bottom - d.top, du.bottom - du.top + 2);
+  click(POINT{w.left + 20, w.top + 6});
+  EXPECT_TRUE(SendMessage(k->hwnd, CB_GETDROPPEDSTATE, 0, 0));
 }
 }  // namespace
