@@ -171,6 +171,8 @@ void PLACEDOBJ::replace_definition(void*, void*) {}
 void PLACEDOBJ::collect_usage(SORTARRAY&, SORTARRAY&, SORTARRAY&, SORTARRAY&) {}
 void PLACEDOBJ::reset_annotation() {}
 void PLACEDOBJ::reset_reference() {}
+int PLACEDOBJ::get_annotation(ANNOTATION&) { return 0; }
+int PLACEDOBJ::get_subsheet(SUBSHEET&) { return 0; }
 void PLACEDOBJ::netlist_script(NETLIST&) {}
 void PLACEDOBJ::netlist_part(NETLIST&) {}
 void PLACEDOBJ::netlist_connect(NETLIST&) {}

@@ -8,8 +8,11 @@
 #include "design/schobj.h"
 #include "foundation/placement.h"
 
+class LABEL;
 class NETLIST;
+class SHEETINST;
 class SORTARRAY;
+struct PINTEXTREC;
 class SYMBOLDEF;
 struct GFXHANDLE;
 
@@ -56,6 +59,25 @@ class PLACEDOBJ : public SCHOBJ {
   // Annotation and hierarchy slots; the classes that take part fill them.
   virtual void reset_annotation();
   virtual void reset_reference();
+  // Pointers to the annotation fields (components); 0 for classes without.
+  struct ANNOTATION {
+    uint16_t* object_id = nullptr;
+    LABEL* reference = nullptr;
+    LABEL* value = nullptr;
+    int32_t elements = 0;  // elements per package
+    uint32_t* eid = nullptr;
+    uint16_t* pin_text_id = nullptr;
+    PINTEXTREC** pin_texts = nullptr;
+  };
+  virtual int get_annotation(ANNOTATION& out);
+  // Pointers to the child-sheet fields; nonzero when the object stands for a child sheet.
+  struct SUBSHEET {
+    uint16_t* child_id = nullptr;
+    SHEETINST** child = nullptr;
+    LABEL* id = nullptr;
+    LABEL* circuit = nullptr;
+  };
+  virtual int get_subsheet(SUBSHEET& out);
   // The netlist compiler's slots.
   virtual void netlist_script(NETLIST& netlist);
   virtual void netlist_part(NETLIST& netlist);
