@@ -21,13 +21,18 @@
 
 namespace {
 
+// A folder of its own, removed at exit; its name is kept in plain storage, which outlives
+// every exit handler.
+char scratch_name[] = "/tmp/talo-bench-settings-XXXXXX";
+
+void remove_scratch() { std::filesystem::remove_all(scratch_name); }
+
 const std::string& scratch()
 {
   static const std::string dir = [] {
-    char name[] = "/tmp/talo-bench-settings-XXXXXX";
-    std::string made = mkdtemp(name) ? name : "/tmp";
-    std::atexit([] { std::filesystem::remove_all(scratch()); });
-    return made;
+    if (!mkdtemp(scratch_name)) return std::string("/tmp");
+    std::atexit(remove_scratch);
+    return std::string(scratch_name);
   }();
   return dir;
 }
