@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/res/dlgtemplate.h"
 #include "platform/res/res.h"
 #include "platform/user/dialog.h"
 #include "tests/winframe/winframe_fixture.h"
@@ -197,4 +198,41 @@ TEST_F(ALERT_TEST, NestedModalFormsGiveBackTheActiveFormAndFocus)
   EXPECT_TRUE(IsWindowEnabled(frame.hwnd));
   DestroyWindow(nest);
 }
+TEST_F(ALERT_TEST, AHandAssembledAlertFormReadsAsTheBuiltOne)
+{
+  // ALERTFORM by its table: caption "*", 232 x 68, the icon, the text and five buttons.
+  DLGTEMPLATE_WRITER t(DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 232, 68, "*", 8, "MS Sans Serif");
+  t.item(WS_CHILD | WS_VISIBLE | SS_ICON, 0, 10, 16, 18, 20, 256, 0, "STATIC", "\x94=ICON,,I,0,-,-");
+  t.item(WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, 32, 16, 176, 20, 512, 0, "STATIC", "\x94=TEXT,,T,0,C,-");
+  const short xs[] = {6, 52, 98, 142, 186};
+  for (int i = 0; i < 5; ++i) {
+    std::string title = "\x90=BTN" + std::to_string(i + 1) + ",E,-,P";
+    t.item(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, xs[i], 48, 40, 14, static_cast<WORD>(192 + i), 0,
+           "BUTTON", title.c_str());
+  }
+  DLGTEMPLATE_INFO hand, built;
+  std::string error;
+  ASSERT_TRUE(read_dialog_template(t.bytes().data(), t.bytes().size(), hand, error)) << error;
+  register_winframe_resources();
+  HRSRC r = FindResource(appln_data.instance, "ALERTFORM", RT_DIALOG);
+  ASSERT_NE(r, nullptr);
+  ASSERT_TRUE(read_dialog_template(resource_entry(r)->data, resource_entry(r)->size, built, error)) << error;
+  EXPECT_EQ(hand.caption, built.caption);
+  EXPECT_EQ(hand.cx, built.cx);
+  EXPECT_EQ(hand.cy, built.cy);
+  EXPECT_EQ(hand.style, built.style);
+  ASSERT_EQ(hand.items.size(), built.items.size());
+  for (std::size_t i = 0; i < hand.items.size(); ++i) {
+    const DLGITEM_INFO &a = hand.items[i], &b = built.items[i];
+    EXPECT_EQ(a.id, b.id) << i;
+    EXPECT_EQ(item_class_name(a), item_class_name(b)) << i;
+    EXPECT_EQ(a.title, b.title) << i;
+    EXPECT_EQ(a.style, b.style) << i;
+    EXPECT_EQ(a.x, b.x) << i;
+    EXPECT_EQ(a.y, b.y) << i;
+    EXPECT_EQ(a.cx, b.cx) << i;
+    EXPECT_EQ(a.cy, b.cy) << i;
+  }
+}
+
 }  // namespace

@@ -3,8 +3,12 @@
 #include <cstring>
 #include <string>
 
+#include "platform/display/x11.h"
+#include "platform/gdi/surface.h"
 #include "platform/res/res.h"
 #include "platform/user/dialog.h"
+#include "tests/support/x11_display.h"
+#include "tests/support/xvfb.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/alert.h"
 #include "winframe/applnwin.h"
@@ -488,4 +492,132 @@ TEST_F(FORMS_TEST, FormsAndAlertsLeaveNoGdiObjectsBehind)
   EXPECT_EQ(gdi_object_count(), objects);
   EXPECT_EQ(gdi_dc_count(), dcs);
 }
+// ---- on a real X server
+
+class X11_FORMS_TEST : public X11_DISPLAY_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
+    use_real_clock();
+    ASSERT_NE(register_window_classes("TALO"), 0);
+    register_resources(nullptr, talo_res_test_winframe_forms, talo_res_test_winframe_forms_size);
+    LOGFONT lf = default_application_font();
+    init_controls(&lf);
+    ASSERT_NE(frame.create(class_name_dclk(), "TALO for Windows", WS_OVERLAPPEDWINDOW, {40, 30, 740, 530}), nullptr);
+    appln_data.frame_window = frame.hwnd;
+    ShowWindow(frame.hwnd, SW_SHOW);
+    pump_for(200);
+  }
+  void TearDown() override
+  {
+    if (display_ready() || frame.hwnd) {
+      frame.destroy();
+      appln_data.frame_window = nullptr;
+      appln_data.active_form = nullptr;
+      done_controls();
+      unregister_resources(nullptr);
+      unregister_window_classes();
+    }
+    X11_DISPLAY_FIXTURE::TearDown();
+  }
+  void pump_for(DWORD ms)
+  {
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
+  }
+  void xdotool(const std::vector<std::string>& args)
+  {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    ASSERT_EQ(run_x_tool(argv, server.display()).status, 0) << argv[1];
+  }
+  std::string xprop(unsigned long id, const char* property)
+  {
+    return run_x_tool({"xprop", "-id", std::to_string(id), property}, server.display()).out;
+  }
+  // A click in the middle of a control of the form, through the X server.
+  void click(FORM& f, HWND control)
+  {
+    RECT r;
+    GetWindowRect(control, &r);
+    POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ScreenToClient(f.hwnd, &c);
+    xdotool({"mousemove", "--window", std::to_string(x11_window_id(f.hwnd)), std::to_string(c.x), std::to_string(c.y)});
+    xdotool({"click", "1"});
+  }
+  TESTWIN frame;
+};
+
+class X11_FORMS_CHOICE : public X11_FORMS_TEST, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(X11_FORMS_CHOICE, ClicksAndKeysChooseAndOkKeepsThemEscapeKeepsNothing)
+{
+  {
+    bool accept = GetParam();
+    OPTIONS_VARS v;
+    FORMARGS args = options_args(v);
+    FORM f(frame.hwnd, "OPTIONS", false, nullptr, &args);
+    ASSERT_TRUE(f.start(0));
+    unsigned long id = x11_window_id(f.hwnd);
+    ASSERT_NE(id, 0u);
+    pump_for(300);
+    if (accept) {
+      EXPECT_NE(xprop(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+      EXPECT_NE(xprop(id, "WM_TRANSIENT_FOR").find("window id"), std::string::npos) << xprop(id, "WM_TRANSIENT_FOR");
+      EXPECT_NE(xprop(id, "_NET_WM_ICON").find("Icon (16 x 16)"), std::string::npos) << xprop(id, "_NET_WM_ICON");
+    }
+    xdotool({"windowfocus", "--sync", std::to_string(id)});
+    click(f, f.control_by_name("SIM")->hwnd);
+    if (accept) {
+      click(f, dynamic_cast<CHECKGROUP*>(f.control_by_name("ALIGN"))->button_window(1));
+      xdotool({"key", "Tab", "Down", "space", "alt+b", "Return"});
+    } else {
+      xdotool({"key", "Escape"});
+    }
+    int code = f.message_loop(10000);
+    f.end();
+    if (accept) {
+      EXPECT_EQ(code, IDOK);
+      EXPECT_EQ(v.simulate, 1);
+      EXPECT_EQ(v.align, 1);
+      EXPECT_EQ(v.size, 0);
+      EXPECT_EQ(v.bold, 0x03);
+    } else {
+      EXPECT_EQ(code, IDCANCEL);
+      EXPECT_EQ(v.simulate, 0);
+      EXPECT_EQ(v.align, 2);
+      EXPECT_EQ(v.size, 1);
+      EXPECT_EQ(v.bold, 0x13);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(OkAndEscape, X11_FORMS_CHOICE, ::testing::Values(true, false));
+
+TEST_F(X11_FORMS_TEST, TheScreenShowsTheFormsBackingImage)
+{
+  OPTIONS_VARS v;
+  FORMARGS args = options_args(v);
+  FORM f(frame.hwnd, "OPTIONS", false, nullptr, &args);
+  ASSERT_TRUE(f.start(0));
+  pump_for(400);
+  RGB_IMAGE shot;
+  ASSERT_TRUE(screenshot_window(server.display(), x11_window_id(f.hwnd), shot));
+  SURFACE* s = window_surface(f.hwnd);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(shot.width, s->width);
+  ASSERT_EQ(shot.height, s->height);
+  int differ = 0;
+  for (int y = 0; y < s->height; ++y)
+    for (int x = 0; x < s->width; ++x) {
+      COLORREF c = s->row(y)[x];
+      unsigned want = static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+      if (shot.pixel(x, y) != want) ++differ;
+    }
+  EXPECT_EQ(differ, 0);
+  f.end();
+}
+
 }  // namespace
