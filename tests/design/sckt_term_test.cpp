@@ -9,6 +9,7 @@
 #include "graphics/gfxshapes.h"
 #include "graphics/gfxsymbol.h"
 #include "tests/design/sheet_fixture.h"
+#include "tests/design/symbol_fixture.h"
 
 namespace {
 
@@ -16,22 +17,10 @@ constexpr int32_t U = 2540;
 
 struct SCKT_TERM_TEST : ::testing::Test, SHEET {
   void TearDown() override { memory_symbol_cache().clear(); }
-  SYMBOLDEF* marker(const char* name)
-  {
-    if (auto* m = find_symbol(name)) return m;
-    auto* m = new SYMBOLDEF(name);
-    memory_symbol_cache().insert(m);
-    return m;
-  }
   // A 20 by 20 box right of the origin with its node at the origin.
   SYMBOLDEF* terminal_symbol(const char* name, bool bus)
   {
-    if (auto* known = find_symbol(name)) return known;
-    auto* s = new SYMBOLDEF(name);
-    s->add(new GFXLINE(SEGMENT{IPOINT{0, -10 * U}, IPOINT{20 * U, 10 * U}}, nullptr));
-    s->add(new GFXSYMBOL(PLACEMENT{IPOINT{0, 0}, 0, 0}, marker(bus ? "$MKRBUSNODE" : "$MKRNODE")));
-    memory_symbol_cache().insert(s);
-    return s;
+    return test_node_symbol(name, SEGMENT{IPOINT{0, -10 * U}, IPOINT{20 * U, 10 * U}}, IPOINT{0, 0}, bus);
   }
   SCKTOBJ* subcircuit(const IBOX& box)
   {
