@@ -1,6 +1,7 @@
 // Building and destroying a 40-item form against creating and destroying the
 // 41 bare windows it is made of, on the headless display: one run of each,
 // both times printed, and the form may cost at most four times the windows.
+// One form is built first: fonts, classes and resources are made once per program.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -49,7 +50,7 @@ std::vector<BYTE> res_image(const std::vector<BYTE>& dialog)
   auto u32 = [&](DWORD v) { u16(v & 0xFFFF), u16(v >> 16); };
   u32(0), u32(32), u16(0xFFFF), u16(0), u16(0xFFFF), u16(0), u32(0), u16(0), u16(0), u32(0), u32(0);
   u32(static_cast<DWORD>(dialog.size()));
-  u32(16 + 4 + 12 + 16);
+  u32(8 + 4 + 12 + 16);  // sizes, type, name "BENCH", the fixed fields
   u16(0xFFFF), u16(5);
   for (char c : std::string("BENCH")) u16(static_cast<unsigned char>(c));
   u16(0);
@@ -79,6 +80,11 @@ void BM_FormAgainstBareWindows(benchmark::State& state)
     return;
   }
   double form_us = 0, windows_us = 0;
+  {
+    // The fonts, the classes and the resources are made once for the program.
+    FORM warm(nullptr, "BENCH", false, nullptr, nullptr);
+  }
+  settle();
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     {

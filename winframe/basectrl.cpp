@@ -11,6 +11,7 @@
 #include "platform/user/dialog.h"
 #include "winframe/alert.h"
 #include "winframe/messages.h"
+#include "winframe/winclass.h"
 
 namespace {
 char* copy_text(const char* text)
@@ -281,4 +282,19 @@ void name_by_id(BASECTRL* control)
   char id[8];
   std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(control->get_id()) & 0xFFFF);
   control->set_name(id);
+}
+
+void share_window(BASEWIN* control, HWND window)
+{
+  SetProp(window, thisptr_name(), control);
+  remember_subclassed_proc(window, reinterpret_cast<WNDPROC>(GetWindowLongPtr(window, GWLP_WNDPROC)));
+  SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc));
+}
+
+void unshare_window(HWND window)
+{
+  if (!IsWindow(window)) return;
+  if (WNDPROC own = subclassed_proc(window)) SetWindowLongPtr(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
+  RemoveProp(window, thisptr_name());
+  forget_subclassed_proc(window);
 }

@@ -124,5 +124,11 @@ class BASECTRL : public BASEWIN {
   DWORD flags = 0;
 };
 
+// A run control (a check group, a button row) serves several windows: each
+// later window gets the control's property and the subclass procedure, its
+// own procedure kept for default_proc; unshare gives it back.
+void share_window(BASEWIN* control, HWND window);
+void unshare_window(HWND window);
+
 // Names a control without a NAME by its id ("%04X").
 void name_by_id(BASECTRL* control);

@@ -410,9 +410,7 @@ CHECKGROUP::CHECKGROUP(FORM* form, HWND first_window, const char* text, int n) :
     if (i == 0) {
       subclass();
     } else {
-      SetProp(w, thisptr_name(), static_cast<BASEWIN*>(this));
-      remember_subclassed_proc(w, reinterpret_cast<WNDPROC>(GetWindowLongPtr(w, GWLP_WNDPROC)));
-      SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(subclass_proc));
+      share_window(this, w);
     }
     hwnd = w;
     inflate(1);
@@ -429,13 +427,7 @@ CHECKGROUP::CHECKGROUP(FORM* form, HWND first_window, const char* text, int n) :
 
 CHECKGROUP::~CHECKGROUP()
 {
-  for (std::size_t i = 1; i < windows.size(); ++i) {
-    HWND w = windows[i];
-    if (!IsWindow(w)) continue;
-    if (WNDPROC own = subclassed_proc(w)) SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(own));
-    RemoveProp(w, thisptr_name());
-    forget_subclassed_proc(w);
-  }
+  for (std::size_t i = 1; i < windows.size(); ++i) unshare_window(windows[i]);
   hwnd = first;
   unsubclass();
 }
