@@ -160,6 +160,31 @@ const char* COMPOBJ::get_property(const char* name)
   return properties.find_value(name);
 }
 
+int COMPOBJ::set_property(const char* name, const char* text, int32_t flags)
+{
+  if (!name) return 0;
+  if (std::strcmp(name, "REF") == 0) {
+    reference.set_text(text);
+    if (pinout_) bind_pinout(pinout_);
+  } else if (std::strcmp(name, "VAL") == 0) {
+    value.set_text(text);
+  } else {
+    uint16_t hide =
+        flags == PROP_VISIBILITY_UNCHANGED ? uint16_t(PROP_KEEP_HIDDEN) : uint16_t(flags & PROP_BOTH_HIDDEN);
+    properties.set_value(nullptr, name, text ? text : "", hide);
+  }
+  mark_changed();
+  return 1;
+}
+
+int COMPOBJ::delete_property(const char* name)
+{
+  if (!name) return 0;
+  properties.delete_value(nullptr, name);
+  mark_changed();
+  return 1;
+}
+
 void COMPOBJ::make_pin_texts()
 {
   if (pin_texts_ || !device_) return;

@@ -27,6 +27,10 @@ class COMPOBJ : public PLACEDOBJ {
   // Property names: "REF" and "VAL" exactly, "VALUE", "DEVICE" or "LIB",
   // "EID", "NUMPINS", "PINTEXT"; any other from the property block.
   const char* get_property(const char* name) override;
+  // "REF" renumbers the pins from the pinout; "VAL" the value label; others
+  // go to the property block.
+  int set_property(const char* name, const char* value, int32_t flags) override;
+  int delete_property(const char* name) override;
 
   // With null: the "PINOUT" property of the component, else of the device.
   void bind_pinout(PINOUTDEF* pinout);

@@ -5,11 +5,16 @@
 // when a sheet instance becomes current; tests set them to lists of their own
 // (CURRENT_SHEET below). Neither list is owned here.
 
+#include <cstdint>
+
 class OBJLIST;
 
 struct DESIGNSTATE {
   OBJLIST* objects = nullptr;  // every object but wires and buses, in drawing order
   OBJLIST* wires = nullptr;    // wires and buses
+  // The editor's current sheet size, in design units.
+  int32_t sheet_width = 0;
+  int32_t sheet_height = 0;
 };
 
 extern DESIGNSTATE design_state;
