@@ -4,6 +4,7 @@
 // in the tree, with the annotation that differs between uses). Child
 // instances are owned through their parent's child table.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "foundation/strdict.h"
 
 class SHEETINST;
+class STREAM;
 
 class SHEETDATA {
  public:
@@ -62,8 +64,14 @@ struct CHILDENTRY {
   uint8_t used = 0;
 };
 
+// Finds the circuit a stored instance names; null leaves it without contents.
+using SHEETDATA_FINDER = std::function<SHEETDATA*(const char* name)>;
+
 class SHEETINST : public STRDICT {
  public:
+  // Instance records nest at most this deep in a file.
+  static constexpr int MAX_DEPTH = 32;
+
   // A root ("ROOT%02d" of the number) or a child (unnamed) of a circuit.
   SHEETINST(SHEETINST* parent, int16_t number, SHEETDATA* data);
   // For the netlist compiler: named, no circuit, local part names.
@@ -88,6 +96,11 @@ class SHEETINST : public STRDICT {
   CHILDENTRY* find_child(uint16_t id);
   void sort_children();
   void delete_children() { children.clear(); }
+  // The instance record, children included.
+  void write(STREAM& stream) const;
+  // Short strings are cut to their fields and pin texts end in NUL; a nest
+  // deeper than MAX_DEPTH or a short record raises ERR_STREAM_DATA.
+  void read(STREAM& stream, const SHEETDATA_FINDER& find, int depth = 0);
 
   char name[16] = {};
   char title[32] = {};
