@@ -144,6 +144,26 @@ void paint(HWND h, BTN* b)
 bool is_arrow(WPARAM vk) { return vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN; }
 }  // namespace
 
+LRESULT stock_text_message(HWND h, UINT m, WPARAM w, LPARAM l, HFONT* font)
+{
+  switch (m) {
+    case WM_SETFONT:
+      *font = reinterpret_cast<HFONT>(w);
+      if (l) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(*font);
+    case WM_SETTEXT: {
+      LRESULT r = DefWindowProc(h, m, w, l);
+      InvalidateRect(h, nullptr, TRUE);
+      return r;
+    }
+    default:  // WM_ENABLE
+      InvalidateRect(h, nullptr, TRUE);
+      return 0;
+  }
+}
+
 HBRUSH control_colours(HWND control, HDC dc, UINT message)
 {
   HWND parent = GetParent(control);
@@ -182,19 +202,10 @@ LRESULT button_proc(HWND h, UINT m, WPARAM w, LPARAM l)
       if (is_push(t)) return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
       return DLGC_BUTTON;
     case WM_SETFONT:
-      b->font = reinterpret_cast<HFONT>(w);
-      if (l) InvalidateRect(h, nullptr, TRUE);
-      return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(b->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(h, m, w, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return r;
-    }
+    case WM_SETTEXT:
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return stock_text_message(h, m, w, l, &b->font);
     case WM_SETFOCUS:
       if (HWND parent = GetParent(h); parent && is_dialog_window(parent)) default_frame_follows(parent, h);
       InvalidateRect(h, nullptr, FALSE);

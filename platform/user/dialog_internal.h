@@ -9,6 +9,9 @@ bool is_dialog_window(HWND hwnd);
 void default_frame_follows(HWND dialog, HWND focus);
 LRESULT button_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT static_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// WM_SETFONT, WM_GETFONT, WM_SETTEXT and WM_ENABLE as BUTTON and STATIC take
+// them alike: the font kept in `font`, a new text or state repaints.
+LRESULT stock_text_message(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, HFONT* font);
 // The brush and colours a control's parent gives for its WM_CTLCOLOR* message;
 // the face brush when the parent gives none.
 HBRUSH control_colours(HWND control, HDC dc, UINT message);

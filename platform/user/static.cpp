@@ -87,19 +87,10 @@ LRESULT static_proc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_GETDLGCODE:
       return DLGC_STATIC;
     case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(w);
-      if (l) InvalidateRect(h, nullptr, TRUE);
-      return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(h, m, w, l);
-      InvalidateRect(h, nullptr, TRUE);
-      return r;
-    }
+    case WM_SETTEXT:
     case WM_ENABLE:
-      InvalidateRect(h, nullptr, TRUE);
-      return 0;
+      return stock_text_message(h, m, w, l, &s->font);
     case STM_SETICON: {
       HICON old = s->icon;
       s->icon = reinterpret_cast<HICON>(w);
