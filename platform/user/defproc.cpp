@@ -4,6 +4,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/dialog_internal.h"
+#include "platform/user/menu_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -77,6 +78,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCPAINT:
       draw_child_frame(w);
       draw_window_bars(hwnd);
+      if (is_top(w)) draw_menu_bar(hwnd);
       return 0;
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:

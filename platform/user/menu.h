@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/base/types.h"
 
@@ -67,3 +68,9 @@ BOOL RemoveMenu(HMENU menu, UINT pos, UINT flags);  // keeps it
 // Both give the state before, or 0xFFFFFFFF for no item.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT check);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
+
+// The bar in a top-level window's strip above the client area: the items'
+// rectangles in window coordinates, left to right (empty without a bar), and
+// the item under a point on the screen, or -1.
+std::vector<RECT> menu_bar_layout(HWND hwnd);
+int menu_bar_item_at(HWND hwnd, POINT screen);

@@ -19,9 +19,14 @@ struct MENU_REC {
   std::vector<MENU_ITEM> items;
   bool bar = false;       // made by CreateMenu
   HWND system = nullptr;  // the window whose system menu this is
+  int lit = -1;           // the highlighted item while the menu is open
 };
 
 MENU_REC* menu_from(HMENU menu);  // null for a destroyed or foreign handle
 // The item `item` names (a position with MF_BYPOSITION, else a command found
 // in the menu or any popup below it), and the menu holding it.
 MENU_ITEM* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr, int* pos = nullptr);
+
+// Draws the bar in the window's strip: items in the menu colours, a greyed one
+// in grey text, the lit one (MENU_REC::lit) in the highlight colours.
+void draw_menu_bar(HWND hwnd);

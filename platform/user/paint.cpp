@@ -5,6 +5,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/user/dialog_internal.h"
+#include "platform/user/menu_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -186,15 +187,22 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
   if (!w || !ps) return nullptr;
   std::memset(ps, 0, sizeof *ps);
   caret_suspend(hwnd);
+  bool frame_drawn = false;
   if (w->frame_pending) {
     w->frame_pending = false;
     RECT in;
     wm_insets(w->style, w->ex_style, &in);
-    if (!is_top(w) || (in.left == 0 && in.top == 0)) send_to(hwnd, WM_NCPAINT, 1, 0);
+    frame_drawn = !is_top(w) || (in.left == 0 && in.top == 0);
+    if (frame_drawn) send_to(hwnd, WM_NCPAINT, 1, 0);
     if (w->dead) return nullptr;
   } else if (is_top(w) && (w->style & (WS_VSCROLL | WS_HSCROLL))) {
     // A decorated window's bars lie in its backing image, below the manager's frame.
     draw_window_bars(hwnd);
+    if (w->dead) return nullptr;
+  }
+  // So does its menu bar.
+  if (!frame_drawn && is_top(w) && w->id) {
+    draw_menu_bar(hwnd);
     if (w->dead) return nullptr;
   }
   RECT client{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};

@@ -3,6 +3,7 @@
 // top-level window and the system menu by style.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -245,4 +246,59 @@ TEST_F(Menu, SystemMenuFollowsTheStyle)
     EXPECT_FALSE(IsMenu(sys));
     DestroyWindow(w);
   }
+}
+
+TEST_F(Menu, TheBarIsDrawnInItsStrip)
+{
+  HWND w = top("PLAIN", 40, 40, 400, 200, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HMENU bar = LoadMenu(test_instance, "TESTMENU");
+  EnableMenuItem(bar, 2, MF_BYPOSITION | MF_GRAYED);
+  ASSERT_TRUE(SetMenu(w, bar));
+  UpdateWindow(w);
+
+  std::vector<RECT> items = menu_bar_layout(w);
+  ASSERT_EQ(items.size(), 3u);
+  RECT client{};
+  GetClientRect(w, &client);
+  POINT origin{0, 0};
+  ClientToScreen(w, &origin);
+  RECT frame{};
+  GetWindowRect(w, &frame);
+  int client_top = origin.y - frame.top;  // the client's top in window coordinates
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].bottom, client_top) << i;
+    EXPECT_EQ(items[i].top, client_top - GetSystemMetrics(SM_CYMENU)) << i;
+    EXPECT_GT(items[i].right, items[i].left) << i;
+    if (i) {
+      EXPECT_EQ(items[i].left, items[i - 1].right) << i;
+    }
+    POINT middle{frame.left + (items[i].left + items[i].right) / 2, frame.top + (items[i].top + items[i].bottom) / 2};
+    EXPECT_EQ(menu_bar_item_at(w, middle), static_cast<int>(i));
+  }
+  EXPECT_EQ(menu_bar_item_at(w, POINT{frame.left + items[2].right + 5, frame.top + items[2].top + 2}), -1);
+  EXPECT_EQ(menu_bar_item_at(w, origin), -1);  // the client area
+
+  // Ink per item: the menu text colour, grey for the greyed "&Help", and the
+  // menu colour past the last item.
+  HDC dc = GetWindowDC(w);
+  auto inks = [&](const RECT& r) {
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        if (COLORREF c = GetPixel(dc, x, y); c != GetSysColor(COLOR_MENU)) out.push_back(c);
+    return out;
+  };
+  for (int i : {0, 1}) {
+    std::vector<COLORREF> ink = inks(items[i]);
+    ASSERT_FALSE(ink.empty()) << i;
+    EXPECT_NE(std::find(ink.begin(), ink.end(), GetSysColor(COLOR_MENUTEXT)), ink.end()) << i;
+  }
+  std::vector<COLORREF> grey = inks(items[2]);
+  ASSERT_FALSE(grey.empty());
+  EXPECT_EQ(std::find(grey.begin(), grey.end(), GetSysColor(COLOR_MENUTEXT)), grey.end());
+  RECT rest{items[2].right, items[2].top, items[2].right + 40, items[2].bottom};
+  EXPECT_TRUE(inks(rest).empty());
+  ReleaseDC(w, dc);
+  DestroyWindow(w);
+  DestroyMenu(bar);
 }
