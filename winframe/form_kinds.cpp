@@ -3,6 +3,7 @@
 
 #include "winframe/button.h"
 #include "winframe/combobox.h"
+#include "winframe/editbox.h"
 #include "winframe/graphicbtn.h"
 #include "winframe/scrollbar.h"
 #include "winframe/selector.h"
@@ -24,13 +25,27 @@ BASECTRL* make_checkflag(FORM* form, HWND item, const char* text, char) { return
 BASECTRL* make_groupbox(FORM* form, HWND item, const char* text, char) { return new GROUPBOX(form, item, text); }
 BASECTRL* make_scrollbar(FORM* form, HWND item, const char* text, char) { return new SCROLLBAR(form, item, text); }
 BASECTRL* make_combobox(FORM* form, HWND item, const char* text, char) { return new COMBOBOX(form, item, text); }
+BASECTRL* make_intedit(FORM* form, HWND item, const char* text, char letter)
+{
+  return new INTEDIT(form, item, text, letter);
+}
+BASECTRL* make_fptedit(FORM* form, HWND item, const char* text, char letter)
+{
+  return new FPTEDIT(form, item, text, letter);
+}
+BASECTRL* make_textedit(FORM* form, HWND item, const char* text, char) { return new TEXTEDIT(form, item, text); }
+BASECTRL* make_propedit(FORM* form, HWND item, const char* text, char) { return new PROPEDIT(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
 const KIND_ROW rows[] = {
-    {0x90, 0, make_graphicbtn, make_btnarray}, {0x92, 0, make_checkbtn, make_checkgroup},
-    {0x93, 0, make_groupbox, nullptr},         {0x94, 0, make_staticwin, nullptr},
-    {0x95, 0, make_selector, nullptr},         {0x97, 0, make_combobox, nullptr},
-    {0x98, 0, make_scrollbar, nullptr},        {0xA0, 0, make_checkflag, nullptr},
+    {0x82, 'S', make_intedit, nullptr},        {0x83, 'L', make_intedit, nullptr},
+    {0x84, 'F', make_fptedit, nullptr},        {0x85, 'D', make_fptedit, nullptr},
+    {0x86, 0, make_textedit, nullptr},         {0x87, 0, make_propedit, nullptr},
+    {0x88, 'A', make_fptedit, nullptr},        {0x90, 0, make_graphicbtn, make_btnarray},
+    {0x92, 0, make_checkbtn, make_checkgroup}, {0x93, 0, make_groupbox, nullptr},
+    {0x94, 0, make_staticwin, nullptr},        {0x95, 0, make_selector, nullptr},
+    {0x97, 0, make_combobox, nullptr},         {0x98, 0, make_scrollbar, nullptr},
+    {0xA0, 0, make_checkflag, nullptr},
 };
 }  // namespace
 
