@@ -12,8 +12,14 @@
 #include "design/placedobj.h"
 #include "design/sheetinst.h"
 
+class STREAM;
+
 struct DSNHEADER {
   static constexpr int SIZE = 168;
+  // The 168 bytes as stored; a read text always ends inside its field.
+  void write(STREAM& stream) const;
+  void read(STREAM& stream);
+
   char title[32] = {};
   char document[22] = {};
   char revision[4] = {};
