@@ -41,19 +41,8 @@ DXDVC::DXDVC(const char* folder, int32_t resolution)
 
 void DXDVC::begin_document()
 {
-  FILE* prologue = open_on_path(program_folder, DXF_PROLOGUE, "r", 0);
-  if (prologue) {
-    char* line = nullptr;
-    size_t size = 0;
-    ssize_t n;
-    // Each line ended by our own CR LF whatever its own ending, the last too.
-    while ((n = getline(&line, &size, prologue)) > 0) {
-      std::string text(line, size_t(n));
-      if (text.back() == '\n') text.pop_back();
-      if (!text.empty() && text.back() == '\r') text.pop_back();
-      outfile_printf("%s\n", text.c_str());
-    }
-    free(line);
+  if (FILE* prologue = open_on_path(program_folder, DXF_PROLOGUE, "r", 0)) {
+    outfile_copy_lines(prologue);
     std::fclose(prologue);
   } else {
     outfile_report("Prologue file %s not found!", DXF_PROLOGUE);

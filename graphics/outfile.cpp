@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -134,6 +135,20 @@ void outfile_write(const void* bytes, std::size_t count)
     return;
   }
   if (out.file && count) std::fwrite(bytes, 1, count, out.file);
+}
+
+void outfile_copy_lines(FILE* source)
+{
+  char* line = nullptr;
+  size_t size = 0;
+  ssize_t n;
+  while ((n = getline(&line, &size, source)) > 0) {
+    std::string text(line, size_t(n));
+    if (text.back() == '\n') text.pop_back();
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    outfile_printf("%s\n", text.c_str());
+  }
+  std::free(line);
 }
 
 int outfile_ok()

@@ -5,6 +5,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <cstdio>
 
 // Error codes the output loop reads after closing.
 enum : int {
@@ -28,6 +29,9 @@ int outfile_is_open();
 void outfile_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void outfile_vprintf(const char* format, va_list args);
 void outfile_write(const void* bytes, std::size_t count);
+// Copies a text file line by line, each ended by CR LF whatever its own
+// ending (the last line too): the prologues of the export devices.
+void outfile_copy_lines(std::FILE* source);
 // 1 when the error code is 0, after flushing the file and checking its state.
 int outfile_ok();
 void close_output_file();
