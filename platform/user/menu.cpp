@@ -168,6 +168,14 @@ HMENU GetSystemMenu(HWND hwnd, BOOL revert)
   return m;
 }
 
+bool system_close_greyed(HWND hwnd)
+{
+  auto it = system_menus.find(hwnd);
+  if (it == system_menus.end()) return false;
+  UINT state = GetMenuState(it->second, SC_CLOSE, MF_BYCOMMAND);
+  return state != 0xFFFFFFFF && (state & (MF_GRAYED | MF_DISABLED));
+}
+
 HMENU GetSubMenu(HMENU menu, int pos)
 {
   MENU_REC* m = menu_from(menu);

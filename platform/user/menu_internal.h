@@ -30,3 +30,6 @@ MENU_ITEM* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr,
 // Draws the bar in the window's strip: items in the menu colours, a greyed one
 // in grey text, the lit one (MENU_REC::lit) in the highlight colours.
 void draw_menu_bar(HWND hwnd);
+
+// The window has a system menu whose Close is greyed or disabled.
+bool system_close_greyed(HWND hwnd);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/backend.h"
 #include "platform/res/res.h"
 #include "platform/user/menu.h"
 #include "tests/platform/wm_fixture.h"
@@ -301,4 +302,28 @@ TEST_F(Menu, TheBarIsDrawnInItsStrip)
   ReleaseDC(w, dc);
   DestroyWindow(w);
   DestroyMenu(bar);
+}
+
+TEST_F(Menu, AGreyedCloseRefusesEveryWayOfClosing)
+{
+  struct CASE {
+    const char* how;
+    void (*close)(HWND);
+  };
+  const CASE cases[] = {
+      {"system command", [](HWND w) { SendMessage(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+      {"Alt+F4", [](HWND w) { SendMessage(w, WM_SYSKEYDOWN, VK_F4, 1 << 29); }},
+      {"window manager", [](HWND w) { display_close_requested(w); }},
+  };
+  for (const CASE& c : cases) {
+    for (bool greyed : {true, false}) {
+      HWND w = top("PLAIN", 10, 10, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+      HMENU sys = GetSystemMenu(w, FALSE);
+      if (greyed) EnableMenuItem(sys, SC_CLOSE, MF_GRAYED);
+      c.close(w);
+      pump();
+      EXPECT_EQ(IsWindow(w) != FALSE, greyed) << c.how << (greyed ? ", greyed" : ", enabled");
+      if (IsWindow(w)) DestroyWindow(w);
+    }
+  }
 }
