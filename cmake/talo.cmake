@@ -71,10 +71,12 @@ function(talo_tests folder)
     if(EXISTS ${dir}/${name}.rc)
       talo_embed_resources(${target} ${target} ${dir}/${name}.rc CHECK)
     endif()
+    # Each property value must be a single word: the discovered tests' property list is split at
+    # every ';', so a two-variable ENVIRONMENT would swallow the fixture that follows it.
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
       PROPERTIES ${labels}
-      ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1;UBSAN_OPTIONS=print_stacktrace=1"
-      FIXTURES_REQUIRED tempdir)
+      FIXTURES_REQUIRED tempdir
+      ENVIRONMENT "ASAN_OPTIONS=handle_segv=0:allow_user_segv_handler=1:detect_leaks=1")
   endforeach()
 endfunction()
 

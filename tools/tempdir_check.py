@@ -15,11 +15,18 @@ import tempfile
 SKIPPED = 77
 
 
+# Places meant to outlive a run: the X servers' socket folder and the user's runtime
+# folder (atoms and the window registry live there on purpose when XDG_RUNTIME_DIR is unset).
+KEPT = {".X11-unix", ".ICE-unix", f"talo-{os.getuid()}"}
+
+
 def listing():
     root = tempfile.gettempdir()
     uid = os.getuid()
     names = []
     for name in os.listdir(root):
+        if name in KEPT:
+            continue
         try:
             if os.lstat(os.path.join(root, name)).st_uid == uid:
                 names.append(name)
