@@ -153,6 +153,8 @@ void load_preferences(bool skip)
 
 int save_preferences()
 {
+  REGBASE* backend = config_backend();
+  if (backend) backend->begin_batch();
   int ok = 1;
   uint8_t block[PREFS_SIZE];
   write_prefs_block(prefs, block);
@@ -164,11 +166,14 @@ int save_preferences()
   int scripts_ok = 1;
   for (int i = 0; i < bom_scripts.count; i++)
     if (!config_put_string(BOM_KEY, bom_scripts.name_at(i), bom_scripts.value_at(i))) scripts_ok = 0;
-  REGBASE* backend = config_backend();
   for (const std::string& name : stored_names(BOM_KEY))
     if (!bom_scripts.get(name.c_str()) && !(backend && backend->delete_value(BOM_KEY, name.c_str()))) scripts_ok = 0;
   if (!scripts_ok) {
     editor_message('E', "Failed to write some/all BOM scripts to registry!");
+    ok = 0;
+  }
+  if (backend && !backend->end_batch()) {
+    editor_message('E', "Failed to write preferences to registry!");
     ok = 0;
   }
   return ok;

@@ -42,6 +42,10 @@ class REGBASE {
   // ends the enumeration. A null key ends an enumeration at once. One enumeration per
   // backend class runs at a time, and the key of later calls is not looked at.
   virtual const char* enum_next(const char* key, REGENUM what) = 0;
+  // Writes between these reach the store in one save at the end; 1 when that worked.
+  // A store that saves on config_save only needs neither.
+  virtual void begin_batch() {}
+  virtual int end_batch() { return 1; }
 
  protected:
   // A missing, mistyped or too large value gives the caller's default: with a nonzero

@@ -164,3 +164,7 @@ const char* WINREG::enum_next(const char* key, REGENUM what)
   }
   return winreg_enum.name;
 }
+
+void WINREG::begin_batch() { RegBeginBatch(); }
+
+int WINREG::end_batch() { return RegEndBatch() == ERROR_SUCCESS; }

@@ -20,6 +20,8 @@ class WINREG : public REGBASE {
   int write_value(const char* key, const char* name, int type, const void* data, int size) override;
   int value_size(const char* key, const char* name) override;
   const char* enum_next(const char* key, REGENUM what) override;
+  void begin_batch() override;
+  int end_batch() override;
 
   // Opens (creating when missing) base path\key; false when it cannot. Nested opens
   // with covered rights share one handle and count up.

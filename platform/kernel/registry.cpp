@@ -528,15 +528,39 @@ LONG current_hive(int index, HIVE** out)
 
 // Every change is made under the root's lock, on the tree as the file holds it then, so two
 // processes changing one root keep each other's changes.
+// In a batch each root's lock is held from its first change to the end of the batch,
+// and its saves wait for the end: the file takes all the batch's changes at once.
+int batch_depth = 0;
+std::optional<STORE_LOCK> batch_locks[HIVE_COUNT];
+bool batch_dirty[HIVE_COUNT] = {};
+
 LONG lock_hive(int index, std::optional<STORE_LOCK>& lock)
 {
   std::string path = hive_path(index);
   if (unreadable_files.count(path)) return ERROR_CANTREAD;
+  if (batch_depth > 0 && !batch_locks[index]) {
+    batch_locks[index].emplace(path);
+    if (!batch_locks[index]->held()) {
+      batch_locks[index].reset();
+      return ERROR_CANTWRITE;
+    }
+  }
   lock.emplace(path);
   return lock->held() ? ERROR_SUCCESS : ERROR_CANTWRITE;
 }
 
+LONG write_hive(HIVE& hive);
+
 LONG save_hive(HIVE& hive)
+{
+  if (batch_depth > 0) {
+    batch_dirty[&hive - hives] = true;
+    return ERROR_SUCCESS;
+  }
+  return write_hive(hive);
+}
+
+LONG write_hive(HIVE& hive)
 {
   std::string text = store_text(hive.root);
   if (!save_file_atomic(hive.path, text.data(), text.size())) {
@@ -850,4 +874,22 @@ LONG RegDeleteValue(HKEY key, const char* name)
     }
   }
   return ERROR_FILE_NOT_FOUND;
+}
+
+void RegBeginBatch() { batch_depth++; }
+
+LONG RegEndBatch()
+{
+  if (batch_depth == 0) return ERROR_INVALID_PARAMETER;
+  if (--batch_depth > 0) return ERROR_SUCCESS;
+  LONG result = ERROR_SUCCESS;
+  for (int i = 0; i < HIVE_COUNT; i++) {
+    if (batch_dirty[i]) {
+      batch_dirty[i] = false;
+      LONG r = write_hive(hives[i]);
+      if (r != ERROR_SUCCESS) result = r;
+    }
+    batch_locks[i].reset();
+  }
+  return result;
 }

@@ -71,5 +71,12 @@ LONG RegEnumValue(HKEY key, DWORD index, char* name, DWORD* name_size, DWORD* re
 LONG RegDeleteKey(HKEY key, const char* sub_key);
 LONG RegDeleteValue(HKEY key, const char* name);
 
+// A batch: the changes made until its end reach each root's file in one atomic save at
+// the end, under the root's lock held from the batch's first change there. Batches nest;
+// only the outermost end saves. RegEndBatch gives the first failed save's error, and a
+// root whose save failed reads its file again, without the batch's changes.
+void RegBeginBatch();
+LONG RegEndBatch();
+
 // The per-user folder the registry files live in: $XDG_CONFIG_HOME/talo, or ~/.config/talo.
 std::string registry_folder();
