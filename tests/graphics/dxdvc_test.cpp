@@ -4,51 +4,26 @@
 #include "graphics/dxdvc.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "graphics/gstyle.h"
 #include "graphics/outfile.h"
 #include "graphics/tstyle.h"
 #include "tests/graphics/device_scene.h"
-#include "tests/winframe/winframe_fixture.h"
+#include "tests/graphics/export_fixture.h"
 
 namespace {
 
-std::vector<std::string> reports;
-void note_report(const char* text) { reports.emplace_back(text); }
-
 constexpr int32_t U = SCENE_INCH / 10;
 
-class DXDVC_TEST : public WINFRAME_TEST {
+class DXDVC_TEST : public EXPORT_TEST {
  protected:
   void SetUp() override
   {
-    WINFRAME_TEST::SetUp();
-    open_frame();
-    reports.clear();
-    set_outfile_reporter(note_report);
-    file = runtime + "/out.dxf";
-  }
-  void TearDown() override
-  {
-    set_outfile_reporter(nullptr);
-    WINFRAME_TEST::TearDown();
-  }
-
-  // The folder of this program, where the prologue is shipped.
-  static std::string program_folder()
-  {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/'));
+    EXPORT_TEST::SetUp();
+    file = in_runtime("out.dxf");
   }
 
   // Runs one page of SCENE_PAGE at 1:1 through a DXDVC into `file`.
@@ -68,24 +43,13 @@ class DXDVC_TEST : public WINFRAME_TEST {
     EXPECT_EQ(outfile_error(), 0);
   }
 
-  static std::string slurp(const std::string& path)
-  {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
   // The text after the prologue, with CR LF back to "\n".
   std::string entities() const
   {
-    std::string all = slurp(file), out;
+    std::string all = slurp(file);
     size_t at = all.find("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
     if (at == std::string::npos) return "no ENTITIES section in:\n" + all;
-    for (size_t i = at; i < all.size(); ++i) {
-      if (all[i] == '\r' && i + 1 < all.size() && all[i + 1] == '\n') continue;
-      out += all[i];
-    }
-    return out;
+    return lf(all.substr(at));
   }
 
   static bool have_ezdxf() { return std::system("/usr/bin/python3 -c 'import ezdxf' >/dev/null 2>&1") == 0; }
@@ -95,13 +59,7 @@ class DXDVC_TEST : public WINFRAME_TEST {
   {
     std::string script = runtime + "/check.py";
     std::ofstream(script) << "import sys, ezdxf\ndoc = ezdxf.readfile(sys.argv[1])\n" << code;
-    std::string cmd = "/usr/bin/python3 '" + script + "' '" + file + "' 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-    if (p) pclose(p);
-    return out;
+    return run("/usr/bin/python3 '" + script + "' '" + file + "'");
   }
 
   std::string file;
@@ -124,7 +82,7 @@ TEST_F(DXDVC_TEST, SmallDrawingGivesTheExpectedEntities)
     // The pad's size is in world units, its hole in device units.
     d.blob_rotated({{15 * U, 5 * U}, 450, 0}, 2 * U, U, 0, 50, 50, 0xFF0000);
   });
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reports().empty());
   const char* expected =
       "0\nSECTION\n2\nENTITIES\n"
       "0\nPOLYLINE\n8\n0\n66\n1\n40\n0.000000\n41\n0.000000\n"
@@ -215,8 +173,8 @@ TEST_F(DXDVC_TEST, MissingPrologueIsReportedAndTheExportGoesOn)
     d.draw_circle(0, 0, U, thin, 0);
   });
   ASSERT_EQ(chdir("/"), 0);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "Prologue file DXDVC.DXF not found!");
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0], "Prologue file DXDVC.DXF not found!");
   EXPECT_EQ(slurp(file).rfind("0\r\nSECTION\r\n2\r\nENTITIES\r\n0\r\nCIRCLE\r\n", 0), 0u);
 }
 

@@ -5,43 +5,14 @@
 #include <gtest/gtest.h>
 #include <locale.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
-#include "tests/winframe/winframe_fixture.h"
+#include "tests/graphics/export_fixture.h"
 #include "winframe/applnwin.h"
 
 namespace {
 
-std::vector<std::string> reports;
-void note_report(const char* text) { reports.emplace_back(text); }
-
-class OUTFILE_TEST : public WINFRAME_TEST {
- protected:
-  void SetUp() override
-  {
-    WINFRAME_TEST::SetUp();
-    open_frame();  // Escape reaches the program through its frame
-    reports.clear();
-    set_outfile_reporter(note_report);
-  }
-  void TearDown() override
-  {
-    close_output_file();
-    set_outfile_reporter(nullptr);
-    WINFRAME_TEST::TearDown();
-  }
-  std::string in_runtime(const std::string& name) { return runtime + "/" + name; }
-  static std::string slurp(const std::string& path)
-  {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-};
+using OUTFILE_TEST = EXPORT_TEST;
 
 struct NAME_CASE {
   const char* name;
@@ -75,7 +46,7 @@ TEST_F(OUTFILE_TEST, OnlyBarePortNamesAreRefused)
       std::remove(c.name);
     }
   }
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reports().empty());
   ASSERT_EQ(chdir("/"), 0);
 }
 
@@ -150,8 +121,8 @@ TEST_F(OUTFILE_TEST, AFileThatCannotOpenIsReportedAndWritesNothing)
 {
   std::string path = in_runtime("no/such/folder/x.dxf");
   EXPECT_EQ(open_output_file(path.c_str()), 0);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "Cannot open file:\n" + path);
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0], "Cannot open file:\n" + path);
   outfile_printf("lost\n");
   EXPECT_EQ(outfile_ok(), 1);
   close_output_file();

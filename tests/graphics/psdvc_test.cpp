@@ -4,38 +4,28 @@
 #include "graphics/psdvc.h"
 
 #include <gtest/gtest.h>
-#include <limits.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "graphics/gstyle.h"
 #include "graphics/outfile.h"
-#include "tests/winframe/winframe_fixture.h"
+#include "tests/graphics/export_fixture.h"
 
 namespace {
-
-std::vector<std::string> reports;
-void note_report(const char* text) { reports.emplace_back(text); }
 
 constexpr int32_t INCH = 2540000;
 const IBOX PAGE_10_BY_8 = IBOX::raw(0, 0, 10 * INCH, 8 * INCH);
 
 std::time_t epoch() { return 0; }
 
-class PSDVC_TEST : public WINFRAME_TEST {
+class PSDVC_TEST : public EXPORT_TEST {
  protected:
   void SetUp() override
   {
-    WINFRAME_TEST::SetUp();
-    open_frame();
-    reports.clear();
-    set_outfile_reporter(note_report);
-    file = runtime + "/out.eps";
+    EXPORT_TEST::SetUp();
+    file = in_runtime("out.eps");
     const char* tz = getenv("TZ");
     saved_tz = tz ? tz : "";
     had_tz = tz != nullptr;
@@ -49,16 +39,7 @@ class PSDVC_TEST : public WINFRAME_TEST {
     else
       unsetenv("TZ");
     tzset();
-    set_outfile_reporter(nullptr);
-    WINFRAME_TEST::TearDown();
-  }
-
-  static std::string program_folder()
-  {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/'));
+    EXPORT_TEST::TearDown();
   }
 
   // Runs the pages at 1:1 through a PSDVC into `file`.
@@ -79,31 +60,6 @@ class PSDVC_TEST : public WINFRAME_TEST {
     d.end_document();
     close_output_file();
     EXPECT_EQ(outfile_error(), 0);
-  }
-
-  static std::string slurp(const std::string& path)
-  {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-  }
-  static std::string lf(const std::string& crlf)
-  {
-    std::string out;
-    for (size_t i = 0; i < crlf.size(); ++i)
-      if (!(crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n')) out += crlf[i];
-    return out;
-  }
-
-  static std::string run(const std::string& cmd)
-  {
-    std::string out;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-    if (p) pclose(p);
-    return out;
   }
 
   std::string file;
@@ -139,7 +95,7 @@ TEST_F(PSDVC_TEST, SmallDrawingGivesTheExpectedFile)
     d.track({{10, 20}, {30, 40}}, 15, 15, 0);
     d.end_cap({50, 60}, 15, 15, 0);
   });
-  EXPECT_TRUE(reports.empty());
+  EXPECT_TRUE(reports().empty());
   std::string prologue = slurp(program_folder() + "/" + PS_PROLOGUE);
   std::string expected = std::string(
                              "%!PS-Adobe-2.0 EPSF-1.2\n"
@@ -208,8 +164,8 @@ TEST_F(PSDVC_TEST, MissingPrologueIsReportedAndTheExportGoesOn)
   ASSERT_EQ(chdir(runtime.c_str()), 0);
   export_pages(runtime, "t", {PAGE_10_BY_8}, [](PSDVC&) {});
   ASSERT_EQ(chdir("/"), 0);
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], "Prologue file PSDVC.PS not found!");
+  ASSERT_EQ(reports().size(), 1u);
+  EXPECT_EQ(reports()[0], "Prologue file PSDVC.PS not found!");
   EXPECT_NE(lf(slurp(file)).find("/docstate save def\n%%EndProlog\n"), std::string::npos);
 }
 
