@@ -87,8 +87,10 @@ class INTEDIT : public EDITBOX {
   void exchange(int direction) override;
   bool get_number(std::int32_t* out) override;
   void set_number(std::int32_t value) override;
-  virtual void parse_text(FORM* form, const char* text);
-  // Adds delta; outside a given range refused, or with clamp the nearer bound.
+  // Reads the control text; returns what follows the value field (null without a text).
+  virtual const char* parse_text(FORM* form, const char* text);
+  // Adds delta; outside a given range refused, or with clamp the nearer bound;
+  // false when the text is not a number.
   bool step(std::int32_t delta, bool clamp);
 
   char size = 'S';
@@ -112,7 +114,8 @@ class FPTEDIT : public EDITBOX {
   int on_command(WPARAM wParam, LPARAM lParam) override;
   bool validate(bool quiet) override;
   void exchange(int direction) override;
-  virtual void parse_text(FORM* form, const char* text);
+  // Reads the control text; returns what follows the maximum (null without a text).
+  virtual const char* parse_text(FORM* form, const char* text);
   bool step(double delta, bool clamp);
   bool get_value(double* out);
   void set_value(double value);

@@ -114,10 +114,10 @@ INTEDIT* INTEDIT::create(HWND parent, DWORD style, int id, char size_letter)
   return w ? new INTEDIT(w, size_letter) : nullptr;
 }
 
-void INTEDIT::parse_text(FORM* form, const char* text)
+const char* INTEDIT::parse_text(FORM* form, const char* text)
 {
   const char* p = parse_control_text(text);
-  if (!p) return;
+  if (!p) return nullptr;
   std::string token = first_word(take_field(p), 15);
   if (token == "*") {
     unit = static_cast<std::int32_t>(form->next_value());
@@ -151,11 +151,13 @@ void INTEDIT::parse_text(FORM* form, const char* text)
   std::int32_t value = 0;
   if (is_bound()) {
     int_var = form->next_pointer<void>();
+    take_field(p);
     value = load();
   } else if (!number(&value)) {
     value = 0;
   }
   set_number(value);
+  return p;
 }
 
 std::int32_t INTEDIT::load() const
@@ -259,7 +261,7 @@ void INTEDIT::exchange(int direction)
 bool INTEDIT::step(std::int32_t delta, bool clamp)
 {
   std::int64_t v = 0;
-  read(&v);
+  if (!read(&v)) return false;
   v += delta;
   std::int64_t lo = size_min(size), hi = size_max(size);
   if (minimum != maximum) {
@@ -318,10 +320,10 @@ void FPTEDIT::set_defaults()
   }
 }
 
-void FPTEDIT::parse_text(FORM* form, const char* text)
+const char* FPTEDIT::parse_text(FORM* form, const char* text)
 {
   const char* p = parse_control_text(text);
-  if (!p) return;
+  if (!p) return nullptr;
   // A real of the text: '*' one argument, '-' or nothing keeps `out`.
   auto real = [&](double* out) {
     std::string f = trimmed(take_field(p));
@@ -365,6 +367,7 @@ void FPTEDIT::parse_text(FORM* form, const char* text)
   real(&maximum);
   SendMessage(hwnd, EM_LIMITTEXT, 20, 0);
   set_value(value);
+  return p;
 }
 
 double FPTEDIT::load() const
@@ -444,7 +447,7 @@ void FPTEDIT::exchange(int direction)
 bool FPTEDIT::step(double delta, bool clamp)
 {
   double v = 0;
-  get_value(&v);
+  if (!get_value(&v)) return false;
   v += delta;
   if (minimum != maximum && (v < minimum || v > maximum)) {
     if (!clamp) return false;

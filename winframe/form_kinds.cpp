@@ -1,12 +1,14 @@
 // The kind-code table: one row per framework control class.
 #include "winframe/form_kinds.h"
 
+#include "winframe/bar.h"
 #include "winframe/button.h"
 #include "winframe/combobox.h"
 #include "winframe/editbox.h"
 #include "winframe/graphicbtn.h"
 #include "winframe/scrollbar.h"
 #include "winframe/selector.h"
+#include "winframe/spinedit.h"
 #include "winframe/staticwin.h"
 
 namespace {
@@ -35,16 +37,39 @@ BASECTRL* make_fptedit(FORM* form, HWND item, const char* text, char letter)
 }
 BASECTRL* make_textedit(FORM* form, HWND item, const char* text, char) { return new TEXTEDIT(form, item, text); }
 BASECTRL* make_propedit(FORM* form, HWND item, const char* text, char) { return new PROPEDIT(form, item, text); }
+BASECTRL* make_intspin(FORM* form, HWND item, const char* text, char letter)
+{
+  return new INTSPIN(form, item, text, letter);
+}
+BASECTRL* make_fptspin(FORM* form, HWND item, const char* text, char letter)
+{
+  return new FPTSPIN(form, item, text, letter);
+}
+BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
 const KIND_ROW rows[] = {
-    {0x82, 'S', make_intedit, nullptr},        {0x83, 'L', make_intedit, nullptr},
-    {0x84, 'F', make_fptedit, nullptr},        {0x85, 'D', make_fptedit, nullptr},
-    {0x86, 0, make_textedit, nullptr},         {0x87, 0, make_propedit, nullptr},
-    {0x88, 'A', make_fptedit, nullptr},        {0x90, 0, make_graphicbtn, make_btnarray},
-    {0x92, 0, make_checkbtn, make_checkgroup}, {0x93, 0, make_groupbox, nullptr},
-    {0x94, 0, make_staticwin, nullptr},        {0x95, 0, make_selector, nullptr},
-    {0x97, 0, make_combobox, nullptr},         {0x98, 0, make_scrollbar, nullptr},
+    {0x80, 0, make_bar, nullptr},
+    {0x82, 'S', make_intedit, nullptr},
+    {0x83, 'L', make_intedit, nullptr},
+    {0x84, 'F', make_fptedit, nullptr},
+    {0x85, 'D', make_fptedit, nullptr},
+    {0x86, 0, make_textedit, nullptr},
+    {0x87, 0, make_propedit, nullptr},
+    {0x88, 'A', make_fptedit, nullptr},
+    {0x90, 0, make_graphicbtn, make_btnarray},
+    {0x92, 0, make_checkbtn, make_checkgroup},
+    {0x93, 0, make_groupbox, nullptr},
+    {0x94, 0, make_staticwin, nullptr},
+    {0x95, 0, make_selector, nullptr},
+    {0x97, 0, make_combobox, nullptr},
+    {0x98, 0, make_scrollbar, nullptr},
+    {0x9B, 'S', make_intspin, nullptr},
+    {0x9C, 'L', make_intspin, nullptr},
+    {0x9D, 'F', make_fptspin, nullptr},
+    {0x9E, 'D', make_fptspin, nullptr},
+    {0x9F, 'A', make_fptspin, nullptr},
+
     {0xA0, 0, make_checkflag, nullptr},
 };
 }  // namespace
