@@ -1,11 +1,14 @@
 #include "editor/preferences.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "editor/messages.h"
+#include "editor/paths.h"
 #include "foundation/config.h"
 #include "platform/base/lebytes.h"
 
@@ -177,4 +180,17 @@ int save_preferences()
     ok = 0;
   }
   return ok;
+}
+
+void setup_paths_and_preferences(const char* program_path, bool skip)
+{
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const std::string home = home_dir();
+  program_paths = derive_program_paths(program_path ? program_path : "", xdg, home.c_str());
+  const DEFAULT_PATHS d = default_paths(program_paths);
+  std::snprintf(prefs.library_path, sizeof prefs.library_path, "%s", d.library.c_str());
+  std::snprintf(prefs.module_path, sizeof prefs.module_path, "%s", d.module.c_str());
+  std::snprintf(prefs.results_path, sizeof prefs.results_path, "%s", d.results.c_str());
+  if (d.shortened) editor_message('A', "%s", PATHS_TOO_LONG_MESSAGE);
+  load_preferences(skip);
 }

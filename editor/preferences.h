@@ -60,3 +60,8 @@ void load_preferences(bool skip);
 // The block, then every script, then the stored scripts no longer held; a
 // failure is shown in the prompt area. 1 when everything was written.
 int save_preferences();
+
+// At start-up, before any window: the program's folders from its path and
+// the environment, the default paths (one alert when one could not fit),
+// then load_preferences with the skip flag ("/r" or "/m" on the command line).
+void setup_paths_and_preferences(const char* program_path, bool skip);

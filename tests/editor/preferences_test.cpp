@@ -1,6 +1,7 @@
 // The preferences block's layout, the load rules (size, signature, NULs,
 // clamps, skip flag), the BOM scripts' 1,020-character limit and the save
 // order that keeps old scripts when a write fails.
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/messages.h"
+#include "editor/paths.h"
 #include "editor/preferences.h"
 #include "foundation/config.h"
 #include "foundation/winreg.h"
@@ -252,6 +254,39 @@ TEST_F(Prefs, FailedBlockWriteSaysSo)
   EXPECT_EQ(save_preferences(), 0);
   ASSERT_GE(messages.size(), 1u);
   EXPECT_EQ(messages[0], "EFailed to write preferences to registry!");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Prefs, SetupFillsDefaultPathsThenLoads)
+{
+  setenv("XDG_DATA_HOME", "/Data", 1);
+  setup_paths_and_preferences("/opt/Talo/bin/talo", false);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(program_paths.data_dir, "/opt/Talo/share/talo");
+  EXPECT_STREQ(prefs.library_path, "/Data/talo;/opt/Talo/share/talo");
+  EXPECT_STREQ(prefs.module_path, "/Data/talo/MODELS");
+  EXPECT_STREQ(prefs.results_path, "/Data/talo/RESULTS");
+  // a stored block replaces the defaults
+  PREFS stored;
+  std::strcpy(stored.library_path, "/mine");
+  uint8_t b[PREFS_SIZE];
+  write_prefs_block(stored, b);
+  store_block(b, PREFS_SIZE);
+  setup_paths_and_preferences("/opt/Talo/bin/talo", false);
+  EXPECT_STREQ(prefs.library_path, "/mine");
+  // too long a user folder: one alert, nothing cut
+  const std::string deep = "/" + std::string(300, 'x');
+  setenv("XDG_DATA_HOME", deep.c_str(), 1);
+  setup_paths_and_preferences("/opt/Talo/bin/talo", true);
+  unsetenv("XDG_DATA_HOME");
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], std::string("A") + PATHS_TOO_LONG_MESSAGE);
+  EXPECT_STREQ(prefs.library_path, "/opt/Talo/share/talo");
+  EXPECT_STREQ(prefs.module_path, "");
+  EXPECT_STREQ(prefs.results_path, "");
 }
 
 }  // namespace
