@@ -70,6 +70,13 @@ std::string first_word(std::string s, std::size_t most)
   return s.substr(0, most);
 }
 
+// The 1 x 1 "edit" child of a number field that makes its own window.
+HWND edit_child(HWND parent, DWORD style, int id)
+{
+  return CreateWindowEx(0, "edit", "", style | WS_CHILD, 0, 0, 1, 1, parent,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+}
+
 std::int64_t size_min(char size) { return size == 'S' ? INT16_MIN : INT32_MIN; }
 std::int64_t size_max(char size) { return size == 'S' ? INT16_MAX : INT32_MAX; }
 }  // namespace
@@ -109,8 +116,7 @@ INTEDIT::INTEDIT(HWND window, char size_letter) : EDITBOX(window, 0), size(size_
 
 INTEDIT* INTEDIT::create(HWND parent, DWORD style, int id, char size_letter)
 {
-  HWND w = CreateWindowEx(0, "edit", "", style | WS_CHILD, 0, 0, 1, 1, parent,
-                          reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  HWND w = edit_child(parent, style, id);
   return w ? new INTEDIT(w, size_letter) : nullptr;
 }
 
@@ -300,8 +306,7 @@ FPTEDIT::FPTEDIT(HWND window, char kind_letter) : EDITBOX(window, 0), kind(kind_
 
 FPTEDIT* FPTEDIT::create(HWND parent, DWORD style, int id, char kind_letter)
 {
-  HWND w = CreateWindowEx(0, "edit", "", style | WS_CHILD, 0, 0, 1, 1, parent,
-                          reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  HWND w = edit_child(parent, style, id);
   return w ? new FPTEDIT(w, kind_letter) : nullptr;
 }
 

@@ -66,6 +66,14 @@ GRAPHICBTN* SPINEDIT::make_arrow(int id, const char* bitmap)
   return arrow;
 }
 
+// Real fields are tested as integer ones are: a bad or out-of-range value keeps the form open.
+bool SPINEDIT::validate(bool quiet) { return !inner || inner->validate(quiet); }
+
+void SPINEDIT::exchange(int direction)
+{
+  if (inner) inner->exchange(direction);
+}
+
 void SPINEDIT::adopt_name()
 {
   set_name(inner && inner->name ? inner->name : "");
@@ -176,11 +184,6 @@ INTSPIN::INTSPIN(FORM* form, HWND item, const char* text, char size_letter)
 }
 
 INTEDIT* INTSPIN::field() const { return static_cast<INTEDIT*>(inner); }
-bool INTSPIN::validate(bool quiet) { return !field() || field()->validate(quiet); }
-void INTSPIN::exchange(int direction)
-{
-  if (field()) field()->exchange(direction);
-}
 bool INTSPIN::get_number(std::int32_t* out) { return field() && field()->get_number(out); }
 void INTSPIN::set_number(std::int32_t value)
 {
@@ -217,10 +220,4 @@ FPTSPIN::FPTSPIN(FORM* form, HWND item, const char* text, char kind_letter)
 }
 
 FPTEDIT* FPTSPIN::field() const { return static_cast<FPTEDIT*>(inner); }
-// The field is tested as an integer spin's is: a bad or out-of-range real keeps the form open.
-bool FPTSPIN::validate(bool quiet) { return !field() || field()->validate(quiet); }
-void FPTSPIN::exchange(int direction)
-{
-  if (field()) field()->exchange(direction);
-}
 bool FPTSPIN::step(bool up) { return field() && field()->step(up ? incval : -incval, true); }

@@ -24,6 +24,9 @@ class SPINEDIT : public BASECTRL {
   SPINEDIT(HWND item, EDITBOX* field);
   ~SPINEDIT() override;
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // Both through the field.
+  bool validate(bool quiet) override;
+  void exchange(int direction) override;
   // One increment up or down; false when the field's text is not a number.
   virtual bool step(bool up) = 0;
 
@@ -43,8 +46,6 @@ class SPINEDIT : public BASECTRL {
 class INTSPIN : public SPINEDIT {
  public:
   INTSPIN(FORM* form, HWND item, const char* text, char size_letter);
-  bool validate(bool quiet) override;
-  void exchange(int direction) override;
   bool get_number(std::int32_t* out) override;
   void set_number(std::int32_t value) override;
   bool step(bool up) override;
@@ -56,8 +57,6 @@ class INTSPIN : public SPINEDIT {
 class FPTSPIN : public SPINEDIT {
  public:
   FPTSPIN(FORM* form, HWND item, const char* text, char kind_letter);
-  bool validate(bool quiet) override;
-  void exchange(int direction) override;
   bool step(bool up) override;
   FPTEDIT* field() const;
 
