@@ -2,14 +2,7 @@
 
 #include <cstring>
 
-#include "platform/base/lebytes.h"
-
-namespace {
-
-int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(get_le32(p)); }
-int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(get_le16(p)); }
-
-}  // namespace
+#include "editor/lefields.h"
 
 void write_editor_state(const EDITCTX& ctx, uint8_t out[EDITOR_STATE_SIZE])
 {

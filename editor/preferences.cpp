@@ -10,7 +10,7 @@
 #include "editor/messages.h"
 #include "editor/paths.h"
 #include "foundation/config.h"
-#include "platform/base/lebytes.h"
+#include "editor/lefields.h"
 
 const char* const DEFAULT_BOM_SCRIPT =
     "REFWIDTH=20\nFIELD=VALUE,15\nCATEGORY=M,Modules\nCATEGORY=R,Resistors\nCATEGORY=C,Capacitors\n"
@@ -25,9 +25,6 @@ const uint8_t SIGNATURE[28] = {'S', 'Y', 'S', 'T', 'E', 'M', ' ', 'C', 'O', 'N',
                                'R', 'A', 'T', 'I', 'O', 'N', ' ', 'D', 'A', 'T', 'A', 0x1A, 0,   0};
 
 constexpr int32_t INCH = 2540000;
-
-int32_t get_i32(const uint8_t* p) { return static_cast<int32_t>(get_le32(p)); }
-int16_t get_i16(const uint8_t* p) { return static_cast<int16_t>(get_le16(p)); }
 
 template <typename T>
 T clamped(T v, long lo, long hi)
