@@ -3,6 +3,7 @@
 // multi-line line ends and the alerts of bad values.
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -247,5 +248,32 @@ TEST_F(FORM_EDITS_TEST, CtrlLReadsTheCuttingFileUpToTheLimitAndRefusesNulBytes)
   EXPECT_STREQ(text, "one\nt\n") << "a file with a NUL byte changes nothing";
   std::filesystem::current_path(back);
   std::filesystem::remove_all(dir_template);
+}
+// The length units against GNU units: each name's value is that length in 10 nm steps.
+TEST(LENGTH_UNITS, TheTableAgreesWithGnuUnits)
+{
+  struct CASE {
+    const char* name;
+    const char* units_name;
+  } cases[] = {{"UM", "micrometer"}, {"TH", "mil"}, {"MM", "mm"}, {"CM", "cm"}, {"PT", "postscriptpoint"},
+               {"IN", "inch"},       {"FT", "ft"},  {"YD", "yd"}, {"M", "m"}};
+  for (const CASE& c : cases) {
+    std::int32_t ours = 0;
+    ASSERT_TRUE(length_unit_by_name(c.name, &ours)) << c.name;
+    std::string command = std::string("units -t '1 ") + c.units_name + "' '10 nm' 2>&1";
+    std::FILE* p = popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char line[128] = "";
+    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr) << c.units_name;
+    pclose(p);
+    double theirs = std::strtod(line, nullptr);
+    EXPECT_LT(std::abs(theirs - ours), 1.0) << c.name << " " << line;
+  }
+  std::int32_t v = -1;
+  EXPECT_TRUE(length_unit_by_name("in", &v)) << "names ignore case";
+  EXPECT_EQ(v, 2540000);
+  EXPECT_TRUE(length_unit_by_name("AP", &v));
+  EXPECT_EQ(v, 1);
+  EXPECT_FALSE(length_unit_by_name("XY", &v));
 }
 }  // namespace
