@@ -24,14 +24,6 @@ namespace {
 const uint8_t SIGNATURE[28] = {'S', 'Y', 'S', 'T', 'E', 'M', ' ', 'C', 'O', 'N', 'F', 'I',  'G', 'U',
                                'R', 'A', 'T', 'I', 'O', 'N', ' ', 'D', 'A', 'T', 'A', 0x1A, 0,   0};
 
-constexpr int32_t INCH = 2540000;
-
-template <typename T>
-T clamped(T v, long lo, long hi)
-{
-  return static_cast<T>(std::clamp(static_cast<long>(v), lo, hi));
-}
-
 void reset_scripts()
 {
   while (bom_scripts.count > 0) bom_scripts.remove_at(0);
