@@ -20,6 +20,8 @@ class EDITOR_VIEW {
   virtual void update_enabled_commands() {}
   virtual void set_mru_size(int count) { (void)count; }
   virtual void set_tooltip_delay(int milliseconds) { (void)milliseconds; }
+  // The closest colour the frame can show; before there is a frame, the screen's.
+  virtual int32_t nearest_colour(int32_t colour);
 };
 
 // The installed view; a view that does nothing when none is.
