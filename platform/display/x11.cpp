@@ -248,7 +248,10 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     if (visible) {
       if (!w->mapped) XMapRaised(dpy, w->id);
       w->mapped = true;
-      if (activate) w->focus_on_map = true;
+      if (activate) {
+        forget_focus_on_map();
+        w->focus_on_map = true;
+      }
     } else {
       if (w->mapped) XUnmapWindow(dpy, w->id);
       w->mapped = false;
@@ -324,6 +327,10 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XWIN* w = find(hwnd);
     if (!w) return;
     XRaiseWindow(dpy, w->id);
+    // The latest activation wins: an earlier window's map must not take the
+    // focus back. Nor is a focus change the server just reported echoed.
+    forget_focus_on_map();
+    if (w->id == reported_focus) return;
     if (w->mapped) {
       focus(*w);
     } else {
@@ -492,8 +499,14 @@ class X11_BACKEND : public DISPLAY_BACKEND {
            (static_cast<unsigned long>(scale(GetBValue(c), blue_bits)) << blue_shift);
   }
 
+  void forget_focus_on_map()
+  {
+    for (auto& [h, other] : windows) other.focus_on_map = false;
+  }
+
   void focus(XWIN& w)
   {
+    focus_request = NextRequest(dpy);
     XSetInputFocus(dpy, w.id, RevertToParent, CurrentTime);
     // A window manager that is running takes the request this way.
     XEvent e{};
@@ -556,8 +569,14 @@ class X11_BACKEND : public DISPLAY_BACKEND {
           if (e.xfocus.detail == NotifyPointer || e.xfocus.detail == NotifyPointerRoot ||
               e.xfocus.detail == NotifyDetailNone)
             break;
+          // Made before the server saw our latest focus request: it is out
+          // of date, and acting on it would ask for the old focus again.
+          if (e.xfocus.serial < focus_request) break;
           HWND hwnd = hwnd_of(e.xfocus.window);
-          if (hwnd) display_focus_changed(hwnd, e.type == FocusIn);
+          if (!hwnd) break;
+          reported_focus = e.type == FocusIn ? e.xfocus.window : 0;
+          display_focus_changed(hwnd, e.type == FocusIn);
+          reported_focus = 0;
         }
         break;
       case MappingNotify:
@@ -670,6 +689,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   int red_bits = 8, green_bits = 8, blue_bits = 8;
   Atom wm_protocols = 0, wm_delete_window = 0, net_wm_name = 0, utf8_string = 0, net_active_window = 0;
   std::unordered_map<HWND, XWIN> windows;
+  unsigned long focus_request = 0;  // serial of our latest XSetInputFocus
+  Window reported_focus = 0;        // the window a FocusIn being handled names
   std::unordered_map<Window, HWND> by_id;
   std::vector<std::uint32_t> pixels;
   std::unique_ptr<X11_CURSORS> cursors;

@@ -1,0 +1,144 @@
+// Activation on a real X server: a second top-level window shown right after
+// the first, or a popup over its disabled owner, ends active and focused on the
+// server, and the focus events of the first one's request do not take it back.
+#include <gtest/gtest.h>
+// after gtest: Xlib defines None
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/user/user.h"
+#include "tests/support/x11_display.h"
+
+namespace {
+
+int activations_of_first = 0;
+HWND first_window = nullptr;
+
+LRESULT counting_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+  if (msg == WM_ACTIVATE && hwnd == first_window && LOWORD(wp) != WA_INACTIVE) activations_of_first++;
+  return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
+    other = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(other, nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = counting_proc;
+    wc.lpszClassName = "FOCUSTOP";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    activations_of_first = 0;
+  }
+
+  void TearDown() override
+  {
+    if (other) XCloseDisplay(other);
+    first_window = nullptr;
+    X11_DISPLAY_FIXTURE::TearDown();
+  }
+
+  HWND make(const char* title, HWND owner)
+  {
+    HWND h = CreateWindowEx(0, "FOCUSTOP", title, WS_POPUP | WS_CAPTION | WS_SYSMENU, owner ? 160 : 100,
+                            owner ? 160 : 100, 300, 200, owner, nullptr, nullptr, nullptr);
+    EXPECT_NE(h, nullptr);
+    return h;
+  }
+
+  // The X window the program made for a top-level window, found by its title.
+  Window x_window(const char* title)
+  {
+    Window root_back, parent, *children = nullptr;
+    unsigned count = 0;
+    Window found = 0;
+    if (!XQueryTree(other, DefaultRootWindow(other), &root_back, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; i++) {
+      char* name = nullptr;
+      if (XFetchName(other, children[i], &name) && name) {
+        if (std::string(name) == title) found = children[i];
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+    return found;
+  }
+
+  Window server_focus()
+  {
+    Window f = 0;
+    int revert = 0;
+    XGetInputFocus(other, &f, &revert);
+    return f;
+  }
+
+  template <class F>
+  bool pump_until(F done)
+  {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    MSG m;
+    // One message at a time: a focus loop never empties the queue.
+    while (std::chrono::steady_clock::now() < end) {
+      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        DispatchMessage(&m);
+        continue;
+      }
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  // Waits until `second` is active here and focused on the server, then
+  // resizes it from another client and waits for the program to see that:
+  // every focus event sent before the resize has been handled by then.
+  void expect_settled_on(HWND second, const char* title)
+  {
+    Window id = 0;
+    ASSERT_TRUE(pump_until([&] {
+      id = id ? id : x_window(title);
+      return id && GetActiveWindow() == second && GetFocus() == second && server_focus() == id;
+    })) << "active "
+        << GetActiveWindow() << " focus on server " << server_focus() << " want " << id;
+    XResizeWindow(other, id, 333, 222);
+    XFlush(other);
+    ASSERT_TRUE(pump_until([&] {
+      RECT r{};
+      GetClientRect(second, &r);
+      return r.right == 333 && r.bottom == 222;
+    }));
+    EXPECT_EQ(GetActiveWindow(), second);
+    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(server_focus(), id);
+    EXPECT_EQ(activations_of_first, 1) << "the first window was activated again by stale focus events";
+  }
+
+  Display* other = nullptr;
+};
+
+TEST_F(X11_FOCUS_TEST, SecondWindowShownAtOnceStaysActive)
+{
+  first_window = make("first", nullptr);
+  HWND second = make("second", nullptr);
+  ShowWindow(first_window, SW_SHOW);
+  ShowWindow(second, SW_SHOW);
+  expect_settled_on(second, "second");
+}
+
+TEST_F(X11_FOCUS_TEST, PopupOverItsDisabledOwnerStaysActive)
+{
+  first_window = make("owner", nullptr);
+  ShowWindow(first_window, SW_SHOW);
+  HWND popup = make("popup", first_window);
+  EnableWindow(first_window, FALSE);
+  ShowWindow(popup, SW_SHOW);
+  expect_settled_on(popup, "popup");
+  EnableWindow(first_window, TRUE);
+}
+
+}  // namespace
