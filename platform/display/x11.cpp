@@ -334,6 +334,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     if (w->mapped) {
       focus(*w);
     } else {
+      // Focus events sent from now until the map are out of date too.
+      focus_request = NextRequest(dpy);
       w->focus_on_map = true;
     }
   }

@@ -7,11 +7,18 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
+#include "platform/res/dlgtemplate.h"
+#include "platform/user/dialog.h"
 #include "platform/user/user.h"
 #include "tests/support/x11_display.h"
 
 namespace {
+
+bool focused_in(HWND top) { return GetFocus() == top || IsChild(top, GetFocus()); }
+
+INT_PTR plain_dialog_proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INITDIALOG; }
 
 int activations_of_first = 0;
 HWND first_window = nullptr;
@@ -102,7 +109,7 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
     Window id = 0;
     ASSERT_TRUE(pump_until([&] {
       id = id ? id : x_window(title);
-      return id && GetActiveWindow() == second && GetFocus() == second && server_focus() == id;
+      return id && GetActiveWindow() == second && focused_in(second) && server_focus() == id;
     })) << "active "
         << GetActiveWindow() << " focus on server " << server_focus() << " want " << id;
     XResizeWindow(other, id, 333, 222);
@@ -113,7 +120,7 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
       return r.right == 333 && r.bottom == 222;
     }));
     EXPECT_EQ(GetActiveWindow(), second);
-    EXPECT_EQ(GetFocus(), second);
+    EXPECT_TRUE(focused_in(second));
     EXPECT_EQ(server_focus(), id);
     EXPECT_EQ(activations_of_first, 1) << "the first window was activated again by stale focus events";
   }
@@ -138,6 +145,22 @@ TEST_F(X11_FOCUS_TEST, PopupOverItsDisabledOwnerStaysActive)
   EnableWindow(first_window, FALSE);
   ShowWindow(popup, SW_SHOW);
   expect_settled_on(popup, "popup");
+  EnableWindow(first_window, TRUE);
+}
+
+TEST_F(X11_FOCUS_TEST, DialogOverItsDisabledOwnerStaysActive)
+{
+  first_window = make("owner", nullptr);
+  ShowWindow(first_window, SW_SHOW);
+  DLGTEMPLATE_WRITER t(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME, 0, 10, 10, 120, 60, "dialog", 8,
+                       "MS Sans Serif");
+  t.item(WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 40, 40, 40, 14, IDOK, 0x80, nullptr, "OK");
+  std::vector<BYTE> bytes = t.bytes();
+  EnableWindow(first_window, FALSE);
+  HWND dialog = CreateDialogIndirectParamSized(nullptr, bytes.data(), bytes.size(), first_window, plain_dialog_proc, 0);
+  ASSERT_NE(dialog, nullptr);
+  expect_settled_on(dialog, "dialog");
+  DestroyWindow(dialog);
   EnableWindow(first_window, TRUE);
 }
 
