@@ -24,7 +24,7 @@ release: deps
 	@cmake --build $(RELEASE) -j $(JOBS)
 
 debug: deps
-	@$(CMAKE) -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DTALO_SANITIZE=ON -DTALO_BENCH=OFF -DTALO_WERROR=ON >/dev/null
+	@$(CMAKE) -S . -B $(DEBUG) -DCMAKE_BUILD_TYPE=Debug -DTALO_SANITIZE=ON -DTALO_SHARED_LIBS=ON -DTALO_BENCH=OFF -DTALO_WERROR=ON >/dev/null
 	@cmake --build $(DEBUG) -j $(JOBS)
 
 run: release

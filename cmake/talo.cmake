@@ -1,4 +1,5 @@
-# One static library per folder, from every .cpp below it.
+# One library per folder, from every .cpp below it: static, or shared with TALO_SHARED_LIBS
+# (the sanitizer build, where a static copy of every layer in each test program costs gigabytes).
 # A folder with no sources yet gives an interface library, so layers can be linked before they exist.
 function(talo_library folder)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
@@ -12,7 +13,11 @@ function(talo_library folder)
   endforeach()
   set(srcs ${kept})
   if(srcs)
-    add_library(talo_${folder} STATIC ${srcs})
+    if(TALO_SHARED_LIBS)
+      add_library(talo_${folder} SHARED ${srcs})
+    else()
+      add_library(talo_${folder} STATIC ${srcs})
+    endif()
     target_include_directories(talo_${folder} PUBLIC ${CMAKE_SOURCE_DIR})
     if(ARGN)
       target_link_libraries(talo_${folder} PUBLIC ${ARGN})
