@@ -82,6 +82,9 @@ class DISPLAY_BACKEND {
   // Shape over the given top-level window; null shape hides the pointer.
   virtual void set_cursor(HWND hwnd, const CURSOR_SHAPE* shape) = 0;
   virtual void beep() {}
+  // Off: the screen saver does not start (playback drives the pointer itself);
+  // on again: the settings it had are back.
+  virtual void set_screen_saver(bool active) { (void)active; }
   // The window's icon: ARGB pixels, top row first; null pixels for none.
   virtual void set_icon(HWND hwnd, int width, int height, const DWORD* argb)
   {

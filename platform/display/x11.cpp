@@ -141,6 +141,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   ~X11_BACKEND() override
   {
     confine_pointer(nullptr);
+    set_screen_saver(true);
     for (auto& [hwnd, w] : windows) {
       if (w.gc) XFreeGC(dpy, w.gc);
       XDestroyWindow(dpy, w.id);
@@ -443,6 +444,19 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XFlush(dpy);
   }
 
+  void set_screen_saver(bool active) override
+  {
+    if (!active && !saver_saved) {
+      XGetScreenSaver(dpy, &saver_timeout, &saver_interval, &saver_blanking, &saver_exposures);
+      saver_saved = true;
+      XSetScreenSaver(dpy, 0, saver_interval, saver_blanking, saver_exposures);
+    } else if (active && saver_saved) {
+      XSetScreenSaver(dpy, saver_timeout, saver_interval, saver_blanking, saver_exposures);
+      saver_saved = false;
+    }
+    XFlush(dpy);
+  }
+
   void beep() override
   {
     XBell(dpy, 0);
@@ -698,6 +712,9 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   std::unique_ptr<X11_CURSORS> cursors;
   Window fence = 0;
   bool confined = false;
+  // The server's screen saver settings while playback holds it off.
+  bool saver_saved = false;
+  int saver_timeout = 0, saver_interval = 0, saver_blanking = 0, saver_exposures = 0;
   int epoll = -1;
   int wake = -1;
 };

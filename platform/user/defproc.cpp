@@ -29,6 +29,10 @@ LRESULT hit_test(WND* w, POINT screen)
       p.x >= inner.left && p.x < inner.right)
     return HTMENU;
   int frame = (w->style & WS_THICKFRAME) ? 4 : ((w->style & WS_DLGFRAME) ? 3 : ((w->style & WS_BORDER) ? 1 : 0));
+  // The system-menu box: at the frame's inside corner, one caption button in size.
+  if ((w->style & WS_SYSMENU) && (w->style & WS_CAPTION) == WS_CAPTION && p.x >= frame &&
+      p.x < frame + GetSystemMetrics(SM_CXSIZE) && p.y >= frame && p.y < frame + GetSystemMetrics(SM_CYSIZE))
+    return HTSYSMENU;
   if ((w->style & WS_CAPTION) == WS_CAPTION && p.y >= frame && p.y < frame + GetSystemMetrics(SM_CYCAPTION))
     return HTCAPTION;
   if (w->style & WS_THICKFRAME) {
@@ -80,8 +84,16 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       draw_window_bars(hwnd);
       if (is_top(w)) draw_menu_bar(hwnd);
       return 0;
-    case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTSYSMENU) {
+        // The window closes under the button: no release will come for it.
+        wm_state.key_state[VK_LBUTTON] &= static_cast<BYTE>(~0x80);
+        SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lParam);
+        return 0;
+      }
+      window_bar_press(hwnd, wParam, lParam);
+      return 0;
+    case WM_NCLBUTTONDOWN:
       window_bar_press(hwnd, wParam, lParam);
       return 0;
     case WM_NCACTIVATE:

@@ -271,6 +271,19 @@ INT_PTR DialogBoxIndirectParamSized(HINSTANCE instance, const void* dialog_templ
   if (!h) return -1;
   bool owner_enabled = owner && IsWindowEnabled(owner);
   if (owner_enabled) EnableWindow(owner, FALSE);
+  // A raise out of the loop (a played macro's error) must not leave the owner
+  // disabled behind a dialog nobody ends.
+  struct UNWIND {
+    HWND dialog, owner;
+    bool enabled;
+    bool done = false;
+    ~UNWIND()
+    {
+      if (done) return;
+      if (enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+      if (IsWindow(dialog)) DestroyWindow(dialog);
+    }
+  } unwind{h, owner, owner_enabled};
   ShowWindow(h, SW_SHOW);
   DLG_STATE* s = state_of(h);
   INT_PTR result = -1;
@@ -288,6 +301,7 @@ INT_PTR DialogBoxIndirectParamSized(HINSTANCE instance, const void* dialog_templ
     s = state_of(h);
   }
   if (s && s->ended) result = s->result;
+  unwind.done = true;
   if (owner_enabled && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(h)) DestroyWindow(h);
   if (owner_enabled && IsWindow(owner)) SetActiveWindow(owner);

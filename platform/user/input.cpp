@@ -30,6 +30,7 @@ auto& journal_wait_until = wm_state.journal_wait_until;
 auto& journal_ready = wm_state.journal_ready;
 auto& journal_msg = wm_state.journal_msg;
 auto& journal_depth = wm_state.journal_depth;
+auto& journal_extra = wm_state.journal_extra;
 
 int button_vk(MOUSE_BUTTON b)
 {
@@ -178,8 +179,11 @@ WPARAM mouse_keys(int changed_vk, bool down)
 }
 
 // Makes the message of a mouse event: routing, WM_MOUSEACTIVATE, WM_SETCURSOR,
-// double clicks. False when the event gives no message.
-bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD time, MSG* out)
+// double clicks. False when the event gives no message. A played event comes
+// as named (`named_double`: it was a double click): no double click is made
+// up from timing, and one reaches a class without CS_DBLCLKS as the down.
+bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD time, MSG* out, bool played = false,
+                bool named_double = false)
 {
   UINT msg = WM_MOUSEMOVE;
   int changed = 0;
@@ -233,7 +237,12 @@ bool cook_mouse(RAW_KIND kind, MOUSE_BUTTON button, bool down, POINT pt, DWORD t
   if (hit == HTERROR || hit == HTNOWHERE) return false;
 
   bool client = hit == HTCLIENT;
-  if (is_down) {
+  if (is_down && played) {
+    WND* w = wnd_from(target);
+    // The frame's own double clicks (the system-menu box) need no class style.
+    if (named_double && (!client || (w->cls->wc.style & CS_DBLCLKS))) msg += 2;
+    last_click = CLICK{};
+  } else if (is_down) {
     WND* w = wnd_from(target);
     UINT base = msg;
     int dx = GetSystemMetrics(SM_CXDOUBLECLK) / 2, dy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
@@ -307,12 +316,19 @@ bool cook(PENDING& p)
   RAW_EVENT e = p.e;
   MSG m{};
   bool made;
-  if (e.kind == RAW_KIND::key) {
-    bool ext = e.extended || (e.scan == 0 && extended_by_default(e.vk));
-    p.e.extended = ext;
-    made = cook_key(e.vk, e.scan, ext, e.down, e.time, pointer, &m);
-  } else {
-    made = cook_mouse(e.kind, e.button, e.down, e.pt, e.time, &m);
+  try {
+    if (e.kind == RAW_KIND::key) {
+      bool ext = e.extended || (e.scan == 0 && extended_by_default(e.vk));
+      p.e.extended = ext;
+      made = cook_key(e.vk, e.scan, ext, e.down, e.time, pointer, &m);
+    } else {
+      made = cook_mouse(e.kind, e.button, e.down, e.pt, e.time, &m);
+    }
+  } catch (...) {
+    // A window procedure raised while the event was routed: the event is
+    // dropped so that the queue does not wait for it for ever.
+    if (!raw.empty() && raw.front().cooking) raw.pop_front();
+    throw;
   }
   // Window procedures ran: find the event again rather than trust `p`.
   if (raw.empty() || !raw.front().cooking) return false;
@@ -353,15 +369,59 @@ void took(const MSG& m, const RAW_EVENT* e)
 
 // ---- journal playback
 
+// Counts the hook calls under way, also when the hook raises.
+struct JOURNAL_CALL {
+  JOURNAL_CALL() { ++journal_depth; }
+  ~JOURNAL_CALL() { --journal_depth; }
+  JOURNAL_CALL(const JOURNAL_CALL&) = delete;
+  JOURNAL_CALL& operator=(const JOURNAL_CALL&) = delete;
+};
+
+LRESULT call_journal(int code, LPARAM lParam)
+{
+  JOURNAL_CALL call;
+  return call_hooks(WH_JOURNALPLAYBACK, code, 0, lParam);
+}
+
+// Turns a played event into its message. The device state GetAsyncKeyState
+// reports is left alone: during playback it is the real keyboard's.
+bool make_played(const EVENTMSG& em, DWORD now, MSG* out)
+{
+  UINT msg = em.message;
+  if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
+    POINT p = clamp_to_clip(POINT{static_cast<LONG>(em.paramL), static_cast<LONG>(em.paramH)});
+    if (p.x != pointer.x || p.y != pointer.y) {
+      pointer = p;
+      if (DISPLAY_BACKEND* b = backend_if_started()) b->warp_pointer(p);
+    }
+    if (msg == WM_MOUSEMOVE) return cook_mouse(RAW_KIND::move, MOUSE_BUTTON::left, false, p, now, out, true);
+    UINT rel = (msg - WM_LBUTTONDOWN) % 3;
+    UINT base = msg - rel;
+    MOUSE_BUTTON b = base == WM_LBUTTONDOWN   ? MOUSE_BUTTON::left
+                     : base == WM_RBUTTONDOWN ? MOUSE_BUTTON::right
+                                              : MOUSE_BUTTON::middle;
+    return cook_mouse(RAW_KIND::button, b, rel != 1, p, now, out, true, rel == 2);
+  }
+  if (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) {
+    UINT vk = em.paramL & 0xFF;
+    UINT scan = (em.paramL >> 8) & 0xFF;
+    bool ext = (em.paramH & 0x8000) != 0;
+    bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
+    if (!scan && extended_by_default(vk)) ext = true;
+    return cook_key(vk, scan, ext, down, now, pointer, out);
+  }
+  if (msg == 0) return false;
+  *out = MSG{em.hwnd, msg, em.paramL, static_cast<LPARAM>(em.paramH), now, pointer};
+  return true;
+}
+
 bool journal_input(HWND filter, UINT min, UINT max, bool remove, MSG* out)
 {
   if (!journal_ready) {
     DWORD now = GetTickCount();
     if (journal_waiting && !tick_reached(now, journal_wait_until)) return false;
     EVENTMSG em{};
-    ++journal_depth;
-    LRESULT delay = call_hooks(WH_JOURNALPLAYBACK, HC_GETNEXT, 0, reinterpret_cast<LPARAM>(&em));
-    --journal_depth;
+    LRESULT delay = call_journal(HC_GETNEXT, reinterpret_cast<LPARAM>(&em));
     if (!journal_active()) return false;
     if (journal_ready) {
       // A nested queue call made and kept a message of its own: that one goes first.
@@ -371,45 +431,16 @@ bool journal_input(HWND filter, UINT min, UINT max, bool remove, MSG* out)
       return false;
     } else {
       journal_waiting = false;
+      LPARAM extra = wm_state.next_extra_info;
+      wm_state.next_extra_info = 0;
       MSG m{};
-      bool made = false;
-      UINT msg = em.message;
-      if (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST) {
-        POINT p = clamp_to_clip(POINT{static_cast<LONG>(em.paramL), static_cast<LONG>(em.paramH)});
-        if (p.x != pointer.x || p.y != pointer.y) {
-          pointer = p;
-          if (DISPLAY_BACKEND* b = backend_if_started()) b->warp_pointer(p);
-        }
-        if (msg == WM_MOUSEMOVE) {
-          made = cook_mouse(RAW_KIND::move, MOUSE_BUTTON::left, false, p, now, &m);
-        } else {
-          UINT rel = (msg - WM_LBUTTONDOWN) % 3;
-          UINT base = msg - rel;
-          MOUSE_BUTTON b = base == WM_LBUTTONDOWN   ? MOUSE_BUTTON::left
-                           : base == WM_RBUTTONDOWN ? MOUSE_BUTTON::right
-                                                    : MOUSE_BUTTON::middle;
-          set_down(async_state, static_cast<UINT>(button_vk(b)), rel != 1, false);
-          made = cook_mouse(RAW_KIND::button, b, rel != 1, p, now, &m);
-        }
-      } else if (msg >= WM_KEYDOWN && msg <= WM_SYSKEYUP) {
-        UINT vk = em.paramL & 0xFF;
-        UINT scan = (em.paramL >> 8) & 0xFF;
-        bool ext = (em.paramH & 0x8000) != 0;
-        bool down = msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN;
-        if (!scan && extended_by_default(vk)) ext = true;
-        update_keys(async_state, vk, ext, down, false);
-        if (down) async_pressed[vk] = 1;
-        made = cook_key(vk, scan, ext, down, now, pointer, &m);
-      } else if (msg != 0) {
-        m = MSG{em.hwnd, msg, em.paramL, static_cast<LPARAM>(em.paramH), now, pointer};
-        made = true;
-      }
-      if (!made) {
+      if (!make_played(em, now, &m)) {
         // Nothing to deliver (a click on a disabled window): the event is used up.
-        call_hooks(WH_JOURNALPLAYBACK, HC_SKIP, 0, 0);
+        if (journal_active()) call_journal(HC_SKIP, 0);
         return false;
       }
       journal_msg = m;
+      journal_extra = extra;
       journal_ready = true;
     }
   }
@@ -418,7 +449,8 @@ bool journal_input(HWND filter, UINT min, UINT max, bool remove, MSG* out)
   if (remove) {
     journal_ready = false;
     took(*out, nullptr);
-    if (journal_active()) call_hooks(WH_JOURNALPLAYBACK, HC_SKIP, 0, 0);
+    wm_state.taken_input_extra = journal_extra;
+    if (journal_active()) call_journal(HC_SKIP, 0);
   }
   return true;
 }
@@ -553,6 +585,7 @@ SHORT GetKeyState(int vk)
 
 SHORT GetAsyncKeyState(int vk)
 {
+  read_display_events_now();
   apply_due_input();
   vk &= 0xFF;
   SHORT r = static_cast<SHORT>(((async_state[vk] & 0x80) ? 0x8000 : 0) | (async_pressed[vk] ? 1 : 0));
@@ -564,6 +597,13 @@ BOOL GetKeyboardState(BYTE* state256)
 {
   if (!state256) return FALSE;
   std::memcpy(state256, key_state, 256);
+  return TRUE;
+}
+
+BOOL SetKeyboardState(const BYTE* state256)
+{
+  if (!state256) return FALSE;
+  std::memcpy(key_state, state256, 256);
   return TRUE;
 }
 

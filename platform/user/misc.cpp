@@ -127,6 +127,8 @@ void reset_window_manager()
   free_clipboard_data();
   for (CURSOR_OBJ* o : wm_state.made_cursors) delete o;
   wnd_reset_table();
+  if (!wm_state.screen_saver_active)
+    if (DISPLAY_BACKEND* b = backend_if_started()) b->set_screen_saver(true);
   WMSTATE::LASTING lasting = std::move(wm_state.lasting);
   wm_state = WMSTATE{};
   wm_state.lasting = std::move(lasting);

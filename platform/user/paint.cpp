@@ -144,7 +144,12 @@ BOOL UpdateWindow(HWND hwnd)
 {
   WND* w = wnd_from(hwnd);
   if (!w) return FALSE;
-  if (visible_chain(w) && needs_paint(w)) send_to(hwnd, WM_PAINT, 0, 0);
+  if (visible_chain(w) && needs_paint(w)) {
+    send_to(hwnd, WM_PAINT, 0, 0);
+    // What was painted shows now, not at the next queue call: a form started
+    // during playback is seen before the played input reaches it.
+    present_windows_now(false);
+  }
   return TRUE;
 }
 

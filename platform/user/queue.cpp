@@ -68,6 +68,7 @@ bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
   }
   apply_due_input();
   present_windows();
+  wm_state.taken_input_extra = 0;
   bool found = false;
   MSG m{};
   for (auto it = posted.begin(); it != posted.end();) {
@@ -95,13 +96,16 @@ bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
   if (rm) {
     last_time = m.time;
     last_pos = m.pt;
+    wm_state.message_extra = wm_state.taken_input_extra;
   }
   // A hook that looks at the queue itself is not called again from inside
   // itself: it would recurse without end.
   if (hooks && !in_getmessage_hook && has_hooks(WH_GETMESSAGE)) {
-    in_getmessage_hook = true;
+    struct INSIDE {
+      INSIDE() { in_getmessage_hook = true; }
+      ~INSIDE() { in_getmessage_hook = false; }
+    } inside;
     call_hooks(WH_GETMESSAGE, HC_ACTION, rm ? PM_REMOVE : PM_NOREMOVE, reinterpret_cast<LPARAM>(&m));
-    in_getmessage_hook = false;
   }
   *out = m;
   return true;
@@ -245,6 +249,19 @@ DWORD GetQueueStatus(UINT flags)
 }
 
 BOOL InSendMessage() { return FALSE; }  // one thread: no message comes from another
+LPARAM GetMessageExtraInfo() { return wm_state.message_extra; }
+
+void set_played_extra_info(LPARAM extra) { wm_state.next_extra_info = extra; }
+
+void read_display_events_now()
+{
+  DISPLAY_BACKEND* b = backend_if_started();
+  if (!b || b->event_fd() < 0) return;
+  b->flush();
+  pollfd fd{b->event_fd(), POLLIN, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLIN | POLLHUP | POLLERR))) b->read_events();
+}
+
 LONG GetMessageTime() { return static_cast<LONG>(last_time); }
 DWORD GetMessagePos() { return static_cast<DWORD>(MAKELPARAM(last_pos.x, last_pos.y)); }
 

@@ -250,6 +250,19 @@ void scroll_track(const SB_TRACK_TARGET& t, POINT press)
     return;
   int grab = (l.vertical ? press.y - l.bar.top : press.x - l.bar.left) - l.thumb_start;
   SetCapture(t.hwnd);
+  // A raise out of the loop leaves neither the capture nor the repeat timer.
+  struct UNWIND {
+    HWND hwnd;
+    int bar;
+    bool done = false;
+    ~UNWIND()
+    {
+      if (done || !IsWindow(hwnd)) return;
+      KillTimer(hwnd, repeat_timer);
+      if (GetCapture() == hwnd) ReleaseCapture();
+      if (SCROLL_STATE* st = state_of(hwnd, bar)) st->tracking = false;
+    }
+  } unwind{t.hwnd, t.bar};
   if (part == SB_PART::thumb) {
     s->tracking = true;
     s->track_pos = s->pos;
@@ -305,6 +318,7 @@ void scroll_track(const SB_TRACK_TARGET& t, POINT press)
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
+  unwind.done = true;
   if (IsWindow(t.hwnd)) {
     KillTimer(t.hwnd, repeat_timer);
     if (GetCapture() == t.hwnd) ReleaseCapture();

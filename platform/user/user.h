@@ -212,6 +212,9 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL wait_al
 DWORD GetQueueStatus(UINT flags);
 BOOL InSendMessage();
 LONG GetMessageTime();
+// What the latest message taken carries: for a played event, the value its
+// journal hook gave with set_played_extra_info; 0 for anything else.
+LPARAM GetMessageExtraInfo();
 DWORD GetMessagePos();  // MAKELONG of the screen x and y
 
 UINT GetDoubleClickTime();
@@ -234,6 +237,7 @@ HWND GetCapture();
 SHORT GetKeyState(int vk);       // as of the latest message taken from the queue
 SHORT GetAsyncKeyState(int vk);  // the device now; bit 0: pressed since the previous call
 BOOL GetKeyboardState(BYTE* state256);
+BOOL SetKeyboardState(const BYTE* state256);  // the state GetKeyState and the messages read
 int GetKeyNameText(LONG lParam, LPSTR buffer, int size);
 UINT MapVirtualKey(UINT code, UINT map_type);
 
@@ -308,6 +312,12 @@ void present_windows();
 using QUEUE_SOURCE_READY = void (*)(int fd, void* context);
 void add_queue_source(int fd, QUEUE_SOURCE_READY ready, void* context);
 void remove_queue_source(int fd);
+// A journal-playback hook calls it while producing an event (HC_GETNEXT): the
+// value travels with the event's message (GetMessageExtraInfo).
+void set_played_extra_info(LPARAM extra);
+// Reads what the display has sent so far without taking a message: a poll of
+// GetAsyncKeyState sees the keys pressed since.
+void read_display_events_now();
 // Destroys every window and clears the queue, timers, hooks, capture, focus,
 // key state, classes and clipboard: a fresh window manager for the next test.
 void reset_window_manager();

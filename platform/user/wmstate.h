@@ -142,6 +142,11 @@ struct WMSTATE {
   bool journal_ready = false;
   MSG journal_msg{};
   int journal_depth = 0;
+  LPARAM journal_extra = 0;      // what the played event waiting to be taken carries
+  LPARAM next_extra_info = 0;    // set by the hook for the event it is producing
+  LPARAM taken_input_extra = 0;  // of the input message a queue call is taking
+  LPARAM message_extra = 0;      // GetMessageExtraInfo: of the latest message taken
+  bool screen_saver_active = true;
 
   HWND focus = nullptr;
   HWND active = nullptr;
