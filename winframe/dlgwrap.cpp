@@ -7,9 +7,12 @@
 
 #include "platform/user/dialog.h"
 #include "winframe/applnwin.h"
+#include "winframe/combobox.h"
 #include "winframe/ctrllib.h"
+#include "winframe/editbox.h"
 #include "winframe/form.h"
 #include "winframe/graphicbtn.h"
+#include "winframe/selector.h"
 #include "winframe/staticwin.h"
 #include "winframe/sysutil_win.h"
 #include "winframe/winclass.h"
@@ -40,7 +43,9 @@ BASECTRL* wrap_child(HWND child, bool owner_draw)
     return new CHECKBTN(child);
   }
   if (strcasecmp(cls, "STATIC") == 0) return new STATICWIN(child);
-  // LISTBOX, COMBOBOX and EDIT get their wrappers with those control classes.
+  if (strcasecmp(cls, "LISTBOX") == 0) return new SELECTOR(child);
+  if (strcasecmp(cls, "COMBOBOX") == 0) return new COMBOBOX(child);
+  if (strcasecmp(cls, "EDIT") == 0) return new EDITBOX(child);
   return nullptr;
 }
 }  // namespace
