@@ -45,8 +45,8 @@ INT_PTR COMMDLG::run(LPCSTR template_name, HWND owner, LPOFNHOOKPROC hook, void*
   structure_ = structure;
   HRSRC r = FindResource(nullptr, template_name, RT_DIALOG);
   const RES_ENTRY* e = resource_entry(r);
-  INT_PTR result = e ? DialogBoxIndirectParamSized(nullptr, e->data, e->size, owner, proc, reinterpret_cast<LPARAM>(this))
-                     : -1;
+  INT_PTR result =
+      e ? DialogBoxIndirectParamSized(nullptr, e->data, e->size, owner, proc, reinterpret_cast<LPARAM>(this)) : -1;
   if (result < 0) set_commdlg_error(CDERR_DIALOGFAILURE);
   return result;
 }

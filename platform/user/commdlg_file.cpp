@@ -206,8 +206,9 @@ BOOL file_dialog(OPENFILENAME* ofn, bool save)
     std::string path = resolve_typed_path(starting_folder(*ofn), answer.file);
     FILE_CHECK c = check_chosen_file(*ofn, save, path, ask_replace, ofn->hwndOwner);
     if (c != FILE_CHECK::ok) {
-      std::fprintf(stderr, "%s: %s\n", call, c == FILE_CHECK::not_replaced ? (path + " not replaced").c_str()
-                                                                            : refusal(c, path, ofn->nMaxFile).c_str());
+      std::fprintf(
+          stderr, "%s: %s\n", call,
+          c == FILE_CHECK::not_replaced ? (path + " not replaced").c_str() : refusal(c, path, ofn->nMaxFile).c_str());
       if (c == FILE_CHECK::too_long) set_commdlg_error(FNERR_BUFFERTOOSMALL);
       return FALSE;
     }

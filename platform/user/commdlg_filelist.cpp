@@ -51,7 +51,7 @@ bool less_name(const FOLDER_ENTRY& a, const FOLDER_ENTRY& b)
 
 bool exists(const std::string& path, bool* folder = nullptr)
 {
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) != 0) return false;
   if (folder) *folder = S_ISDIR(st.st_mode);
   return true;
@@ -150,8 +150,7 @@ FILE_CHECK check_chosen_file(const OPENFILENAME& ofn, bool save, std::string& pa
     return FILE_CHECK::no_path;
   bool there = exists(path);
   if (!save && (ofn.Flags & OFN_FILEMUSTEXIST) && !there) return FILE_CHECK::no_file;
-  if (save && there && (ofn.Flags & OFN_OVERWRITEPROMPT) && !(ask && ask(owner, path)))
-    return FILE_CHECK::not_replaced;
+  if (save && there && (ofn.Flags & OFN_OVERWRITEPROMPT) && !(ask && ask(owner, path))) return FILE_CHECK::not_replaced;
   return FILE_CHECK::ok;
 }
 

@@ -32,8 +32,8 @@ std::string resolve_typed_path(const std::string& folder, const std::string& typ
 enum class FILE_CHECK { ok, too_long, no_path, no_file, not_replaced };
 // Adds the default extension to a name without one and checks the result as
 // the flags ask; `ask` puts the overwrite question (true: replace).
-FILE_CHECK check_chosen_file(const OPENFILENAME& ofn, bool save, std::string& path, bool (*ask)(HWND, const std::string&),
-                             HWND owner);
+FILE_CHECK check_chosen_file(const OPENFILENAME& ofn, bool save, std::string& path,
+                             bool (*ask)(HWND, const std::string&), HWND owner);
 // Writes the accepted path and its offsets, title and filter index into the
 // structure; the current folder follows unless OFN_NOCHANGEDIR.
 void store_chosen_file(OPENFILENAME& ofn, const std::string& path, DWORD filter_index);

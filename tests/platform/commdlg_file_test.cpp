@@ -93,11 +93,21 @@ TEST(FILE_PATTERNS, CaseSpansAndLists)
     const char* name;
     bool match;
   } cases[] = {
-      {"*.mac", "A.MAC", true},        {"*.MAC", "b.mac", true},        {"*.mac", "a.mac.bak", false},
-      {"*.*", "noext", true},          {"*.*", "c.Txt", true},          {"*", "noext", true},
-      {"*.txt;*.mac", "b.mac", true},  {" *.txt ; *.doc", "x.DOC", true}, {"*.txt;*.doc", "x.mac", false},
-      {"?.mac", "b.mac", true},        {"?.mac", "bb.mac", false},      {"a*b*c", "aXbYbZc", true},
-      {"des.*", "des", true},          {"des.*", "design", false},      {"", "x", false},
+      {"*.mac", "A.MAC", true},
+      {"*.MAC", "b.mac", true},
+      {"*.mac", "a.mac.bak", false},
+      {"*.*", "noext", true},
+      {"*.*", "c.Txt", true},
+      {"*", "noext", true},
+      {"*.txt;*.mac", "b.mac", true},
+      {" *.txt ; *.doc", "x.DOC", true},
+      {"*.txt;*.doc", "x.mac", false},
+      {"?.mac", "b.mac", true},
+      {"?.mac", "bb.mac", false},
+      {"a*b*c", "aXbYbZc", true},
+      {"des.*", "des", true},
+      {"des.*", "design", false},
+      {"", "x", false},
       {"*.dsn", "x.dsn.", false},
   };
   for (const CASE& c : cases)
@@ -266,8 +276,8 @@ TEST_F(FILEDLG_TEST, TheHookGetsTheStructureFirstAndCanKeepTheDialogOpen)
   EXPECT_EQ(cancels, 2);
   EXPECT_EQ(before_init, 0);
   // The children the layout names, each id once.
-  std::vector<int> ids = {IDOK,          IDCANCEL,           FILEDLG_LIST, FILEDLG_TYPES,
-                          FILEDLG_NAME,  FILEDLG_FOLDERS,    FILEDLG_TYPE_LABEL, FILEDLG_NAME_LABEL};
+  std::vector<int> ids = {IDOK,         IDCANCEL,        FILEDLG_LIST,       FILEDLG_TYPES,
+                          FILEDLG_NAME, FILEDLG_FOLDERS, FILEDLG_TYPE_LABEL, FILEDLG_NAME_LABEL};
   static std::vector<int> seen_ids;
   seen_ids.clear();
   SetTimer(nullptr, 0, 5, [](HWND, UINT, UINT_PTR id, DWORD) {

@@ -70,8 +70,7 @@ TEST_F(FILESEL_TEST, ModeMakesTheFilterFlagsAndDefaultExtension)
     DWORD index_out;
     DWORD must;
   } cases[] = {
-      {"Designs/*.dsn/All Files/*.*", 0, 2, bytes("Designs\0*.dsn\0All Files\0*.*\0\0"), "dsn", 2,
-       OFN_FILEMUSTEXIST},
+      {"Designs/*.dsn/All Files/*.*", 0, 2, bytes("Designs\0*.dsn\0All Files\0*.*\0\0"), "dsn", 2, OFN_FILEMUSTEXIST},
       {"All Files/*.*/Designs/*.dsn", INT32_MIN, 1, bytes("All Files\0*.*\0Designs\0*.dsn\0\0"), "", 1,
        OFN_OVERWRITEPROMPT},
       {"Makefiles/Makefile", 0, 1, bytes("Makefiles\0Makefile\0\0"), "", 1, OFN_FILEMUSTEXIST},
