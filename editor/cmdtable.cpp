@@ -1,0 +1,141 @@
+#include "editor/cmdtable.h"
+
+#include "editor/undo.h"
+
+namespace {
+
+constexpr uint32_t M = CMD_MODIFIES;
+constexpr uint32_t NOTHING = UNDO_NOTHING;
+constexpr uint32_t SHEET = UNDO_SHEET;
+constexpr uint32_t DESIGN = UNDO_DESIGN;
+constexpr uint32_t NR = CMD_NOT_RECORDED;
+constexpr uint32_t LATER = CMD_LATER;
+
+// Rows whose handlers are built beside this table: they run and do nothing
+// until their functions join it.
+void standin_command(EDITCTX&) {}
+
+}  // namespace
+
+void no_command(EDITCTX&) {}
+
+// In menu order within each group, as the menus and macros expect.
+const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
+    {256, standin_command, NR},
+    {257, standin_command, NR},
+    {260, nullptr, M | NR | LATER},
+    {261, nullptr, M | SHEET | NR | LATER},
+    {262, nullptr, M | SHEET | NR | LATER},
+    {263, nullptr, M | SHEET | NR | LATER},
+    {1, standin_command, NOTHING},
+    {2, standin_command, NOTHING},
+    {146, standin_command, NOTHING},
+    {3, standin_command, NOTHING},
+    {4, standin_command, NOTHING},
+    {5, standin_command, M | SHEET},
+    {6, standin_command, 0},
+    {15, standin_command, 0},
+    {12, nullptr, LATER},
+    {13, nullptr, LATER},
+    {8, nullptr, LATER},
+    {9, nullptr, LATER},
+    {10, nullptr, LATER},
+    {11, nullptr, LATER},
+    {14, nullptr, LATER},
+    {32, standin_command, 0},
+    {36, standin_command, 0},
+    {34, standin_command, 0},
+    {35, standin_command, 0},
+    {33, standin_command, NR},
+    {16, nullptr, M | DESIGN | LATER},
+    {17, nullptr, M | DESIGN | LATER},
+    {18, undo_command, M},
+    {19, nullptr, M | DESIGN | LATER},
+    {20, nullptr, M | DESIGN | LATER},
+    {21, nullptr, M | DESIGN | LATER},
+    {25, nullptr, M | DESIGN | LATER},
+    {26, nullptr, M | SHEET | LATER},
+    {29, nullptr, NOTHING | LATER},
+    {30, nullptr, M | DESIGN | LATER},
+    {27, nullptr, M | SHEET | LATER},
+    {28, nullptr, M | SHEET | LATER},
+    {48, nullptr, 0},
+    {49, nullptr, 0},
+    {50, nullptr, M | DESIGN | LATER},
+    {51, nullptr, NOTHING | LATER},
+    {52, nullptr, NOTHING | LATER},
+    {53, nullptr, NOTHING | LATER},
+    {55, nullptr, M | DESIGN | LATER},
+    {56, nullptr, M | DESIGN | LATER},
+    {58, nullptr, NOTHING | LATER},
+    {57, nullptr, NOTHING | LATER},
+    {59, nullptr, NOTHING | LATER},
+    {60, nullptr, NOTHING | LATER},
+    {62, nullptr, NOTHING | LATER},
+    // Posted at every activation of the program: a snapshot or a recorded
+    // line here would throw away the undo and fill recordings each switch back.
+    {241, nullptr, NR | LATER},
+    {63, nullptr, NOTHING | LATER},
+    {64, nullptr, M | DESIGN | LATER},
+    {65, nullptr, M | DESIGN | LATER},
+    {66, nullptr, M | DESIGN | LATER},
+    {67, nullptr, M | DESIGN | LATER},
+    {68, nullptr, NOTHING | LATER},
+    {69, nullptr, NOTHING | LATER},
+    {70, nullptr, NOTHING | LATER},
+    {80, nullptr, M | SHEET | LATER},
+    {81, nullptr, M | SHEET | LATER},
+    {82, nullptr, M | SHEET | LATER},
+    {83, nullptr, LATER},
+    {160, standin_command, M | DESIGN},
+    {161, standin_command, M | DESIGN},
+    {162, nullptr, M | DESIGN | LATER},
+    {163, nullptr, M | DESIGN | LATER},
+    {164, standin_command, 0},
+    {165, standin_command, M | DESIGN},
+    {166, standin_command, M | DESIGN},
+    {167, standin_command, M | DESIGN},
+    {168, standin_command, 0},
+    {96, nullptr, LATER},
+    {97, nullptr, LATER},
+    {61, no_command, 0},
+    {98, standin_command, NOTHING},
+    {102, standin_command, NOTHING},
+    {103, standin_command, NOTHING},
+    {104, standin_command, NOTHING},
+    {106, standin_command, NOTHING},
+    {112, nullptr, LATER},
+    {113, nullptr, LATER},
+    {114, nullptr, LATER},
+    {115, nullptr, LATER},
+    {116, nullptr, LATER},
+    {117, nullptr, LATER},
+    {118, nullptr, LATER},
+    {120, nullptr, LATER},
+    {4085, nullptr, NR | LATER},
+    {4084, nullptr, NR | LATER},
+    {4082, nullptr, NR | LATER},
+    {4080, nullptr, NR | LATER},
+    {4081, nullptr, NR | LATER},
+    {4083, nullptr, NR | LATER},
+    {4086, nullptr, NR | LATER},
+    {4087, nullptr, NR | LATER},
+    {4088, nullptr, NR | LATER},
+    {4089, nullptr, NR | LATER},
+    {0, nullptr, 0},
+};
+
+const CMDENTRY* find_command_row(const CMDENTRY* table, int32_t command)
+{
+  const uint32_t k = static_cast<uint32_t>(cmd_number(command));
+  const CMDENTRY* found = nullptr;
+  if (k == 0) return nullptr;
+  for (const CMDENTRY* row = table; row && row->id; ++row)
+    if (row->id == k) found = row;
+  return found;
+}
+
+const CMDENTRY* current_command_table(const EDITCTX& ctx)
+{
+  return ctx.mode_commands ? ctx.mode_commands : main_commands;
+}

@@ -1,0 +1,79 @@
+#include "editor/dispatch.h"
+
+#include "editor/cmdtable.h"
+#include "editor/undo.h"
+#include "platform/user/menu.h"
+#include "platform/user/user.h"
+#include "winframe/appldata.h"
+#include "winframe/pump.h"
+
+namespace {
+
+bool row_runs(const EDITCTX& ctx, const CMDENTRY& row)
+{
+  if (row.flags & CMD_LATER) return false;
+  return !(ctx.locked && (row.flags & CMD_MODIFIES));
+}
+
+bool listed(const uint16_t* list, int count, UINT id)
+{
+  for (int i = 0; i < count; ++i)
+    if (list[i] == id) return true;
+  return false;
+}
+
+// Every plain item of the menu tree greyed, then those whose command is
+// listed enabled again.
+void enable_menu_commands(HMENU menu, const uint16_t* list, int count, int depth)
+{
+  if (!menu || depth > 16) return;
+  const int n = GetMenuItemCount(menu);
+  for (int pos = 0; pos < n; ++pos) {
+    if (HMENU sub = GetSubMenu(menu, pos)) {
+      enable_menu_commands(sub, list, count, depth + 1);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, pos);
+    if (id == 0 || id == 0xFFFFFFFF) continue;
+    const bool on = listed(list, count, id & CMD_NUMBER_MASK);
+    EnableMenuItem(menu, static_cast<UINT>(pos), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
+  }
+}
+
+}  // namespace
+
+bool command_enabled(const EDITCTX& ctx, int32_t command)
+{
+  const CMDENTRY* row = find_command_row(current_command_table(ctx), command);
+  return row && row_runs(ctx, *row);
+}
+
+void dispatch_command(EDITCTX& ctx, int32_t command, DISPATCH_FLAGS flags)
+{
+  const int32_t k = cmd_number(command);
+  if (k == 0) return;
+  wait_buttons_released();
+  const CMDENTRY* row = find_command_row(current_command_table(ctx), k);
+  if (row && !row_runs(ctx, *row)) return;
+  (void)flags;
+  if (!row) return;
+  take_undo_snapshot(ctx, row->flags);
+  if (row->handler) row->handler(ctx);
+  if (row->flags & CMD_MODIFIES) ctx.modified = 1;
+}
+
+int collect_enabled_commands(const EDITCTX& ctx, uint16_t* list)
+{
+  int n = 0;
+  for (const CMDENTRY* row = current_command_table(ctx); row->id && n < MAX_ENABLED_COMMANDS; ++row)
+    if (row_runs(ctx, *row)) list[n++] = static_cast<uint16_t>(row->id);
+  list[n] = 0;
+  return n;
+}
+
+void update_enabled_commands(EDITCTX& ctx)
+{
+  uint16_t list[MAX_ENABLED_COMMANDS + 1];
+  const int n = collect_enabled_commands(ctx, list);
+  if (appln_data.frame_window) enable_menu_commands(GetMenu(appln_data.frame_window), list, n, 0);
+}
