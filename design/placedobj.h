@@ -85,6 +85,12 @@ class PLACEDOBJ : public SCHOBJ {
   virtual void netlist_pin(NETLIST& netlist, CONNHOLDER& holder);
 
   const PLACEMENT& placement() const { return placement_; }
+  // For the file readers: the stored placement, taken as it is.
+  void set_stored_placement(const PLACEMENT& placement)
+  {
+    placement_ = placement;
+    mark_changed();
+  }
 
  protected:
   // Not orientable: sub-circuits, dots, script blocks.

@@ -1,0 +1,545 @@
+// Object data sections: a typed record per sheet object, and the bodies of
+// the wires between written objects. A wire has no record of its own: each
+// connection point's 4-byte slot is back-filled with the offset of the wire's
+// body, which follows the record of the later of its two end objects; the
+// reader pairs slots by that value.
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "design/compobj.h"
+#include "design/designstate.h"
+#include "design/dotobj.h"
+#include "design/dsnfile.h"
+#include "design/graphicobj.h"
+#include "design/libcache.h"
+#include "design/objlist.h"
+#include "design/objrec.h"
+#include "design/pinobj.h"
+#include "design/scktobj.h"
+#include "design/scriptobj.h"
+#include "design/termobj.h"
+#include "design/wireobj.h"
+#include "foundation/bytebuf.h"
+#include "foundation/coordio.h"
+#include "foundation/errtrap.h"
+#include "foundation/memstream.h"
+#include "foundation/reccursor.h"
+#include "graphics/gfxobj.h"
+#include "graphics/gfxsymbol.h"
+#include "graphics/stylelist.h"
+#include "platform/base/lebytes.h"
+
+namespace {
+
+const char SECTION_TAG[12] = "OBJECT DATA";
+constexpr int END_OF_SECTION = 255;
+
+uint16_t u16(STREAM& in, const char* what) { return uint16_t(read_int16(in, what)); }
+uint32_t u32(STREAM& in, const char* what) { return uint32_t(read_int32(in, what)); }
+
+int u8(STREAM& in, const char* what)
+{
+  int c = in.getc();
+  if (c < 0) raise_stream_error(in, "data ends inside %s", what);
+  return c;
+}
+
+// A short string cut to its field.
+void read_field(char* field, size_t size, STREAM& in)
+{
+  char buffer[256];
+  read_pstring(buffer, in);
+  copy_bounded(field, size, buffer);
+}
+
+// --- Writing.
+
+struct OPENSLOT {
+  int64_t at;     // offset of the first slot written, in the section's memory
+  bool at_start;  // whether it was the wire's start end
+};
+
+struct DUEWIRE {
+  WIREOBJ* wire;
+  OPENSLOT first;
+  int64_t second;
+};
+
+class SECTIONWRITER {
+ public:
+  SECTIONWRITER(MEMSTREAM& out, int64_t base) : out_(out), base_(base) {}
+
+  void write_slot(CONNHOLDER& holder)
+  {
+    WIREOBJ* w = holder.wire;
+    const int64_t at = out_.tell();
+    write_int32(0, out_);
+    if (!w || !w->start().object || !w->end().object) return;
+    if (!w->start().object->has(OBJ_MARK) || !w->end().object->has(OBJ_MARK)) return;
+    auto found = open_.find(w);
+    if (found == open_.end()) {
+      open_.emplace(w, OPENSLOT{at, &holder == w->start().holder});
+      return;
+    }
+    due_.push_back(DUEWIRE{w, found->second, at});
+    open_.erase(found);
+  }
+
+  // The bodies of the wires the last record completed.
+  void write_due_wires()
+  {
+    for (const DUEWIRE& d : due_) write_wire_body(d);
+    due_.clear();
+  }
+
+  MEMSTREAM& out() { return out_; }
+
+ private:
+  void write_wire_body(const DUEWIRE& d)
+  {
+    const WIREOBJ& w = *d.wire;
+    const int64_t p = out_.tell();
+    out_.putc(w.kind() == WIRE_BUS ? 1 : 0);
+    w.style().write(out_);
+    out_.putc(w.label() ? 255 : 0);
+    if (w.label()) w.label()->write(out_);
+    const auto& route = w.route();
+    write_int16(int(route.size()), out_);
+    // Listed from the end whose slot was written first.
+    if (d.first.at_start)
+      for (const IPOINT& q : route) write_point(q, out_);
+    else
+      for (auto q = route.rbegin(); q != route.rend(); ++q) write_point(*q, out_);
+    uint8_t* bytes = out_.buffer();
+    put_le32(bytes + d.first.at, uint32_t(base_ + p));
+    put_le32(bytes + d.second, uint32_t(base_ + p));
+  }
+
+  MEMSTREAM& out_;
+  int64_t base_;
+  std::unordered_map<WIREOBJ*, OPENSLOT> open_;
+  std::vector<DUEWIRE> due_;
+};
+
+void write_slots(SECTIONWRITER& w, PLACEDOBJ& o, int n)
+{
+  for (int i = 0; i < n; ++i) w.write_slot(o.connection_slot(i));
+}
+
+// A length-prefixed block holding a BYTEBUF record (its prefix counts itself).
+void write_block(const BYTEBUF& buffer, STREAM& out) { out.write(buffer.begin(), buffer.size()); }
+
+// The type byte and body of one object; false for a class without a record.
+bool write_record(SCHOBJ& object, SECTIONWRITER& w)
+{
+  MEMSTREAM& out = w.out();
+  if (auto* c = dynamic_cast<COMPOBJ*>(&object)) {
+    out.putc(OBJREC_COMPONENT);
+    c->reference.write(out);
+    c->value.write(out);
+    c->properties.write(out);
+    const int n = c->connection_count();
+    write_int16(n, out);
+    write_pstring(c->device() ? c->device()->name() : "", out);
+    write_placement(c->placement(), out);
+    write_int16(c->object_id, out);
+    write_int16(c->pin_text_id, out);
+    write_int16(c->child_id, out);
+    out.putc(c->has_child_sheet ? 1 : 0);
+    write_slots(w, *c, n);
+  } else if (auto* d = dynamic_cast<DOTOBJ*>(&object)) {
+    out.putc(OBJREC_DOT);
+    write_point(d->point(), out);
+    write_slots(w, *d, 4);
+  } else if (auto* s = dynamic_cast<SCRIPTOBJ*>(&object)) {
+    out.putc(OBJREC_SCRIPT);
+    write_placement(s->placement(), out);
+    s->text().write(out);
+  } else if (auto* k = dynamic_cast<SCKTOBJ*>(&object)) {
+    out.putc(OBJREC_SUBCIRCUIT);
+    write_box(k->box(), out);
+    write_int16(k->child_id, out);
+    k->id_label.write(out);
+    k->circuit_label.write(out);
+    k->properties.write(out);
+  } else if (auto* p = dynamic_cast<PINOBJ*>(&object)) {
+    out.putc(OBJREC_PIN);
+    uint8_t record[PINDESC::RECORD];
+    p->descriptor().write(record);
+    write_int32(4 + PINDESC::RECORD, out);
+    out.write(record, PINDESC::RECORD);
+  } else if (auto* t = dynamic_cast<TERMOBJ*>(&object)) {
+    out.putc(OBJREC_TERMINAL);
+    write_placement(t->placement(), out);
+    write_pstring(t->symbol() ? t->symbol()->name() : "", out);
+    write_int16(t->kind, out);
+    t->label.write(out);
+    write_slots(w, *t, 1);
+  } else if (auto* g = dynamic_cast<GRAPHICOBJ*>(&object)) {
+    if (!g->primitive()) return false;
+    out.putc(OBJREC_GRAPHIC);
+    write_placement(g->placement(), out);
+    BYTEBUF buffer(256, 1);
+    g->primitive()->store_record(buffer);
+    write_block(buffer, out);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool has_record(SCHOBJ& o)
+{
+  return dynamic_cast<COMPOBJ*>(&o) || dynamic_cast<DOTOBJ*>(&o) || dynamic_cast<SCRIPTOBJ*>(&o) ||
+         dynamic_cast<SCKTOBJ*>(&o) || dynamic_cast<PINOBJ*>(&o) || dynamic_cast<TERMOBJ*>(&o) ||
+         (dynamic_cast<GRAPHICOBJ*>(&o) && static_cast<GRAPHICOBJ&>(o).primitive());
+}
+
+// --- Reading.
+
+struct OPENEND {
+  PLACEDOBJ* object;  // null: read against no object, so its wire is dropped
+  IPOINT point;
+};
+
+struct WIREDUE {
+  OPENEND start;
+  OPENEND end;
+};
+
+const char* record_kind(int type)
+{
+  switch (type) {
+    case OBJREC_COMPONENT:
+      return "component";
+    case OBJREC_DOT:
+      return "dot";
+    case OBJREC_SCRIPT:
+      return "script";
+    case OBJREC_SUBCIRCUIT:
+      return "sub-circuit";
+    case OBJREC_PIN:
+      return "pin";
+    case OBJREC_TERMINAL:
+      return "terminal";
+    case OBJREC_GRAPHIC:
+      return "graphic";
+    default:
+      return "object";
+  }
+}
+
+class SECTIONREADER {
+ public:
+  SECTIONREADER(STREAM& in, OBJLIST& objects, int mark_new) : in_(in), objects_(objects), mark_new_(mark_new) {}
+
+  void read_all()
+  {
+    for (int32_t n = 1;; ++n) {
+      const int64_t at = in_.tell();
+      int type = -1;
+      in_record(record_kind(type), n, at, [&] { type = u8(in_, "the object data section, before its end mark"); });
+      if (type == END_OF_SECTION) return;
+      if (!known_type(type)) {
+        gfx_message('A', "Bad object record - circuit data lost!");
+        return;
+      }
+      in_record(record_kind(type), n, at, [&] {
+        read_record(type);
+        for (const WIREDUE& d : due_) read_wire_body(d);
+        due_.clear();
+      });
+    }
+  }
+
+  // Module ports are judged once the whole section is there, so that one
+  // stored before its sub-circuit stays.
+  void judge_ports()
+  {
+    for (TERMOBJ* t : ports_) {
+      if ((t->subcircuit = t->find_subcircuit())) {
+        t->subcircuit->add_port(t);
+        continue;
+      }
+      drop_wire(t->connection_slot(0));
+      delete t;
+    }
+    ports_.clear();
+  }
+
+ private:
+  static bool known_type(int type)
+  {
+    switch (type) {
+      case OBJREC_COMPONENT:
+      case OBJREC_DOT:
+      case OBJREC_SCRIPT:
+      case OBJREC_SUBCIRCUIT:
+      case OBJREC_PIN:
+      case OBJREC_TERMINAL:
+      case OBJREC_GRAPHIC:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+  // Runs a record's read; a data error inside it is raised again naming the record.
+  template <class WORK>
+  void in_record(const char* kind, int32_t number, int64_t at, WORK&& work)
+  {
+    const int32_t code = ERRTRAP::protect(work);
+    if (!code) return;
+    if (code != ERR_STREAM_DATA) ERRTRAP::throw_error(code, "%s", std::string(ERRTRAP::message()).c_str());
+    std::string text = ERRTRAP::message();
+    const char* file = in_.name() ? in_.name() : "design";
+    const std::string prefix = std::string(file) + ": ";
+    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+    char digits[32];
+    ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s record %d at offset %s: %s", file, kind, number,
+                         group_digits(at, digits), text.c_str());
+  }
+
+  void read_slot(PLACEDOBJ* object, const IPOINT& point)
+  {
+    const uint32_t v = u32(in_, "a wire slot");
+    if (!v) return;
+    auto found = ends_.find(v);
+    if (found == ends_.end()) {
+      ends_.emplace(v, OPENEND{object, point});
+      return;
+    }
+    due_.push_back(WIREDUE{found->second, OPENEND{object, point}});
+    ends_.erase(found);
+  }
+
+  void read_slots(PLACEDOBJ* object, int n)
+  {
+    for (int i = 0; i < n; ++i) read_slot(object, object ? object->connection_point(i) : IPOINT_ZERO);
+  }
+
+  void read_wire_body(const WIREDUE& d)
+  {
+    const int kind = u8(in_, "a wire");
+    if (kind > WIRE_BUS) raise_stream_error(in_, "wire kind %d is not a wire or a bus", kind);
+    // Wires follow their global style entry; the stored style is read past.
+    GSTYLE style;
+    style.read(in_, global_gstyles());
+    std::unique_ptr<LABEL> label;
+    if (u8(in_, "a wire")) {
+      label = std::make_unique<LABEL>();
+      label->read(in_);
+    }
+    const uint16_t m = u16(in_, "a wire's route");
+    std::vector<IPOINT> route(m);
+    for (IPOINT& q : route) read_point(q, in_);
+    if (!d.start.object || !d.end.object) return;
+    auto w = std::make_unique<WIREOBJ>(d.start.object, d.start.point.x, d.start.point.y, d.end.object, d.end.point.x,
+                                       d.end.point.y, kind);
+    if (m) w->set_route(route);
+    if (label) w->take_label(label.release());
+    if (w->attach(0)) w.release();
+  }
+
+  // Detaches and deletes the wire held there, so that none points at a deleted object.
+  static void drop_wire(CONNHOLDER& holder)
+  {
+    WIREOBJ* w = holder.wire;
+    if (!w) return;
+    if (w->start().holder) link_detach(*w->start().holder, w);
+    if (w->end().holder) link_detach(*w->end().holder, w);
+    delete w;
+  }
+
+  void keep(PLACEDOBJ* object)
+  {
+    if (mark_new_)
+      object->set_flags(OBJ_MARK);
+    else
+      object->clear_flags(OBJ_MARK);
+    objects_.insert(object, 1);
+  }
+
+  void read_record(int type)
+  {
+    switch (type) {
+      case OBJREC_COMPONENT:
+        return read_component();
+      case OBJREC_DOT: {
+        auto d = std::make_unique<DOTOBJ>();
+        IPOINT p;
+        read_point(p, in_);
+        d->set_stored_placement(PLACEMENT{p, 0, 0});
+        read_slots(d.get(), 4);
+        return keep(d.release());
+      }
+      case OBJREC_SCRIPT: {
+        auto s = std::make_unique<SCRIPTOBJ>();
+        PLACEMENT p;
+        s->set_stored_placement(read_placement(p, in_));
+        s->text().read(in_);
+        return keep(s.release());
+      }
+      case OBJREC_SUBCIRCUIT: {
+        auto k = std::make_unique<SCKTOBJ>();
+        IBOX box;
+        read_box(box, in_);
+        k->set_box(box);
+        k->child_id = u16(in_, "a sub-circuit");
+        k->id_label.read(in_);
+        k->circuit_label.read(in_);
+        k->properties.read(in_);
+        return keep(k.release());
+      }
+      case OBJREC_PIN:
+        return read_pin();
+      case OBJREC_TERMINAL:
+        return read_terminal();
+      case OBJREC_GRAPHIC:
+        return read_graphic();
+    }
+  }
+
+  void read_component()
+  {
+    auto c = std::make_unique<COMPOBJ>();
+    c->reference.read(in_);
+    c->value.read(in_);
+    c->properties.read(in_);
+    const int n = u16(in_, "a component's connection count");
+    char name[LIBOBJ_NAME_SIZE];
+    read_field(name, sizeof name, in_);
+    PLACEMENT p;
+    c->set_stored_placement(read_placement(p, in_));
+    c->object_id = u16(in_, "a component");
+    c->pin_text_id = u16(in_, "a component");
+    c->child_id = u16(in_, "a component");
+    c->has_child_sheet = uint16_t(u8(in_, "a component"));
+    auto* device = dynamic_cast<DEVICEDEF*>(device_cache().find(name));
+    if (!device) {
+      read_slots(nullptr, n);
+      gfx_message('A', "Device %s used but not in library.", name);
+      return;  // rejected: the component is not valid without its device
+    }
+    c->set_device(device);
+    if (int(device->pins.size()) < n) {
+      read_slots(nullptr, n);
+      gfx_message('A', "Pinout mismatch for type %s. Wiring will be lost.", name);
+    } else {
+      read_slots(c.get(), n);
+    }
+    c->bind_pinout(nullptr);
+    keep(c.release());
+  }
+
+  void read_pin()
+  {
+    const int64_t at = in_.tell();
+    const uint32_t length = u32(in_, "a pin block");
+    const uint32_t body = length - 4;
+    if (length < 4 || (body != PINDESC::RECORD && body != PINDESC::LEGACY_RECORD))
+      raise_stream_error(in_, "a pin block of %u bytes at offset %lld holds no pin descriptor", length, (long long)at);
+    uint8_t record[PINDESC::RECORD];
+    in_.read_exact(record, int32_t(body), "a pin descriptor");
+    auto descriptor = std::make_unique<PINDESC>();
+    descriptor->read(record, body == PINDESC::RECORD);
+    if (file_unit_factor != program_unit_divisor) descriptor->rescale(file_unit_factor, program_unit_divisor);
+    keep(new PINOBJ(descriptor.release()));
+  }
+
+  void read_terminal()
+  {
+    auto t = std::make_unique<TERMOBJ>();
+    PLACEMENT p;
+    t->set_stored_placement(read_placement(p, in_));
+    char name[LIBOBJ_NAME_SIZE];
+    read_field(name, sizeof name, in_);
+    SYMBOLDEF* symbol = find_symbol(name);
+    t->set_symbol(symbol ? symbol : find_symbol("$TERDEFAULT"));
+    t->kind = read_int16(in_, "a terminal's kind");
+    t->label.read(in_);
+    read_slots(t.get(), 1);
+    TERMOBJ* kept = t.release();
+    keep(kept);
+    if (kept->kind == TERM_MODULE_PORT) ports_.push_back(kept);
+  }
+
+  void read_graphic()
+  {
+    auto g = std::make_unique<GRAPHICOBJ>();
+    PLACEMENT p;
+    g->set_stored_placement(read_placement(p, in_));
+    const int64_t at = in_.tell();
+    uint8_t prefix[4];
+    in_.read_exact(prefix, 4, "a graphic's record");
+    const uint32_t length = get_le32(prefix);
+    const int64_t here = in_.tell();
+    in_.seek(0, 2);
+    const int64_t left = in_.tell() - here;
+    in_.seek(here, 0);
+    if (length < uint32_t(GFX_RECORD_HEADER) || int64_t(length) - 4 > left)
+      raise_stream_error(in_, "a graphic's record of %u bytes at offset %lld does not fit the data", length,
+                         (long long)at);
+    std::vector<uint8_t> record(length);
+    std::memcpy(record.data(), prefix, 4);
+    in_.read_exact(record.data() + 4, int32_t(length - 4), "a graphic's record");
+    RECCURSOR cursor(record.data(), 1, int64_t(length));
+    std::unique_ptr<GFXOBJ> primitive(GFXOBJ::create_from_record(cursor));
+    if (!primitive) raise_stream_error(in_, "a graphic's record at offset %lld has type %d", (long long)at, record[8]);
+    if (file_unit_factor != program_unit_divisor) primitive->rescale(file_unit_factor, program_unit_divisor);
+    g->set_primitive(primitive.release());
+    keep(g.release());
+  }
+
+  STREAM& in_;
+  OBJLIST& objects_;
+  int mark_new_;
+  std::unordered_map<uint32_t, OPENEND> ends_;
+  std::vector<WIREDUE> due_;
+  std::vector<TERMOBJ*> ports_;
+};
+
+}  // namespace
+
+void write_objects_into(OBJLIST& objects, MEMSTREAM& out, int64_t base, int tagged_only)
+{
+  out.write(SECTION_TAG, int32_t(sizeof SECTION_TAG));
+  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o))
+    if ((!tagged_only || o->has(OBJ_TAGGED)) && has_record(*o))
+      o->set_flags(OBJ_MARK);
+    else
+      o->clear_flags(OBJ_MARK);
+  SECTIONWRITER w(out, base);
+  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o)) {
+    if (!o->has(OBJ_MARK)) continue;
+    write_record(*o, w);
+    w.write_due_wires();
+  }
+  out.putc(END_OF_SECTION);
+  objects.clear_marks();
+}
+
+void write_objects(OBJLIST& objects, STREAM& stream, int tagged_only)
+{
+  MEMSTREAM out;
+  const int64_t base = stream.tell();
+  write_objects_into(objects, out, base < 0 ? 0 : base, tagged_only);
+  if (stream.write(out.buffer(), out.size()) != out.size())
+    raise_stream_error(stream, "the object data could not be written");
+}
+
+int read_objects(OBJLIST& objects, OBJLIST& wires, STREAM& stream, int mark_new)
+{
+  char tag[sizeof SECTION_TAG];
+  if (stream.read(tag, int32_t(sizeof tag)) != int32_t(sizeof tag) || std::strncmp(tag, SECTION_TAG, sizeof tag) != 0)
+    return 0;
+  objects.clear_marks();
+  CURRENT_SHEET sheet(objects, wires);
+  SECTIONREADER reader(stream, objects, mark_new);
+  const int32_t code = ERRTRAP::protect([&] { reader.read_all(); });
+  reader.judge_ports();
+  if (code) ERRTRAP::throw_error(code, "%s", std::string(ERRTRAP::message()).c_str());
+  return 1;
+}
