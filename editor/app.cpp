@@ -1,0 +1,184 @@
+#include "editor/app.h"
+
+#include <algorithm>
+
+#include "design/designdoc.h"
+#include "design/libcache.h"
+#include "design/libfile.h"
+#include "design/libset.h"
+#include "editor/app_services.h"
+#include "editor/app_standins.h"
+#include "editor/mainloop.h"
+#include "editor/preferences.h"
+#include "graphics/sgdvc.h"
+#include "graphics/tracker.h"
+#include "platform/user/user.h"
+#include "winframe/applnwin.h"
+#include "winframe/appldata.h"
+#include "winframe/cursors.h"
+
+APP app;
+EDITCTX edit_ctx;
+
+namespace {
+
+// At least one pixel each way.
+IBOX kept(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+  return IBOX::raw(x1, y1, std::max(x2, x1), std::max(y2, y1));
+}
+
+void move_to(HWND window, const IBOX& box)
+{
+  if (window) MoveWindow(window, box.x1, box.y1, box.x2 - box.x1 + 1, box.y2 - box.y1 + 1, TRUE);
+}
+
+IBOX deflated_client(SGDVC* window)
+{
+  RECT r{};
+  GetWindowRect(window->hwnd, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(app.frame_hwnd, &a);
+  ScreenToClient(app.frame_hwnd, &b);
+  return kept(a.x + 1, a.y + 1, b.x - 2, b.y - 2);
+}
+
+void set_up_device(SGDVC* window)
+{
+  window->readable_text = 1;
+  window->set_scale(WORLD_UNITS_PER_INCH, WORLD_UNITS_PER_INCH, WORLD_UNITS_PER_INCH, 0, 0);
+}
+
+}  // namespace
+
+APP_LAYOUT compute_layout(const IBOX& client)
+{
+  const int32_t w = client.x2 - client.x1, h = client.y2 - client.y1;
+  APP_LAYOUT l;
+  l.edit_rect = kept(4, 4, w - 130, h - 24);
+  l.overview_rect = kept(w - 124, 4, w - 4, 103);
+  l.icp_rect = kept(w - 124, 107, w - 4, 227);
+  l.panel_rect = kept(w - 124, 231, w - 4, h - 24);
+  l.graph_rect = kept(4, 4, w - 5, h - 46);
+  l.gcp_rect = kept(4, h - 39, w - 5, h - 22);
+  l.status_box = RECT{w - 125, h - 19, std::max(w - 4, w - 124), std::max(h - 4, h - 18)};
+  l.prompt_area = RECT{4, h - 19, std::max(w - 129, 5), std::max(h - 4, h - 18)};
+  l.pane_width = std::max(w - 233, 1);
+  return l;
+}
+
+void layout_windows(EDITCTX& ctx)
+{
+  (void)ctx;
+  if (!app.frame) return;
+  IBOX client;
+  app.frame->client_box(client);
+  app.layout = compute_layout(client);
+  app.frame->status_box = app.layout.status_box;
+  app.frame->prompt_area = app.layout.prompt_area;
+  set_status_layout("MLC", app.layout.pane_width, 100);
+}
+
+void relayout_windows(EDITCTX& ctx)
+{
+  if (!app.frame || IsIconic(app.frame_hwnd)) return;
+  IBOX shown = IBOX_EMPTY;
+  if (app.edit_window) app.edit_window->visible_box(shown);
+  layout_windows(ctx);
+  hide_cross_cursor();
+  if (ctx.mode == GRAPH_MODE && app.graph_window) {
+    move_to(app.graph_window->hwnd, app.layout.graph_rect);
+    if (app.graph_tracker) {
+      app.graph_tracker->area = deflated_client(app.graph_window);
+      app.graph_tracker->set_orientation(0, 1, 0);
+    }
+    refresh_graph_mode(ctx);
+    app.frame->update();
+    InvalidateRect(app.graph_window->hwnd, nullptr, TRUE);
+  } else if (app.edit_window && app.overview_window) {
+    if (app.mode_toolbar) move_to(mode_toolbar_window(), app.layout.icp_rect);
+    move_to(app.edit_window->hwnd, app.layout.edit_rect);
+    move_to(app.overview_window->hwnd, app.layout.overview_rect);
+    if (app.edit_tracker) app.edit_tracker->area = deflated_client(app.edit_window);
+    if (app.overview_tracker) app.overview_tracker->area = deflated_client(app.overview_window);
+    if (app.mode_toolbar) UpdateWindow(mode_toolbar_window());
+    move_selector_panel(app.layout.panel_rect);
+    editor_services.zoom_to_box(ctx, ctx.sheet_box, false);
+    IBOX now;
+    app.edit_window->visible_box(now);
+    if (!shown.is_empty() && !now.is_empty() && now.contains_box(shown)) editor_services.zoom_to_box(ctx, shown, false);
+    app.frame->update();
+    InvalidateRect(app.edit_window->hwnd, nullptr, TRUE);
+    InvalidateRect(app.overview_window->hwnd, nullptr, TRUE);
+  }
+  show_cross_cursor();
+}
+
+void init_application(EDITCTX& ctx)
+{
+  frame_handler = talo_frame_handler;
+  app.frame = make_frame("TALO for Windows", FRAME_THIRD_PANE, 2, prefs.tooltip_ms);
+  app.frame_hwnd = app.frame->hwnd;
+  app.font = CreateFontIndirect(&appln_data.font);
+  load_null_cursor();
+  app.frame->menu_binder = make_menu_binder(ctx);
+  device_library_set().open(prefs.library_path, SIG_DEVICE_LIBRARY, LIBOPEN_SHARED);
+  symbol_library_set().open(prefs.library_path, SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
+  HDC dc = GetDC(app.frame_hwnd);
+  HGDIOBJ old = SelectObject(dc, app.font);
+  SIZE units{};
+  GetTextExtentPoint32(dc, "(th)", 4, &units);
+  SelectObject(dc, old);
+  ReleaseDC(app.frame_hwnd, dc);
+  app.frame->third_width = static_cast<WORD>(units.cx + 4);
+  install_prompt_table(*app.frame);
+  layout_windows(ctx);
+
+  app.edit_window = SGDVC::create_window(app.frame_hwnd, EDITWIN_ID, app.layout.edit_rect, 1, WORLD_UNITS_PER_INCH);
+  app.overview_window =
+      SGDVC::create_window(app.frame_hwnd, OVERVIEW_ID, app.layout.overview_rect, 1, WORLD_UNITS_PER_INCH);
+  set_up_device(app.edit_window);
+  set_up_device(app.overview_window);
+  app.overview_window->zoom_limit = 25400;
+  install_view_hooks(*app.edit_window);
+  install_view_hooks(*app.overview_window);
+
+  app.edit_tracker = new TRACKER(app.layout.edit_rect);
+  app.edit_tracker->device = app.edit_window;
+  app.edit_tracker->set_callbacks(track_pointer, edge_pan, &ctx);
+  app.overview_tracker = new TRACKER(app.layout.overview_rect);
+  app.overview_tracker->device = app.overview_window;
+  app.overview_tracker->set_callbacks(track_pointer, nullptr, &ctx);
+  const IPOINT corner{ctx.sheet_box.x1, ctx.sheet_box.y1};
+  app.overview_tracker->set_snap(&corner, 254000, 254000, 1);
+  app.panel_tracker = new TRACKER(app.layout.panel_rect);
+  app.mode_toolbar = make_mode_toolbar(app.frame_hwnd, app.layout.icp_rect);
+
+  init_editor(ctx);
+  create_object_selectors(ctx);
+}
+
+void shutdown_application(EDITCTX& ctx)
+{
+  (void)ctx;
+  destroy_object_selectors();
+  device_library_set().close();
+  symbol_library_set().close();
+  delete app.edit_tracker;
+  delete app.overview_tracker;
+  delete app.panel_tracker;
+  app.edit_tracker = app.overview_tracker = app.panel_tracker = nullptr;
+  delete app.edit_window;
+  delete app.overview_window;
+  app.edit_window = app.overview_window = nullptr;
+  delete_mode_toolbar(app.mode_toolbar);
+  app.mode_toolbar = nullptr;
+  delete_menu_binder(app.frame ? app.frame->menu_binder : nullptr);
+  if (app.frame) app.frame->menu_binder = nullptr;
+  delete app.frame;
+  app.frame = nullptr;
+  app.frame_hwnd = nullptr;
+  frame_handler = nullptr;
+  if (app.font) DeleteObject(app.font);
+  app.font = nullptr;
+}

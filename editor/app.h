@@ -1,0 +1,99 @@
+// The program's shell: the application objects that start-up builds and
+// shutdown releases, the arrangement of the child windows in the frame, and
+// the frame's own message handling.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "editor/editctx.h"
+#include "foundation/ibox.h"
+#include "platform/base/types.h"
+#include "platform/gdi/gdi.h"
+
+class APPLNWIN;
+class SGDVC;
+class TRACKER;
+class MODE_TOOLBAR;
+
+// Child window ids (also the kinds that name them in macros).
+inline constexpr int EDITWIN_ID = 0x501;
+inline constexpr int OVERVIEW_ID = 0x502;
+inline constexpr int ICP_ID = 0x503;
+inline constexpr int GRAPHWIN_ID = 0x50C;
+inline constexpr int GCP_ID = 0x50D;
+
+inline constexpr UINT_PTR MACRO_TIMER = 2;
+// The frame's private messages the editor answers.
+inline constexpr UINT MSG_EDIT_WINDOW_BOX = 0x50C;  // lParam = IBOX* to fill with edit_window's screen box
+
+// Command numbers the shell itself uses.
+inline constexpr int32_t CMD_START = 240;  // no input taken yet
+inline constexpr int32_t CMD_BACKANNOTATE_CHECK = 241;
+inline constexpr int32_t CMD_GOTO_SHEET = 68;
+inline constexpr int32_t CMD_EXIT = 15;
+inline constexpr int32_t CMD_RECENT_FILE = 146;
+inline constexpr int32_t CMD_END_LOOP = 147;
+inline constexpr int GRAPH_MODE = 24;
+
+inline constexpr int32_t WORLD_UNITS_PER_INCH = 2540000;
+
+// The six child rectangles and the status bar, for a frame client box.
+struct APP_LAYOUT {
+  IBOX edit_rect, overview_rect, icp_rect, panel_rect, graph_rect, gcp_rect;
+  RECT status_box{};
+  RECT prompt_area{};
+  int pane_width = 0;  // the prompt area's first pane
+};
+// Every box keeps at least one pixel each way, however small the frame.
+APP_LAYOUT compute_layout(const IBOX& client);
+
+struct APP {
+  HINSTANCE instance = nullptr;
+  APPLNWIN* frame = nullptr;
+  HWND frame_hwnd = nullptr;
+  HFONT font = nullptr;
+  SGDVC* edit_window = nullptr;
+  SGDVC* overview_window = nullptr;
+  SGDVC* graph_window = nullptr;  // graph mode only
+  TRACKER* graph_tracker = nullptr;
+  TRACKER* edit_tracker = nullptr;
+  TRACKER* overview_tracker = nullptr;
+  TRACKER* panel_tracker = nullptr;
+  MODE_TOOLBAR* mode_toolbar = nullptr;
+  APP_LAYOUT layout;
+  std::string program_dir;
+  int platform_code = 0;
+  bool headless = false;
+  // A macro playback error, an internal error or an error alert happened
+  // (a headless run then exits with status 3).
+  bool had_error = false;
+  // The user chose Abort after an error: the run ends with status 1.
+  bool aborted = false;
+};
+
+extern APP app;
+// The editor's one context.
+extern EDITCTX edit_ctx;
+
+// Builds the frame and its children, then the editor.
+void init_application(EDITCTX& ctx);
+void shutdown_application(EDITCTX& ctx);
+void layout_windows(EDITCTX& ctx);
+// After a resize, and on passes asked to: everything moved to the layout,
+// keeping the visible area when it still fits. Nothing while iconic.
+void relayout_windows(EDITCTX& ctx);
+
+// The editor's frame handler (installed as frame_handler).
+LRESULT talo_frame_handler(APPLNWIN* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The frame's macro events (LOADFILE, ZOOM, GRAPH). Step is 0 for the first
+// call of an event; the result is 1 when the event is complete, 0 when it
+// wants another step, -1 for a code it does not handle. GRAPH raises 106.
+inline constexpr int MACRO_ZOOM = 1792;
+inline constexpr int MACRO_LOADFILE = 1803;
+inline constexpr int MACRO_GRAPH = 1807;
+int frame_macro_event(EDITCTX& ctx, int code, int step, const IBOX& box, const char* text, bool keep_pointer);
+
+// The error message of graph mode until it exists.
+inline constexpr const char* GRAPH_MODE_MISSING = "Graph mode is not available.";

@@ -1,0 +1,299 @@
+#include "editor/app_standins.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "editor/app.h"
+#include "editor/app_services.h"
+#include "editor/editctx.h"
+#include "foundation/errtrap.h"
+#include "graphics/sgdvc.h"
+#include "graphics/tracker.h"
+#include "platform/user/user.h"
+#include "winframe/alert.h"
+#include "winframe/applnwin.h"
+#include "winframe/appldata.h"
+#include "winframe/basewin.h"
+#include "winframe/winclass.h"
+
+int autosave_init(EDITCTX& ctx, const char* program_dir, const char* application)
+{
+  (void)ctx, (void)program_dir, (void)application;
+  return 0;
+}
+
+void autosave_close(bool keep) { (void)keep; }
+void autosave_tick(EDITCTX& ctx) { (void)ctx; }
+void dde_init() {}
+void dde_exit() {}
+void create_object_selectors(EDITCTX& ctx) { (void)ctx; }
+void destroy_object_selectors() {}
+void move_selector_panel(const IBOX& box) { (void)box; }
+
+void enter_graph_mode(EDITCTX& ctx, const IBOX& box)
+{
+  (void)ctx, (void)box;
+  ERRTRAP::throw_error(ERR_MACRO, "%s", GRAPH_MODE_MISSING);
+}
+
+void leave_graph_mode(EDITCTX& ctx) { ctx.mode = 0; }
+void refresh_graph_mode(EDITCTX& ctx) { (void)ctx; }
+
+APPLNWIN* make_frame(const char* title, int options, int status_format, WORD tooltip_delay)
+{
+  return new APPLNWIN(title, options, status_format, tooltip_delay);
+}
+
+// ---- the menu binder: the frame's commands wait here for the loop
+
+namespace {
+
+int pending_command = 0;
+
+class STAND_IN_MENUS : public FRAME_COMMANDS {
+ public:
+  void command(int id) override { pending_command = id; }
+  void update_popup(HMENU menu) override { (void)menu; }
+};
+
+}  // namespace
+
+void post_stand_in_command(int id) { pending_command = id; }
+
+FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx)
+{
+  (void)ctx;
+  pending_command = 0;
+  return new STAND_IN_MENUS;
+}
+
+void delete_menu_binder(FRAME_COMMANDS* binder) { delete binder; }
+
+void install_prompt_table(APPLNWIN& frame) { (void)frame; }
+
+// ---- the mode tool bar
+
+class MODE_TOOLBAR : public BASEWIN {
+ public:
+  MODE_TOOLBAR(HWND frame, const IBOX& box)
+  {
+    hwnd = CreateWindowEx(0, class_name_nodc(), "", WS_CHILD | WS_VISIBLE, box.x1, box.y1, box.x2 - box.x1 + 1,
+                          box.y2 - box.y1 + 1, frame, reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(ICP_ID)),
+                          appln_data.instance, nullptr);
+    if (hwnd) SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(this)));
+  }
+  ~MODE_TOOLBAR() override
+  {
+    if (hwnd) {
+      SetWindowLongPtr(hwnd, 0, 0);
+      DestroyWindow(hwnd);
+    }
+  }
+  LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
+  {
+    switch (message) {
+      case WM_ERASEBKGND: {
+        RECT r{};
+        GetClientRect(window, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+        return 1;
+      }
+      case WM_PAINT: {
+        PAINTSTRUCT ps{};
+        HDC dc = BeginPaint(window, &ps);
+        if (dc) FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
+        EndPaint(window, &ps);
+        return 0;
+      }
+      default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+  }
+  int group = 0;
+  int button = 0;
+  int pending = 0;
+};
+
+MODE_TOOLBAR* make_mode_toolbar(HWND frame, const IBOX& box) { return new MODE_TOOLBAR(frame, box); }
+void delete_mode_toolbar(MODE_TOOLBAR* toolbar) { delete toolbar; }
+HWND mode_toolbar_window() { return app.mode_toolbar ? app.mode_toolbar->hwnd : nullptr; }
+
+void select_mode_button(int mode)
+{
+  if (!app.mode_toolbar || mode < 0 || mode >= GRAPH_MODE) return;
+  app.mode_toolbar->group = mode / 8;
+  app.mode_toolbar->button = mode % 8;
+}
+
+int mode_toolbar_mode() { return app.mode_toolbar ? app.mode_toolbar->group * 8 + app.mode_toolbar->button : 0; }
+
+int take_toolbar_command()
+{
+  if (!app.mode_toolbar) return 0;
+  const int c = app.mode_toolbar->pending;
+  app.mode_toolbar->pending = 0;
+  return c;
+}
+
+int mode_toolbar_status() { return mode_toolbar_mode(); }
+
+// ---- the drawing windows' hooks
+
+namespace {
+
+void paint_view(SGDVC& window, const IBOX& world)
+{
+  if (&window == app.overview_window && edit_ctx.preview_shown && edit_ctx.mode_preview) {
+    edit_ctx.mode_preview(edit_ctx);
+    return;
+  }
+  if (&window == app.graph_window) {
+    refresh_graph_mode(edit_ctx);
+    return;
+  }
+  editor_services.draw_area(edit_ctx, window, world);
+}
+
+TRACKER* tracker_of(const SGDVC& window)
+{
+  if (&window == app.edit_window) return app.edit_tracker;
+  if (&window == app.overview_window) return app.overview_tracker;
+  if (&window == app.graph_window) return app.graph_tracker;
+  return nullptr;
+}
+
+void view_cursor(SGDVC& window)
+{
+  TRACKER* t = tracker_of(window);
+  if (t && t->cursor) SetCursor(t->cursor);
+}
+
+}  // namespace
+
+void install_view_hooks(SGDVC& window)
+{
+  window.redraw_hook = paint_view;
+  window.cursor_hook = view_cursor;
+}
+
+// ---- the services' stand-ins
+
+namespace {
+
+int save_changes_stand_in(EDITCTX& ctx)
+{
+  if (!ctx.modified) return 1;
+  const int answer = ask_yes_no_cancel("SAVE changes to current design?");
+  if (answer == 1) {
+    ctx.modified = 0;
+    return 1;
+  }
+  // Saving is not there yet: the design stays modified, so nothing goes on.
+  return 0;
+}
+
+void exit_stand_in(EDITCTX& ctx) { ctx.end = static_cast<int16_t>(save_changes_stand_in(ctx)); }
+
+void dispatch_stand_in(EDITCTX& ctx)
+{
+  if ((ctx.command & 0xFFF) == CMD_EXIT) editor_services.cmd_exit(ctx);
+}
+
+void nothing(EDITCTX& ctx) { (void)ctx; }
+
+void new_design_stand_in(EDITCTX& ctx)
+{
+  ctx.modified = 0;
+  ctx.locked = 0;
+  ctx.hit_object = nullptr;
+  ctx.handle_object = nullptr;
+  ctx.area = IBOX_EMPTY;
+  ctx.highlight = IBOX_EMPTY;
+}
+
+void load_stand_in(EDITCTX& ctx, const char* name)
+{
+  (void)ctx;
+  if (name && *name) show_error("Cannot load '%s': loading designs is not available.", name);
+}
+
+void zoom_stand_in(EDITCTX& ctx, const IBOX& box, bool redraw)
+{
+  (void)ctx;
+  if (!app.edit_window || box.is_empty()) return;
+  app.edit_window->fit_to_box(box, 0, 0);
+  if (redraw) InvalidateRect(app.edit_window->hwnd, nullptr, TRUE);
+}
+
+void pan_stand_in(EDITCTX& ctx, IPOINT centre, int32_t zoom, bool redraw)
+{
+  ctx.pan_centre = centre;
+  ctx.zoom = zoom;
+  if (redraw && app.edit_window) InvalidateRect(app.edit_window->hwnd, nullptr, TRUE);
+}
+
+void draw_stand_in(EDITCTX& ctx, SGDVC& window, const IBOX& world) { (void)ctx, (void)window, (void)world; }
+
+int take_command_stand_in()
+{
+  const int c = pending_command;
+  pending_command = 0;
+  return c;
+}
+
+void set_title_stand_in(const char* file_name, int flags)
+{
+  if (!app.frame_hwnd) return;
+  char title[512];
+  const char* name = file_name && *file_name ? file_name : "UNTITLED.DSN";
+  std::snprintf(title, sizeof title, "TALO for Windows - %s%s", name, (flags & 1) ? " (Locked)" : "");
+  char old[512] = {};
+  GetWindowText(app.frame_hwnd, old, sizeof old);
+  if (std::strcmp(old, title) != 0) SetWindowText(app.frame_hwnd, title);
+}
+
+const char* recent_stand_in(int index)
+{
+  (void)index;
+  return nullptr;
+}
+
+void macro_start_stand_in(const char* file, int start_mode)
+{
+  (void)start_mode;
+  show_error("Cannot play '%s': macro playback is not available.", file ? file : "");
+}
+
+void macro_stop_stand_in() {}
+
+}  // namespace
+
+EDITOR_SERVICES editor_services;
+
+void reset_editor_services()
+{
+  editor_services.dispatch = dispatch_stand_in;
+  editor_services.update_enabled_commands = nothing;
+  editor_services.new_design = new_design_stand_in;
+  editor_services.load_design = load_stand_in;
+  editor_services.cmd_exit = exit_stand_in;
+  editor_services.sheet_changed = nothing;
+  editor_services.redraw_all = nothing;
+  editor_services.zoom_to_box = zoom_stand_in;
+  editor_services.pan_to = pan_stand_in;
+  editor_services.draw_area = draw_stand_in;
+  editor_services.apply_snap = nothing;
+  editor_services.cycle_xcursor = nothing;
+  editor_services.take_command = take_command_stand_in;
+  editor_services.set_title = set_title_stand_in;
+  editor_services.recent_file = recent_stand_in;
+  editor_services.macro_play_start = macro_start_stand_in;
+  editor_services.macro_stop = macro_stop_stand_in;
+}
+
+namespace {
+struct SERVICES_START {
+  SERVICES_START() { reset_editor_services(); }
+} services_start;
+}  // namespace

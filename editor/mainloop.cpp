@@ -1,0 +1,429 @@
+#include "editor/mainloop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "design/designdoc.h"
+#include "design/objlist.h"
+#include "design/schobj.h"
+#include "editor/app.h"
+#include "editor/app_services.h"
+#include "editor/app_standins.h"
+#include "editor/editctx.h"
+#include "editor/preferences.h"
+#include "foundation/errtrap.h"
+#include "foundation/snapquery.h"
+#include "graphics/drags.h"
+#include "graphics/sgdvc.h"
+#include "graphics/tracker.h"
+#include "platform/user/user.h"
+#include "winframe/alert.h"
+#include "winframe/applnwin.h"
+#include "winframe/cursors.h"
+#include "winframe/macro_record.h"
+#include "winframe/pump.h"
+
+namespace {
+
+constexpr int MACRO_PAN = 0x701;
+constexpr int MACRO_KEYCMD = 0x703;
+constexpr WORD KEY_ENTER_SHEET = 0x205A;    // Ctrl+Z
+constexpr WORD KEY_EDIT_OBJECT = 0x2045;    // Ctrl+E
+constexpr WORD KEY_REALTIME_SNAP = 0x2053;  // Ctrl+S
+
+bool shift_held() { return (shift_state & SHIFT_DOWN) != 0; }
+
+// The visible world box of the edit window.
+IBOX visible(SGDVC* window)
+{
+  IBOX box = IBOX_EMPTY;
+  if (window) window->visible_box(box);
+  return box;
+}
+
+void set_tracker_positions(EDITCTX& ctx, const TRACKER& tracker)
+{
+  ctx.pointer = tracker.position;
+  ctx.pointer_snapped = tracker.snapped;
+}
+
+// The pass's view tracking while it waits; true when the pointer is over a
+// view with a button down or a key waiting.
+bool track_views(EDITCTX& ctx)
+{
+  TRACKER* edit = app.edit_tracker;
+  TRACKER* overview = app.overview_tracker;
+  const bool graph = ctx.mode == GRAPH_MODE;
+  ctx.over_edit = !graph && edit && edit->in_area && ctx.sheet_box.contains(edit->position);
+  ctx.over_overview =
+      !graph && overview && overview->in_area && !ctx.preview_shown && ctx.sheet_box.contains(overview->position);
+  ctx.over_graph = graph && app.graph_tracker && app.graph_tracker->in_area;
+  if (ctx.over_edit) {
+    if (shift_held()) {
+      IBOX box;
+      if (edit->left && drag_box(box, *app.edit_window, *edit, 0) == 1) {
+        hide_cross_cursor();
+        editor_services.zoom_to_box(ctx, box, true);
+        show_cross_cursor();
+      } else if (edit->poll(2, false)) {
+        hide_cross_cursor();
+        edit->call_edge_callback();
+        show_cross_cursor();
+      }
+    }
+    set_tracker_positions(ctx, *edit);
+  }
+  if (ctx.over_overview) {
+    if (overview->left) {
+      IBOX box;
+      if (shift_held()) {
+        if (drag_box(box, *app.overview_window, *overview, 0) == 1) editor_services.zoom_to_box(ctx, box, true);
+      } else if (overview->snapped != ctx.pan_centre) {
+        editor_services.pan_to(ctx, overview->snapped, ctx.zoom, true);
+      }
+    }
+    set_tracker_positions(ctx, *overview);
+  }
+  if (ctx.over_graph) set_tracker_positions(ctx, *app.graph_tracker);
+  const TRACKER* over = ctx.over_edit       ? edit
+                        : ctx.over_overview ? overview
+                        : ctx.over_graph    ? app.graph_tracker
+                                            : nullptr;
+  return over && (over->left || over->right || over->key);
+}
+
+void take_pass_command(EDITCTX& ctx)
+{
+  int c = editor_services.take_command();
+  if (!c && ctx.mode != GRAPH_MODE) c = take_toolbar_command();
+  ctx.command = c;
+}
+
+void record_key_commands(EDITCTX& ctx)
+{
+  if (macro_state != MACRO_RECORDING || !ctx.over_edit || !app.edit_tracker) return;
+  const WORD key = static_cast<WORD>(app.edit_tracker->key);
+  const char* comment = key == KEY_ENTER_SHEET ? "Enter Sheet" : key == KEY_EDIT_OBJECT ? "Edit Object" : nullptr;
+  if (comment)
+    macro_record(app.edit_window, MACRO_KEYCMD, comment, "%%%B", int(key), int(app.edit_tracker->position.x),
+                 int(app.edit_tracker->position.y), 0);
+}
+
+void first_pass_steps(EDITCTX& ctx, std::string& design_name)
+{
+  relayout_windows(ctx);
+  for (SGDVC* w : {app.edit_window, app.overview_window}) {
+    if (!w) continue;
+    ShowWindow(w->hwnd, SW_SHOW);
+    ValidateRect(w->hwnd, nullptr);
+  }
+  if (HWND bar = mode_toolbar_window()) ShowWindow(bar, SW_SHOW);
+  if (ctx.mode == GRAPH_MODE)
+    leave_graph_mode(ctx);
+  else
+    activate_mode(ctx);
+  if (!design_name.empty()) {
+    const std::string name = design_name;
+    design_name.clear();
+    editor_services.load_design(ctx, name.c_str());
+  }
+}
+
+void run_pass(EDITCTX& ctx, std::string& design_name)
+{
+  const bool relaid = ctx.relayout != 0;
+  if (relaid) first_pass_steps(ctx, design_name);
+  SHEETDATA* sheet = design().current_data();
+  OBJLIST* objects = sheet ? &sheet->objects : nullptr;
+  OBJLIST* wires = sheet ? &sheet->wires : nullptr;
+  if (ctx.objects != objects || ctx.wires != wires)
+    editor_services.sheet_changed(ctx);
+  else if (relaid)
+    editor_services.redraw_all(ctx);
+  ctx.relayout = 0;
+
+  editor_services.set_title(design().file_name.c_str(), 4 | (ctx.locked ? 1 : 0));
+  if (app.frame && app.frame->prompt_kind && app.frame->prompt_kind != 'I' && app.frame->prompt_kind != 'E')
+    show_info(nullptr);
+  if (app.frame_hwnd && GetActiveWindow() == app.frame_hwnd) {
+    SGDVC* focus = ctx.mode == GRAPH_MODE ? app.graph_window : app.edit_window;
+    if (focus) SetFocus(focus->hwnd);
+  }
+  if (app.frame) app.frame->update();
+
+  const int16_t was_modified = ctx.modified;
+  if (error_count) app.had_error = true;
+  error_count = 0;
+  show_cross_cursor();
+
+  // Each message waited for sets the pass's command, so the start-up value
+  // 240 lasts only until the first one.
+  bool pointer_input = false;
+  do {
+    report_ready();
+    wait_message();
+    pointer_input = track_views(ctx);
+    take_pass_command(ctx);
+  } while (!ctx.command && !ctx.end && !pointer_input);
+
+  hide_cross_cursor();
+  PLACEDOBJ* hit_before = ctx.hit_object;
+  if (ctx.preview_shown && ((ctx.command != 260 && ctx.command != 257) || ctx.hit_object)) {
+    if (app.overview_window) InvalidateRect(app.overview_window->hwnd, nullptr, TRUE);
+    ctx.preview_shown = 0;
+  }
+  ctx.in_dispatch = 1;
+  record_key_commands(ctx);
+  TRACKER* pointer_tracker = ctx.over_edit ? app.edit_tracker : ctx.over_graph ? app.graph_tracker : nullptr;
+  if (pointer_tracker && ctx.mode_pointer && (pointer_tracker->left || pointer_tracker->right || pointer_tracker->key))
+    ctx.mode_pointer(ctx);
+  if (ctx.command) editor_services.dispatch(ctx);
+  if (hit_before && !ctx.hit_object) select_mode_button(ctx.mode);
+  wait_buttons_released();
+
+  const int32_t low = ctx.command & 0xFFF, index = ctx.command >> 12;
+  if (low == 144) {
+    std::vector<std::string> lines;
+    std::vector<SHEETINST*> sheets;
+    int current = 0;
+    design().list_sheet_tree(false, lines, sheets, current);
+    if (index != current && index >= 0 && index < static_cast<int>(sheets.size())) {
+      design().select_sheet(sheets[index]);
+      ctx.objects = nullptr;
+    }
+  }
+  if (ctx.enter_object) {
+    design().enter_child_sheet(static_cast<PLACEDOBJ*>(ctx.enter_object));
+    ctx.enter_object = nullptr;
+    wait_buttons_released();
+  }
+  if (ctx.modified != was_modified) editor_services.update_enabled_commands(ctx);
+  autosave_tick(ctx);
+  ctx.in_dispatch = 0;
+}
+
+}  // namespace
+
+int32_t snap_step_for(int32_t snap_index)
+{
+  static const int32_t steps[4] = {25400, 127000, 254000, 1270000};
+  return steps[snap_index < 0 ? 0 : snap_index > 3 ? 3 : snap_index];
+}
+
+void init_editor(EDITCTX& ctx)
+{
+  ctx.mode = 0;
+  ctx.sheet_box = IBOX_EMPTY;
+  ctx.pan_centre = {0, 0};
+  std::memset(ctx.reserved, 0, sizeof ctx.reserved);
+  ctx.zoom_setting = 0;
+  ctx.zoom = 0;
+  ctx.grid_shown = prefs.grid_dots;
+  ctx.xcursor = static_cast<int16_t>(prefs.cross * 16);
+  ctx.snap_index = prefs.snap_index;
+  ctx.snap_step = snap_step_for(ctx.snap_index);
+  ctx.hit_tolerance = ctx.snap_step / 2;
+  ctx.grid_step = ctx.snap_step;
+  ctx.realtime_snap = prefs.realtime_snap;
+  ctx.auto_router = prefs.auto_router;
+  ctx.origin = {0, 0};
+  ctx.mode_commands = nullptr;
+  ctx.panel = nullptr;
+  ctx.in_dispatch = ctx.relayout = ctx.modified = ctx.locked = ctx.preview_shown = ctx.end = 0;
+  ctx.area = IBOX_EMPTY;
+  ctx.objects = ctx.wires = nullptr;
+  ctx.hit_object = ctx.handle_object = nullptr;
+  ctx.enter_object = nullptr;
+  ctx.current_graph = nullptr;
+  ctx.highlight = ctx.erase_pending = ctx.repaint_pending = IBOX_EMPTY;
+  ctx.command = CMD_START;
+  ctx.macro_to_play[0] = 0;
+  if (app.edit_tracker) app.edit_tracker->set_crosshair(static_cast<int16_t>(prefs.cross));
+  editor_services.new_design(ctx);
+}
+
+bool handle_loop_error(EDITCTX& ctx, int32_t code, const char* message)
+{
+  editor_services.macro_stop();
+  drain_messages();
+  app.had_error = true;
+  if (code == ERR_MACRO) {
+    alert_custom(3, "+OK", "Macro playback error:\n%s\n\nPlayback has been aborted.", message);
+    return true;
+  }
+  const int answer = alert_custom(3, "+OK\\Abort", "%s", message);
+  if (answer == 0) {
+    wait_buttons_released();
+    return true;
+  }
+  ctx.end = 1;
+  if (answer == 1) {
+    app.aborted = true;
+    autosave_close(true);
+  }
+  return false;
+}
+
+void run_editor(EDITCTX& ctx, const char* design_name)
+{
+  std::string name = design_name ? design_name : "";
+  ctx.relayout = 1;
+  ctx.end = 0;
+  for (;;) {
+    TRAPFRAME frame;
+    const int32_t code = frame.run([&] {
+      while (!ctx.end && (ctx.command & 0xFFF) != CMD_END_LOOP) run_pass(ctx, name);
+    });
+    if (!code) break;
+    ctx.in_dispatch = 0;
+    if (!handle_loop_error(ctx, code, ERRTRAP::message())) break;
+  }
+}
+
+void report_ready()
+{
+  static bool reported = false;
+  if (reported) return;
+  reported = true;
+  const char* fd_text = std::getenv("TALO_READY_FD");
+  if (!fd_text || !*fd_text) return;
+  char* end = nullptr;
+  const long fd = std::strtol(fd_text, &end, 10);
+  if (*end || fd < 0 || fd > 65535) return;
+  const char text[] = "ready\n";
+  if (::write(static_cast<int>(fd), text, sizeof text - 1) < 0) return;
+  ::close(static_cast<int>(fd));
+}
+
+// ---- the trackers' callbacks
+
+void track_pointer(TRACKREPORT& report, TRACKER& tracker)
+{
+  EDITCTX& ctx = tracker.callback_context ? *static_cast<EDITCTX*>(tracker.callback_context) : edit_ctx;
+  (void)report;
+  static IPOINT last_edit{INT32_MIN, INT32_MIN};
+  static IPOINT last_overview{INT32_MIN, INT32_MIN};
+  const bool is_edit = &tracker == app.edit_tracker;
+  IPOINT& last = is_edit ? last_edit : last_overview;
+  const bool moved = tracker.position != last;
+  last = tracker.position;
+  ctx.snap_flags = 0;
+  if (is_edit && moved) {
+    const char* handle_cursor = nullptr;
+    if (ctx.realtime_snap) {
+      SNAPQUERY query{tracker.position, tracker.snapped};
+      uint16_t flags = 0;
+      const int32_t distance = ctx.snap_step / 2;
+      for (OBJLIST* list : {ctx.objects, ctx.wires}) {
+        if (!list) continue;
+        for (SCHOBJ* o = list->first(); o; o = OBJLIST::next(o)) o->snap_to_connection(query, flags, distance);
+      }
+      if (flags) {
+        tracker.snapped = query.best;
+        ctx.snap_flags = static_cast<int16_t>(flags & 3);
+      }
+    }
+    if (!ctx.xcursor) tracker.set_cursor(handle_cursor ? handle_cursor : (ctx.snap_flags & 3) ? "ARROWS" : "ARROWN", 0);
+  }
+  if (moved && app.frame) {
+    const bool shows = ctx.sheet_box.contains(tracker.snapped) &&
+                       (is_edit || (&tracker == app.overview_tracker && !ctx.preview_shown));
+    if (shows) {
+      char x[32], y[32];
+      std::snprintf(x, sizeof x, "%+9.0f", std::trunc((double(tracker.snapped.x) - ctx.origin.x) / 2540.0));
+      std::snprintf(y, sizeof y, "%+9.0f", std::trunc((double(tracker.snapped.y) - ctx.origin.y) / 2540.0));
+      app.frame->set_status_texts(x, y, "th", 0, 0);
+    } else {
+      app.frame->set_status_texts("", "", "", 0, 0);
+    }
+  }
+  if (!is_edit || !ctx.in_dispatch || !tracker.key) return;
+  const WORD key = static_cast<WORD>(tracker.key);
+  const WORD vk = key & 0xFF;
+  if (vk >= VK_F1 && vk <= VK_F4) {
+    hide_cross_cursor();
+    ctx.snap_index = vk - VK_F1;
+    editor_services.apply_snap(ctx);
+    show_cross_cursor();
+  } else if (vk >= VK_F5 && vk <= VK_F10) {
+    static const int32_t zooms[6] = {200, 100, 50, 20, 10, 5};
+    ctx.zoom_setting = ctx.zoom = zooms[vk - VK_F5];
+    ctx.pan_centre = tracker.snapped;
+    editor_services.pan_to(ctx, ctx.pan_centre, ctx.zoom, true);
+  } else {
+    set_tracker_positions(ctx, tracker);
+    const WORD unshifted = key & static_cast<WORD>(~SHIFT_DOWN);
+    if (unshifted == 'X') editor_services.cycle_xcursor(ctx);
+    if (unshifted == KEY_REALTIME_SNAP) ctx.realtime_snap = !ctx.realtime_snap;
+    drain_messages();
+  }
+  tracker.key = 0;
+}
+
+int edge_pan(TRACKREPORT& report)
+{
+  EDITCTX& ctx = edit_ctx;
+  TRACKER* tracker = app.edit_tracker;
+  if (!tracker || !app.edit_window || !ctx.sheet_box.contains(tracker->position)) return 0;
+  const IBOX shown = visible(app.edit_window);
+  if (shown.is_empty()) return 0;
+  const int64_t step_x = (int64_t(shown.x2) - shown.x1) / 4, step_y = (int64_t(shown.y2) - shown.y1) / 4;
+  // Which way world y runs on the screen.
+  IPOINT a, b;
+  app.edit_window->world_to_screen(a, ctx.pan_centre.x, ctx.pan_centre.y);
+  app.edit_window->world_to_screen(b, ctx.pan_centre.x, ctx.pan_centre.y + 1000);
+  const int64_t up = b.y < a.y ? 1 : -1;
+  int64_t x = ctx.pan_centre.x, y = ctx.pan_centre.y;
+  int direction = 0;
+  if (report.beyond_low_x) x -= step_x, direction = 1;
+  if (report.beyond_high_x) x += step_x, direction = 2;
+  if (report.beyond_top) y += up * step_y, direction = 3;
+  if (report.beyond_bottom) y -= up * step_y, direction = 4;
+  const IPOINT centre{static_cast<int32_t>(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
+                      static_cast<int32_t>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2))};
+  if (centre == ctx.pan_centre) return 0;
+  if (macro_state == MACRO_RECORDING)
+    macro_record(nullptr, MACRO_PAN, "Shift pan operation.", "%%%", direction, int(centre.x), int(centre.y));
+  editor_services.pan_to(ctx, centre, ctx.zoom, true);
+  ctx.pan_centre = centre;
+  app.edit_window->update();
+  drain_messages();
+  return 1;
+}
+
+// ---- modes
+
+void select_mode(EDITCTX& ctx, int mode)
+{
+  if (mode == ctx.mode) return;
+  select_mode_button(mode);
+  activate_mode(ctx);
+}
+
+void activate_mode(EDITCTX& ctx)
+{
+  ctx.mode = mode_toolbar_mode();
+  refresh_mode(ctx);
+}
+
+void refresh_mode(EDITCTX& ctx)
+{
+  if (ctx.mode_activate) ctx.mode_activate(ctx);
+  if (ctx.mode_preview && (ctx.command == 17 || ctx.command == 257 || ctx.command == 260)) {
+    ctx.mode_preview(ctx);
+    editor_services.update_enabled_commands(ctx);
+    return;
+  }
+  if (ctx.preview_shown) {
+    editor_services.pan_to(ctx, ctx.pan_centre, ctx.zoom, false);
+    if (app.overview_window) InvalidateRect(app.overview_window->hwnd, nullptr, TRUE);
+    ctx.preview_shown = 0;
+  }
+  editor_services.update_enabled_commands(ctx);
+}

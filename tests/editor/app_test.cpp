@@ -1,0 +1,267 @@
+// The program's shell on the headless screen: the layout of the frame's
+// children, the frame's own messages, and the loop ending on close.
+#include "editor/app.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "editor/app_services.h"
+#include "editor/app_standins.h"
+#include "editor/mainloop.h"
+#include "foundation/errtrap.h"
+#include "graphics/sgdvc.h"
+#include "platform/display/backend.h"
+#include "platform/display/headless.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/runtime_dir.h"
+#include "platform/user/user.h"
+#include "winframe/appldata.h"
+#include "winframe/applnwin.h"
+#include "winframe/basewin.h"
+#include "winframe/ctrllib.h"
+#include "winframe/hooks.h"
+#include "winframe/messages.h"
+#include "winframe/pump.h"
+#include "winframe/winclass.h"
+
+namespace {
+
+IBOX client_of(int width, int height) { return IBOX::raw(0, 0, width - 1, height - 1); }
+
+bool at_least_a_pixel(const IBOX& b) { return b.x2 >= b.x1 && b.y2 >= b.y1; }
+
+TEST(Layout, FollowsTheFrameAtTwoSizes)
+{
+  struct SIZECASE {
+    int width, height;
+  } sizes[] = {{800, 600}, {1281, 1001}};
+  for (const SIZECASE& s : sizes) {
+    SCOPED_TRACE(s.width);
+    const int32_t w = s.width - 1, h = s.height - 1;
+    APP_LAYOUT l = compute_layout(client_of(s.width, s.height));
+    EXPECT_EQ(l.edit_rect, IBOX::raw(4, 4, w - 130, h - 24));
+    EXPECT_EQ(l.overview_rect, IBOX::raw(w - 124, 4, w - 4, 103));
+    EXPECT_EQ(l.icp_rect, IBOX::raw(w - 124, 107, w - 4, 227));
+    EXPECT_EQ(l.panel_rect, IBOX::raw(w - 124, 231, w - 4, h - 24));
+    EXPECT_EQ(l.graph_rect, IBOX::raw(4, 4, w - 5, h - 46));
+    EXPECT_EQ(l.gcp_rect, IBOX::raw(4, h - 39, w - 5, h - 22));
+    EXPECT_EQ(l.status_box.left, w - 125);
+    EXPECT_EQ(l.status_box.bottom, h - 4);
+    EXPECT_EQ(l.prompt_area.right, w - 129);
+    EXPECT_EQ(l.pane_width, w - 233);
+  }
+}
+
+TEST(Layout, A100PixelFrameKeepsEveryBoxAPixelWide)
+{
+  APP_LAYOUT l = compute_layout(client_of(100, 100));
+  for (const IBOX& b : {l.edit_rect, l.overview_rect, l.icp_rect, l.panel_rect, l.graph_rect, l.gcp_rect})
+    EXPECT_TRUE(at_least_a_pixel(b)) << b.x1 << "," << b.y1 << "," << b.x2 << "," << b.y2;
+  EXPECT_GT(l.pane_width, 0);
+  EXPECT_GT(l.status_box.right, l.status_box.left);
+  EXPECT_GT(l.prompt_area.right, l.prompt_area.left);
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    char dir[] = "/tmp/talo-shell-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtime = dir;
+    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
+    set_runtime_dir_for_tests(runtime + "/");
+    reset_window_manager();
+    std::string why;
+    ASSERT_TRUE(start_display(DISPLAY_KIND::headless, &why)) << why;
+    reset_pump_state();
+    ASSERT_NE(register_window_classes("TALO"), 0);
+    appln_data.font = default_application_font();
+    init_controls(&appln_data.font);
+    reset_editor_services();
+    edit_ctx.end = 0;
+    init_application(edit_ctx);
+    ASSERT_NE(app.frame_hwnd, nullptr);
+    ShowWindow(app.frame_hwnd, SW_SHOW);
+    drain();
+  }
+  void TearDown() override
+  {
+    shutdown_application(edit_ctx);
+    done_controls();
+    unregister_window_classes();
+    reset_window_manager();
+    reset_gdi();
+    stop_display();
+    reset_pump_state();
+    set_tracker_ring(nullptr);
+    reset_editor_services();
+    app = APP{};
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(runtime);
+  }
+  static void drain()
+  {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  std::string runtime;
+};
+
+TEST_F(Shell, ChildrenSitInTheirRectangles)
+{
+  for (int width : {900, 100}) {
+    SCOPED_TRACE(width);
+    MoveWindow(app.frame_hwnd, 0, 0, width, 700, TRUE);
+    drain();
+    RECT r{};
+    GetWindowRect(app.edit_window->hwnd, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(app.frame_hwnd, &corner);
+    EXPECT_EQ(corner.x, app.layout.edit_rect.x1);
+    EXPECT_EQ(corner.y, app.layout.edit_rect.y1);
+    EXPECT_EQ(r.right - r.left, app.layout.edit_rect.x2 - app.layout.edit_rect.x1 + 1);
+    EXPECT_GE(r.right - r.left, 1);
+    GetWindowRect(mode_toolbar_window(), &r);
+    EXPECT_EQ(r.bottom - r.top, app.layout.icp_rect.y2 - app.layout.icp_rect.y1 + 1);
+  }
+}
+
+TEST_F(Shell, ChildNamesComeFromTheirKindsAndLongTextsAreCut)
+{
+  CHILDNAMEREQ request{};
+  request.asker = app.edit_window;
+  LRESULT r = SendMessage(app.frame_hwnd, MSG_CHILD_NAME, 0, reinterpret_cast<LPARAM>(&request));
+  ASSERT_EQ(r, reinterpret_cast<LRESULT>(request.text));
+  EXPECT_STREQ(request.text, "EDITWIN");
+  request.asker = app.overview_window;
+  SendMessage(app.frame_hwnd, MSG_CHILD_NAME, 0, reinterpret_cast<LPARAM>(&request));
+  EXPECT_STREQ(request.text, "OVERVIEW");
+
+  BASEWIN other;
+  other.hwnd = CreateWindowEx(0, class_name_nodc(), std::string(150, 'n').c_str(), WS_CHILD, 0, 0, 10, 10,
+                              app.frame_hwnd, reinterpret_cast<HMENU>(std::uintptr_t{0x505}), nullptr, nullptr);
+  request.asker = &other;
+  r = SendMessage(app.frame_hwnd, MSG_CHILD_NAME, 0, reinterpret_cast<LPARAM>(&request));
+  ASSERT_EQ(r, reinterpret_cast<LRESULT>(request.text));
+  EXPECT_EQ(std::strlen(request.text), sizeof request.text - 1);
+  DestroyWindow(other.hwnd);
+  other.hwnd = CreateWindowEx(0, class_name_nodc(), "x", WS_CHILD, 0, 0, 10, 10, app.frame_hwnd,
+                              reinterpret_cast<HMENU>(std::uintptr_t{0x520}), nullptr, nullptr);
+  EXPECT_EQ(SendMessage(app.frame_hwnd, MSG_CHILD_NAME, 0, reinterpret_cast<LPARAM>(&request)), 0);
+  DestroyWindow(other.hwnd);
+  other.hwnd = nullptr;
+}
+
+TEST_F(Shell, RecentFilesPastTheCountAndOtherIdsAnswerNull)
+{
+  EXPECT_EQ(SendMessage(app.frame_hwnd, MSG_PROMPT_TEXT, CMD_RECENT_FILE, 0), 0);
+  EXPECT_EQ(SendMessage(app.frame_hwnd, MSG_PROMPT_TEXT, CMD_RECENT_FILE, 7), 0);
+  EXPECT_EQ(SendMessage(app.frame_hwnd, MSG_PROMPT_TEXT, 12, 0), 0);
+}
+
+TEST_F(Shell, EditBoxAndStatusClick)
+{
+  IBOX box = IBOX_EMPTY;
+  SendMessage(app.frame_hwnd, MSG_EDIT_WINDOW_BOX, 0, reinterpret_cast<LPARAM>(&box));
+  RECT r{};
+  GetWindowRect(app.edit_window->hwnd, &r);
+  EXPECT_EQ(box, rect_to_ibox(r));
+  SendMessage(app.frame_hwnd, MSG_STATUS_CLICK, 0, 0);
+  EXPECT_EQ(editor_services.take_command(), CMD_GOTO_SHEET);
+}
+
+TEST_F(Shell, ActivationAsksForTheBackAnnotationCheckOnlyAfterTheFirstInput)
+{
+  edit_ctx.command = CMD_START;
+  SendMessage(app.frame_hwnd, WM_ACTIVATEAPP, TRUE, 0);
+  drain();
+  EXPECT_EQ(editor_services.take_command(), 0);
+  edit_ctx.command = 0;
+  SendMessage(app.frame_hwnd, WM_ACTIVATEAPP, TRUE, 0);
+  drain();
+  EXPECT_EQ(editor_services.take_command(), CMD_BACKANNOTATE_CHECK);
+  SendMessage(app.frame_hwnd, WM_ACTIVATEAPP, FALSE, 0);
+  drain();
+  EXPECT_EQ(editor_services.take_command(), 0);
+}
+
+TEST_F(Shell, CloseEndsTheLoopUnlessAModifiedDesignIsKept)
+{
+  edit_ctx.modified = 1;
+  SendMessage(app.frame_hwnd, WM_CLOSE, 0, 0);
+  EXPECT_EQ(edit_ctx.end, 0);  // the headless answer is Cancel
+  EXPECT_TRUE(IsWindow(app.frame_hwnd));
+  edit_ctx.modified = 0;
+  PostMessage(app.frame_hwnd, WM_CLOSE, 0, 0);
+  run_editor(edit_ctx, "");
+  EXPECT_EQ(edit_ctx.end, 1);
+  EXPECT_NE(edit_ctx.command, CMD_START);
+}
+
+TEST_F(Shell, ExitCommandEndsTheLoop)
+{
+  PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, CMD_EXIT), 0);
+  run_editor(edit_ctx, "");
+  EXPECT_EQ(edit_ctx.end, 1);
+}
+
+TEST_F(Shell, AnErrorDropsQueuedInputAndTheLoopGoesOn)
+{
+  static int runs;
+  runs = 0;
+  editor_services.dispatch = [](EDITCTX& ctx) {
+    if (ctx.command == 900) {
+      runs++;
+      // Queued behind the failing command: dropped with the error.
+      PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, 901), 0);
+      ERRTRAP::throw_error(7, "broken");
+    }
+    if (ctx.command == 901) runs += 100;
+    if (ctx.command == CMD_EXIT) ctx.end = 1;
+  };
+  editor_services.take_command = [] {
+    static int step;
+    static const int script[] = {900, 0, CMD_EXIT};
+    int c = 0;
+    MSG m;
+    if (PeekMessage(&m, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE)) return 0;
+    (void)m;
+    if (step < 3) c = script[step++];
+    return c;
+  };
+  // Ticks keep the loop waking after the error drained the queue.
+  SetTimer(app.frame_hwnd, 99, 5, nullptr);
+  run_editor(edit_ctx, "");
+  KillTimer(app.frame_hwnd, 99);
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(app.had_error);
+  EXPECT_FALSE(app.aborted);
+}
+
+TEST_F(Shell, GraphEventOfAMacroRaisesTheMacroError)
+{
+  const int32_t code = ERRTRAP::protect([] { frame_macro_event(edit_ctx, MACRO_GRAPH, 0, IBOX_EMPTY, "", false); });
+  EXPECT_EQ(code, ERR_MACRO);
+  EXPECT_STREQ(ERRTRAP::message(), GRAPH_MODE_MISSING);
+  EXPECT_EQ(frame_macro_event(edit_ctx, 1, 0, IBOX_EMPTY, "", false), -1);
+}
+
+TEST_F(Shell, MacroErrorIsReportedAndTheLoopGoesOn)
+{
+  MSG m;
+  PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, 5), 0);
+  EXPECT_TRUE(handle_loop_error(edit_ctx, ERR_MACRO, "line 3"));
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_TRUE(app.had_error);
+  EXPECT_EQ(edit_ctx.end, 0);
+}
+
+}  // namespace
