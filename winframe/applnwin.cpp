@@ -359,7 +359,8 @@ LRESULT APPLNWIN::default_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
         save_window_pos(window, "AppWindowPosn");
         return 0;
       }
-      if ((wParam & 0xFFF0) == SC_KEYMENU) return 0;
+      // Alt alone does not enter the bar; Alt with a key and Alt+Space go on.
+      if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 0) return 0;
       return DefWindowProc(window, message, wParam, lParam);
     case WM_COPYDATA: {
       auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);

@@ -85,6 +85,9 @@ class DISPLAY_BACKEND {
   // Off: the screen saver does not start (playback drives the pointer itself);
   // on again: the settings it had are back.
   virtual void set_screen_saver(bool active) { (void)active; }
+  // While a menu is open every pointer and key event comes to the program,
+  // wherever it happens; `hwnd` is the menu's top-level owner, null releases.
+  virtual void grab_input(HWND hwnd) { (void)hwnd; }
   // The window's icon: ARGB pixels, top row first; null pixels for none.
   virtual void set_icon(HWND hwnd, int width, int height, const DWORD* argb)
   {

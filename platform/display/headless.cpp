@@ -43,6 +43,7 @@ class HEADLESS : public DISPLAY_BACKEND {
     has_cursor = shape != nullptr;
     if (shape) cursor = *shape;
   }
+  void grab_input(HWND hwnd) override { grab = hwnd; }
   int event_fd() const override { return -1; }
   void read_events() override {}
   void flush() override {}
@@ -50,6 +51,7 @@ class HEADLESS : public DISPLAY_BACKEND {
   std::map<HWND, HEADLESS_WINDOW> windows;
   CURSOR_SHAPE cursor;
   bool has_cursor = false;
+  HWND grab = nullptr;
 };
 
 HEADLESS* current()
@@ -106,4 +108,10 @@ const CURSOR_SHAPE* headless_cursor()
 {
   HEADLESS* h = current();
   return h && h->has_cursor ? &h->cursor : nullptr;
+}
+
+HWND headless_grab()
+{
+  HEADLESS* h = current();
+  return h ? h->grab : nullptr;
 }

@@ -23,3 +23,5 @@ void headless_move(POINT screen, DWORD delay_ms = 0);
 int headless_present_count(HWND hwnd);
 // The shape last set over a window (null when hidden or never set).
 const CURSOR_SHAPE* headless_cursor();
+// The window the last grab_input named (null when released).
+HWND headless_grab();

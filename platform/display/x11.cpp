@@ -457,6 +457,26 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XFlush(dpy);
   }
 
+  // The pointer and keyboard follow the menu, not the window under them:
+  // events over our own windows still go to them (owner_events).
+  void grab_input(HWND hwnd) override
+  {
+    if (hwnd) {
+      XWIN* w = find(hwnd);
+      if (!w || !w->mapped) return;
+      if (!confined)
+        XGrabPointer(dpy, w->id, True, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                     GrabModeAsync, None, None, CurrentTime);
+      XGrabKeyboard(dpy, w->id, True, GrabModeAsync, GrabModeAsync, CurrentTime);
+      grabbed = true;
+    } else if (grabbed) {
+      if (!confined) XUngrabPointer(dpy, CurrentTime);
+      XUngrabKeyboard(dpy, CurrentTime);
+      grabbed = false;
+    }
+    XFlush(dpy);
+  }
+
   void beep() override
   {
     XBell(dpy, 0);
@@ -715,6 +735,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   // The server's screen saver settings while playback holds it off.
   bool saver_saved = false;
   int saver_timeout = 0, saver_interval = 0, saver_blanking = 0, saver_exposures = 0;
+  bool grabbed = false;  // by an open menu
   int epoll = -1;
   int wake = -1;
 };

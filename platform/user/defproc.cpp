@@ -94,6 +94,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       window_bar_press(hwnd, wParam, lParam);
       return 0;
     case WM_NCLBUTTONDOWN:
+      if (wParam == HTMENU) return send_to(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU, lParam);
       window_bar_press(hwnd, wParam, lParam);
       return 0;
     case WM_NCACTIVATE:
@@ -208,6 +209,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (system_close_greyed(hwnd)) return 0;
         return send_to(hwnd, WM_CLOSE, 0, 0);
       }
+      if ((wParam & 0xFFF0) == SC_KEYMENU) menu_key_entry(top_hwnd(hwnd), static_cast<WPARAM>(lParam & 0xFF));
+      if ((wParam & 0xFFF0) == SC_MOUSEMENU)
+        menu_mouse_entry(top_hwnd(hwnd), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       if ((wParam & 0xFFF0) == SC_MAXIMIZE) ShowWindow(hwnd, SW_SHOWMAXIMIZED);
       if ((wParam & 0xFFF0) == SC_MINIMIZE) ShowWindow(hwnd, SW_MINIMIZE);
       if ((wParam & 0xFFF0) == SC_RESTORE) ShowWindow(hwnd, SW_RESTORE);
@@ -218,7 +222,17 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         if (top) PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       }
       return 0;
+    case WM_SYSKEYUP:
+      // Alt let go with no key between, or F10: the menu bar, on the top-level window.
+      if (wParam == VK_MENU || wParam == VK_F10)
+        if (HWND top = top_hwnd(hwnd)) send_to(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      if (lParam & (1 << 29))
+        if (HWND top = top_hwnd(hwnd)) send_to(top, WM_SYSCOMMAND, SC_KEYMENU, wParam & 0xFF);
+      return 0;
     case WM_CANCELMODE:
+      menu_cancel_mode(hwnd);
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_QUERYENDSESSION:

@@ -25,7 +25,9 @@ constexpr UINT MF_END = 0x0080;  // in a menu resource: the last item of its lev
 constexpr UINT MF_OWNERDRAW = 0x0100;
 constexpr UINT MF_BYPOSITION = 0x0400;
 constexpr UINT MF_SEPARATOR = 0x0800;
+constexpr UINT MF_SYSMENU = 0x2000;  // WM_MENUSELECT: an item of the system menu
 constexpr UINT MF_RIGHTJUSTIFY = 0x4000;
+constexpr UINT MF_MOUSESELECT = 0x8000;  // WM_MENUSELECT: lit by the mouse
 
 constexpr UINT TPM_LEFTBUTTON = 0x0000;
 constexpr UINT TPM_RIGHTBUTTON = 0x0002;
@@ -33,6 +35,13 @@ constexpr UINT TPM_LEFTALIGN = 0x0000;
 constexpr UINT TPM_CENTERALIGN = 0x0004;
 constexpr UINT TPM_RIGHTALIGN = 0x0008;
 constexpr UINT TPM_RETURNCMD = 0x0100;
+
+// WM_ENTERIDLE's wParam while the menu loop waits for input (lParam: the
+// deepest popup window, or null).
+constexpr WPARAM MSGF_MENU = 2;
+
+// The name of the popup windows' class, as other programs see it.
+constexpr const char* MENU_POPUP_CLASS = "#32768";
 
 constexpr DWORD ERROR_INVALID_MENU_HANDLE = 1401;
 constexpr DWORD ERROR_MENU_ITEM_NOT_FOUND = 1456;
@@ -74,3 +83,14 @@ UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);
 // the item under a point on the screen, or -1.
 std::vector<RECT> menu_bar_layout(HWND hwnd);
 int menu_bar_item_at(HWND hwnd, POINT screen);
+
+// Shows `menu` as a popup at (x, y) on the screen (TPM_ alignment) and runs the
+// menu loop until an item is chosen or the menu closes. With TPM_RETURNCMD the
+// chosen command (0 for none) comes back and nothing is posted; otherwise the
+// owner gets WM_COMMAND and the result is nonzero when an item was chosen.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+// The items of an open popup window in its client coordinates, top to bottom,
+// and the menu it shows.
+std::vector<RECT> menu_popup_layout(HWND popup, HMENU* menu = nullptr);
+// The window whose menu loop runs, or null outside menu mode.
+HWND menu_loop_owner();

@@ -33,3 +33,26 @@ void draw_menu_bar(HWND hwnd);
 
 // The window has a system menu whose Close is greyed or disabled.
 bool system_close_greyed(HWND hwnd);
+
+// ---- popup windows (menu_popup.cpp)
+// A popup's items in its client coordinates, top to bottom, and its size.
+std::vector<RECT> popup_layout(HMENU menu, SIZE* size);
+// Makes and shows a popup window for `menu`, its top-left corner at `at` (or
+// moved to stay on the screen), owned by `owner`. `beside` is the screen
+// rectangle the popup must not cover when it has to move (the bar item or the
+// parent item), or null.
+HWND open_popup_window(HMENU menu, HWND owner, POINT at, const RECT* beside);
+// The item of a popup window under a point on the screen, or -1 (separators too).
+int popup_item_at(HWND popup, POINT screen);
+// The menu loop's invisible window that holds the capture.
+HWND make_menu_tracker(HWND owner);
+// The mnemonic of an item's text: the character after a single '&', lower case, or 0.
+char menu_mnemonic(const std::string& text);
+
+// ---- the menu loop (menu_loop.cpp)
+// Alt alone or F10 (0), Alt+Space (' ') or Alt with a character.
+void menu_key_entry(HWND top, WPARAM ch);
+// A press on the bar at a point on the screen.
+void menu_mouse_entry(HWND top, POINT screen);
+// WM_CANCELMODE reached a window: a loop it owns closes with no command.
+void menu_cancel_mode(HWND hwnd);
