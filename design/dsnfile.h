@@ -83,11 +83,7 @@ extern std::string design_module_path;
 std::string find_module_file(const DESIGNDOC& design, const SHEETDATA& data);
 bool is_module_name(const char* name);
 
-// Converts a design of an older format or edition from in into out (library
-// names "DSNCVT40.DLL", "VNTCVT40.DLL", "PQTCVT40.DLL"); 1 when converted.
-// Unset, every conversion fails.
-using DESIGN_CONVERTER = int (*)(const char* library, int source_version, STREAM& in, STREAM& out);
-extern DESIGN_CONVERTER design_converter;
+// Designs of older formats and editions go through run_converter (converter.h).
 
 // The configuration section (at offset 256). The editor installs its
 // write_design_config and read_design_config; until then the design layer's

@@ -240,13 +240,13 @@ class SECTIONREADER {
     for (int32_t n = 1;; ++n) {
       const int64_t at = in_.tell();
       int type = -1;
-      in_record(record_kind(type), n, at, [&] { type = u8(in_, "the object data section, before its end mark"); });
+      in_record(in_, record_kind(type), n, at, [&] { type = u8(in_, "the object data section, before its end mark"); });
       if (type == END_OF_SECTION) return;
       if (!known_type(type)) {
         gfx_message('A', "Bad object record - circuit data lost!");
         return;
       }
-      in_record(record_kind(type), n, at, [&] {
+      in_record(in_, record_kind(type), n, at, [&] {
         read_record(type);
         for (const WIREDUE& d : due_) read_wire_body(d);
         due_.clear();
@@ -284,22 +284,6 @@ class SECTIONREADER {
       default:
         return false;
     }
-  }
-
-  // Runs a record's read; a data error inside it is raised again naming the record.
-  template <class WORK>
-  void in_record(const char* kind, int32_t number, int64_t at, WORK&& work)
-  {
-    const int32_t code = ERRTRAP::protect(work);
-    if (!code) return;
-    if (code != ERR_STREAM_DATA) ERRTRAP::throw_error(code, "%s", std::string(ERRTRAP::message()).c_str());
-    std::string text = ERRTRAP::message();
-    const char* file = in_.name() ? in_.name() : "design";
-    const std::string prefix = std::string(file) + ": ";
-    if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
-    char digits[32];
-    ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s record %d at offset %s: %s", file, kind, number,
-                         group_digits(at, digits), text.c_str());
   }
 
   void read_slot(PLACEDOBJ* object, const IPOINT& point)
@@ -502,6 +486,23 @@ class SECTIONREADER {
 };
 
 }  // namespace
+
+void reraise_in_record(int32_t code, STREAM& in, const char* kind, int32_t number, int64_t at)
+{
+  std::string text = ERRTRAP::message();
+  const char* file = in.name() ? in.name() : "design";
+  const std::string prefix = std::string(file) + ": ";
+  const bool named = text.compare(0, prefix.size(), prefix) == 0;
+  if (code != ERR_STREAM_DATA || (named && text.find(" at offset ") != std::string::npos))
+    ERRTRAP::throw_error(code, "%s", text.c_str());
+  if (named) text.erase(0, prefix.size());
+  char digits[32];
+  if (number < 0)
+    ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s at offset %s: %s", file, kind, group_digits(at, digits),
+                         text.c_str());
+  ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s record %d at offset %s: %s", file, kind, number,
+                       group_digits(at, digits), text.c_str());
+}
 
 void write_objects_into(OBJLIST& objects, MEMSTREAM& out, int64_t base, int tagged_only)
 {

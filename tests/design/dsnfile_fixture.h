@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "design/compobj.h"
+#include "design/designstate.h"
 #include "design/dotobj.h"
 #include "design/dsnfile.h"
 #include "design/objrec.h"
@@ -70,7 +71,8 @@ inline DEVICEDEF* make_device(const char* name, std::vector<PINAT> pins)
 
 inline std::vector<uint8_t> bytes_of(MEMSTREAM& s) { return std::vector<uint8_t>(s.buffer(), s.buffer() + s.size()); }
 
-// A sheet of its own, with the caches set up and emptied again.
+// A sheet of its own, with the caches set up and emptied again. Objects go
+// to the current sheet (this one unless a design made another current).
 struct DSNSHEET : SHEET {
   DSNSHEET()
   {
@@ -96,27 +98,27 @@ struct DSNSHEET : SHEET {
   {
     auto* c = new COMPOBJ(PLACEMENT{at, 0, 0}, device);
     c->reference.set_text(ref);
-    objects.insert(c, 1);
+    design_state.objects->insert(c, 1);
     return c;
   }
   DOTOBJ* add_dot(const IPOINT& at)
   {
     auto* d = new DOTOBJ(at);
-    objects.insert(d, 1);
+    design_state.objects->insert(d, 1);
     return d;
   }
   TERMOBJ* terminal(const IPOINT& at, int16_t kind, const char* text)
   {
     auto* t = new TERMOBJ(PLACEMENT{at, 0, 0}, terminal_symbol("TERM"), kind);
     t->label.set_text(text);
-    objects.insert(t, 1);
+    design_state.objects->insert(t, 1);
     return t;
   }
   SCKTOBJ* subcircuit(const IBOX& box, const char* circuit)
   {
     auto* s = new SCKTOBJ(box);
     s->circuit_label.set_text(circuit);
-    objects.insert(s, 1);
+    design_state.objects->insert(s, 1);
     return s;
   }
   // A port on the sub-circuit's left edge, linked as place() would.
@@ -146,9 +148,9 @@ struct DSNSHEET : SHEET {
     SCKTOBJ* x = subcircuit(IBOX(800 * U, 300 * U, 1200 * U, 700 * U), "AMP");
     x->id_label.set_text("X1");
     TERMOBJ* p = port(x, 500 * U);
-    objects.insert(new SCRIPTOBJ(IPOINT{0, 900 * U}, "*DEFINE\nGAIN=10\n"), 1);
-    objects.insert(new PINOBJ(PLACEMENT{IPOINT{-600 * U, 0}, 900, 0}, pin_symbol()), 1);
-    objects.insert(new GRAPHICOBJ(new GFXBOX(IBOX(-400 * U, 600 * U, -200 * U, 800 * U), nullptr)), 1);
+    design_state.objects->insert(new SCRIPTOBJ(IPOINT{0, 900 * U}, "*DEFINE\nGAIN=10\n"), 1);
+    design_state.objects->insert(new PINOBJ(PLACEMENT{IPOINT{-600 * U, 0}, 900, 0}, pin_symbol()), 1);
+    design_state.objects->insert(new GRAPHICOBJ(new GFXBOX(IBOX(-400 * U, 600 * U, -200 * U, 800 * U), nullptr)), 1);
     link(r1, {100 * U, 0}, d, {300 * U, 200 * U}, {{100 * U, 0}, {300 * U, 0}, {300 * U, 200 * U}});
     WIREOBJ* named = link(d, {300 * U, 200 * U}, t, {600 * U, 200 * U});
     named->set_label("NET1", PLACEMENT{IPOINT{450 * U, 210 * U}, 0, 0});
@@ -156,8 +158,8 @@ struct DSNSHEET : SHEET {
     link(r2, {400 * U, 500 * U}, p, {800 * U, 500 * U}, {}, WIRE_BUS);
     // As after the first redraw: a script block's placement follows its text.
     IBOX a, b;
-    objects.update_extents(a, b);
-    wires.update_extents(a, b);
+    design_state.objects->update_extents(a, b);
+    design_state.wires->update_extents(a, b);
   }
 
   GFX_MESSAGE_HOOK saved_hook = nullptr;
