@@ -1,6 +1,7 @@
 #include "editor/cmdtable.h"
 
 #include "editor/undo.h"
+#include "editor/view.h"
 
 namespace {
 
@@ -42,11 +43,11 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {10, nullptr, LATER},
     {11, nullptr, LATER},
     {14, nullptr, LATER},
-    {32, standin_command, 0},
-    {36, standin_command, 0},
-    {34, standin_command, 0},
-    {35, standin_command, 0},
-    {33, standin_command, NR},
+    {32, redraw_all, 0},
+    {36, redraw_all, 0},
+    {34, cycle_xcursor, 0},
+    {35, apply_snap, 0},
+    {33, zoom_command, NR},
     {16, nullptr, M | DESIGN | LATER},
     {17, nullptr, M | DESIGN | LATER},
     {18, undo_command, M},

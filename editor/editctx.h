@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "design/dsnfile.h"  // EDITOR_STATE_SIZE, shared with the design file
 #include "foundation/ibox.h"
 #include "foundation/ipoint.h"
 #include "foundation/ptrarray.h"
@@ -70,8 +71,6 @@ struct EDITCTX {
   int16_t snap_flags = 0;
   char macro_to_play[518] = {};
 };
-
-inline constexpr size_t EDITOR_STATE_SIZE = 68;
 
 // The editor-state block, little-endian, field by field.
 void write_editor_state(const EDITCTX& ctx, uint8_t out[EDITOR_STATE_SIZE]);

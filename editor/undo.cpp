@@ -1,8 +1,16 @@
 #include "editor/undo.h"
 
+#include <cstdio>
+
+#include "design/designdoc.h"
+#include "design/dsnfile.h"
+#include "design/objlist.h"
 #include "editor/cmdtable.h"
+#include "editor/view.h"
+#include "foundation/coordio.h"
 #include "foundation/memstream.h"
-#include "winframe/applnwin.h"
+#include "graphics/gfxobj.h"
+#include "editor/messages.h"
 
 uint32_t undo_kind = UNDO_NOTHING;
 
@@ -12,16 +20,80 @@ MEMSTREAM& undo_stream()
   return stream;
 }
 
-void take_undo_snapshot(EDITCTX&, uint32_t flags)
+namespace {
+
+// A snapshot is read back in this program's own units and text layout,
+// whatever file was read last.
+class OWN_FORMAT {
+ public:
+  OWN_FORMAT() : units_(file_unit_factor), text_(text_format_version)
+  {
+    file_unit_factor = 1;
+    text_format_version = TEXT_FORMAT_CURRENT;
+  }
+  ~OWN_FORMAT()
+  {
+    file_unit_factor = units_;
+    text_format_version = text_;
+  }
+  OWN_FORMAT(const OWN_FORMAT&) = delete;
+  OWN_FORMAT& operator=(const OWN_FORMAT&) = delete;
+
+ private:
+  int32_t units_;
+  int32_t text_;
+};
+
+}  // namespace
+
+void take_undo_snapshot(EDITCTX& ctx, uint32_t flags)
 {
-  const uint32_t c = flags & CMD_UNDO_MASK;
-  if (c == UNDO_KEEP) return;
-  // Until the snapshot writers exist nothing can be restored.
-  undo_kind = UNDO_NOTHING;
+  MEMSTREAM& stream = undo_stream();
+  switch (flags & CMD_UNDO_MASK) {
+    case UNDO_NOTHING:
+      undo_kind = UNDO_NOTHING;
+      break;
+    case UNDO_SHEET:
+      undo_kind = UNDO_NOTHING;
+      if (!ctx.objects) break;
+      stream.reset();
+      write_objects(*ctx.objects, stream, 0);
+      undo_kind = UNDO_SHEET;
+      break;
+    case UNDO_DESIGN:
+      // The whole-design snapshot needs the design writer's stream form;
+      // until it exists such a command cannot be undone.
+      undo_kind = UNDO_NOTHING;
+      break;
+    default:
+      break;
+  }
 }
 
-void undo_command(EDITCTX&)
+void undo_command(EDITCTX& ctx)
 {
-  if (undo_kind == UNDO_NOTHING) show_error("Nothing to undo!");
+  const uint32_t kind = undo_kind;
   undo_kind = UNDO_NOTHING;
+  if (kind == UNDO_NOTHING) {
+    editor_message('E', "Nothing to undo!");
+    return;
+  }
+  MEMSTREAM& stream = undo_stream();
+  if (!stream.seek(0, SEEK_SET)) {
+    editor_message('E', "Restore failure!");
+    return;
+  }
+  if (kind == UNDO_SHEET && ctx.objects && ctx.wires) {
+    untag_design(ctx);
+    // Nothing may keep pointing at the objects about to go.
+    ctx.highlight = IBOX_EMPTY;
+    ctx.handles.clear();
+    ctx.enter_object = nullptr;
+    ctx.current_graph = nullptr;
+    ctx.objects->clear();
+    ctx.wires->clear();
+    OWN_FORMAT own;
+    read_objects(*ctx.objects, *ctx.wires, stream, 0);
+    redraw_all(ctx);
+  }
 }

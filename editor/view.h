@@ -9,6 +9,7 @@
 #include "editor/editctx.h"
 #include "foundation/ibox.h"
 #include "foundation/ipoint.h"
+#include "platform/base/types.h"
 
 class SGDVC;
 class TRACKER;
@@ -41,6 +42,9 @@ void set_snap_origin(EDITCTX& ctx, int32_t x, int32_t y, bool redraw);
 void sheet_changed(EDITCTX& ctx);
 // The world box the edit window shows.
 IBOX visible_world_box();
+// Edit-window world points to screen pixels and back.
+POINT world_to_screen(IPOINT world);
+IPOINT screen_to_world(POINT screen);
 
 // Clears the window and draws all it shows.
 void redraw_window(EDITCTX& ctx, SGDVC& window);
@@ -50,10 +54,16 @@ void draw_area(EDITCTX& ctx, IBOX box, bool full, SGDVC& window);
 // new extents, the pending boxes, the drag handles, and the highlight when a
 // new one is given.
 void redraw_changes(EDITCTX& ctx, const IBOX* new_highlight);
-void update_wires_and_redraw(EDITCTX& ctx, const IBOX& a, const IBOX& b);
+// Re-routes the wires a change affects (null box: all of them), then
+// redraw_changes with the box as the new highlight.
+void update_wires_and_redraw(EDITCTX& ctx, const IBOX* box, const IPOINT* offset);
 void untag_design(EDITCTX& ctx);
 // The value of a title-block field for a 2D text beginning with '@'.
 const char* title_field_text(const char* text);
+
+// Set by a design load that restored the editor-state block: the next
+// sheet_changed keeps the restored sheet box and view, once.
+extern bool restored_view_pending;
 
 // Commands.
 void redraw_all(EDITCTX& ctx);

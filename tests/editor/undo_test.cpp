@@ -1,0 +1,120 @@
+// Undo: a sheet snapshot restores the objects and wires byte for byte, once;
+// classes that lose or keep the snapshot; refusals in the prompt area.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/graphicobj.h"
+#include "design/scriptobj.h"
+#include "design/sheetstyles.h"
+#include "editor/cmdtable.h"
+#include "editor/dispatch.h"
+#include "editor/messages.h"
+#include "editor/undo.h"
+#include "foundation/memstream.h"
+#include "graphics/gfxshapes.h"
+#include "tests/design/sheet_fixture.h"
+
+namespace {
+
+constexpr int32_t INCH = 2540000;
+
+std::vector<std::string> messages;
+void catch_message(char kind, const char* text) { messages.push_back(std::string(1, kind) + text); }
+
+void edit_sheet(EDITCTX&) {}
+
+const CMDENTRY sheet_commands[] = {
+    {18, undo_command, CMD_MODIFIES},
+    {40, edit_sheet, CMD_MODIFIES | UNDO_SHEET},
+    {41, edit_sheet, UNDO_NOTHING},
+    {42, edit_sheet, UNDO_KEEP},
+    {0, nullptr, 0},
+};
+
+class Undo : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    messages.clear();
+    editor_message_sink = catch_message;
+    undo_kind = UNDO_NOTHING;
+    ctx.objects = &sheet.objects;
+    ctx.wires = &sheet.wires;
+    ctx.mode_commands = sheet_commands;
+    ctx.command = CMD_UNDO;
+    // Two dots joined by a wire, a box and a script.
+    DOTOBJ* a = sheet.dot({0, 0});
+    DOTOBJ* b = sheet.dot({INCH, INCH / 2});
+    ASSERT_TRUE(a && b);
+    ASSERT_TRUE(sheet.wire(a, {0, 0}, b, {INCH, INCH / 2}, pts({{0, 0}, {INCH, 0}, {INCH, INCH / 2}})));
+    auto* box = new GRAPHICOBJ(new GFXBOX(IBOX::raw(2 * INCH, 0, 3 * INCH, INCH), global_gstyle_entry(10)));
+    ASSERT_EQ(box->place(), 1);
+    auto* script = new SCRIPTOBJ({-INCH, INCH}, "*DEFINE\nX=1");
+    ASSERT_EQ(script->place(), 1);
+    sheet.settle();
+  }
+  void TearDown() override
+  {
+    editor_message_sink = standard_editor_message;
+    undo_kind = UNDO_NOTHING;
+  }
+  std::string sheet_bytes()
+  {
+    MEMSTREAM out;
+    write_objects(sheet.objects, out, 0);
+    return std::string(reinterpret_cast<const char*>(out.buffer()), size_t(out.size()));
+  }
+
+  SHEET sheet;
+  EDITCTX ctx;
+};
+
+TEST_F(Undo, SheetSnapshotComesBackByteForByteOnce)
+{
+  const std::string before = sheet_bytes();
+  const int objects = sheet.objects.count(), wires = sheet.wires.count();
+  dispatch_command(ctx, 40);
+  EXPECT_EQ(undo_kind, UNDO_SHEET);
+  // The command changes the sheet: one object gone, another added.
+  sheet.objects.remove(sheet.objects.last(), 1);
+  ASSERT_NE(sheet.dot({-2 * INCH, -INCH}), nullptr);
+  ASSERT_NE(sheet_bytes(), before);
+
+  dispatch_command(ctx, CMD_UNDO);
+  EXPECT_EQ(sheet_bytes(), before);
+  EXPECT_EQ(sheet.objects.count(), objects);
+  EXPECT_EQ(sheet.wires.count(), wires);
+  EXPECT_EQ(undo_kind, UNDO_NOTHING);
+  EXPECT_TRUE(messages.empty());
+
+  dispatch_command(ctx, CMD_UNDO);
+  EXPECT_EQ(messages, std::vector<std::string>{"ENothing to undo!"});
+  EXPECT_EQ(sheet_bytes(), before);
+}
+
+TEST_F(Undo, ClassZeroKeepsTheSnapshotAndClassNothingLosesIt)
+{
+  const std::string before = sheet_bytes();
+  dispatch_command(ctx, 40);
+  sheet.objects.remove(sheet.objects.first(), 1);
+  dispatch_command(ctx, 42);  // a zoom, say
+  dispatch_command(ctx, CMD_UNDO);
+  EXPECT_EQ(sheet_bytes(), before);
+
+  dispatch_command(ctx, 40);
+  dispatch_command(ctx, 41);
+  const std::string after = sheet_bytes();
+  dispatch_command(ctx, CMD_UNDO);
+  EXPECT_EQ(messages, std::vector<std::string>{"ENothing to undo!"});
+  EXPECT_EQ(sheet_bytes(), after);
+}
+
+TEST_F(Undo, NothingToUndoAtTheStart)
+{
+  undo_command(ctx);
+  EXPECT_EQ(messages, std::vector<std::string>{"ENothing to undo!"});
+}
+
+}  // namespace
