@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/apply_colours.h"
 #include "editor/messages.h"
 #include "editor/paths.h"
 #include "foundation/config.h"
@@ -182,4 +183,5 @@ void setup_paths_and_preferences(const char* program_path, bool skip)
   std::snprintf(prefs.results_path, sizeof prefs.results_path, "%s", d.results.c_str());
   if (d.shortened) editor_message('A', "%s", PATHS_TOO_LONG_MESSAGE);
   load_preferences(skip);
+  apply_colours(0);
 }

@@ -63,5 +63,6 @@ int save_preferences();
 
 // At start-up, before any window: the program's folders from its path and
 // the environment, the default paths (one alert when one could not fit),
-// then load_preferences with the skip flag ("/r" or "/m" on the command line).
+// then load_preferences with the skip flag ("/r" or "/m" on the command line)
+// and apply_colours(0).
 void setup_paths_and_preferences(const char* program_path, bool skip);
