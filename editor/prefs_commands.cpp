@@ -150,9 +150,9 @@ void bom_scripts_command(EDITCTX&)
 
 void environment_command(EDITCTX&)
 {
-  const FORMARGS args{var(&prefs.autosave_minutes), var(&prefs.tooltip_ms),    var(&prefs.recent_files),
-                      var(&prefs.druv_sync),        var(&prefs.save_state),    var(&prefs.grid_dots),
-                      var(&prefs.realtime_snap),    var(&prefs.auto_router),   var(&prefs.cross)};
+  const FORMARGS args{var(&prefs.autosave_minutes), var(&prefs.tooltip_ms),  var(&prefs.recent_files),
+                      var(&prefs.druv_sync),        var(&prefs.save_state),  var(&prefs.grid_dots),
+                      var(&prefs.realtime_snap),    var(&prefs.auto_router), var(&prefs.cross)};
   if (!accepted(open_form("cfg_ecf", args))) return;
   editor_view().set_mru_size(prefs.recent_files);
   editor_view().set_tooltip_delay(prefs.tooltip_ms);

@@ -7,11 +7,11 @@
 #include "editor/editctx.h"
 #include "winframe/form.h"
 
-void bom_scripts_command(EDITCTX& ctx);        // 98
-void environment_command(EDITCTX& ctx);        // 102
-void paths_command(EDITCTX& ctx);              // 103
-void sheet_sizes_command(EDITCTX& ctx);        // 104
-void save_preferences_command(EDITCTX& ctx);   // 106
+void bom_scripts_command(EDITCTX& ctx);       // 98
+void environment_command(EDITCTX& ctx);       // 102
+void paths_command(EDITCTX& ctx);             // 103
+void sheet_sizes_command(EDITCTX& ctx);       // 104
+void save_preferences_command(EDITCTX& ctx);  // 106
 
 // The handler of "cfg_bom".
 int bom_scripts_form(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);

@@ -22,7 +22,8 @@ TEST(Handlers, TablesAreSortedUnderTheSearchCompare)
   for (auto rows_of : {dialog_handler_rows, tab_page_handler_rows}) {
     std::size_t n = 0;
     const DLGHANDLER* rows = rows_of(&n);
-    for (std::size_t i = 1; i < n; i++) EXPECT_LT(dialog_name_compare(rows[i - 1].name, rows[i].name), 0) << rows[i].name;
+    for (std::size_t i = 1; i < n; i++)
+      EXPECT_LT(dialog_name_compare(rows[i - 1].name, rows[i].name), 0) << rows[i].name;
     for (std::size_t i = 0; i < n; i++) EXPECT_EQ(find_handler_in(rows, n, rows[i].name), rows[i].handler);
   }
 }

@@ -48,6 +48,8 @@ class Prefs : public ::testing::Test {
     messages.clear();
     prefs = PREFS{};
     std::strcpy(prefs.library_path, "/u/talo;/d/talo");
+    while (bom_scripts.count > 0) bom_scripts.remove_at(0);
+    bom_scripts.add("Default", DEFAULT_BOM_SCRIPT);
   }
   void TearDown() override
   {
