@@ -1,4 +1,5 @@
 #include "editor/app.h"
+#include "editor/view.h"
 
 #include <algorithm>
 
@@ -8,6 +9,7 @@
 #include "design/libset.h"
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
+#include "editor/editor_view.h"
 #include "editor/mainloop.h"
 #include "editor/preferences.h"
 #include "graphics/sgdvc.h"
@@ -49,6 +51,32 @@ void set_up_device(SGDVC* window)
   window->set_scale(WORLD_UNITS_PER_INCH, WORLD_UNITS_PER_INCH, WORLD_UNITS_PER_INCH, 0, 0);
 }
 
+// What the editor's settings code asks of the windows, answered by the frame
+// and the views.
+class APP_VIEW : public EDITOR_VIEW {
+ public:
+  void redraw_all() override { editor_services.redraw_all(edit_ctx); }
+  void pan_to(IPOINT centre, int32_t zoom, bool redraw) override
+  {
+    editor_services.pan_to(edit_ctx, centre, zoom, redraw);
+  }
+  void update_enabled_commands() override { editor_services.update_enabled_commands(edit_ctx); }
+  void set_tooltip_delay(int milliseconds) override
+  {
+    if (app.frame) app.frame->set_tooltip_delay(static_cast<WORD>(milliseconds));
+  }
+  int32_t nearest_colour(int32_t colour) override
+  {
+    if (!app.frame_hwnd) return EDITOR_VIEW::nearest_colour(colour);
+    HDC dc = GetDC(app.frame_hwnd);
+    const COLORREF nearest = GetNearestColor(dc, static_cast<COLORREF>(colour));
+    ReleaseDC(app.frame_hwnd, dc);
+    return nearest == 0xFFFFFFFF ? colour : static_cast<int32_t>(nearest);
+  }
+};
+
+APP_VIEW app_view;
+
 }  // namespace
 
 APP_LAYOUT compute_layout(const IBOX& client)
@@ -74,6 +102,8 @@ void layout_windows(EDITCTX& ctx)
   IBOX client;
   app.frame->client_box(client);
   app.layout = compute_layout(client);
+  edit_rect = app.layout.edit_rect;
+  overview_rect = app.layout.overview_rect;
   app.frame->status_box = app.layout.status_box;
   app.frame->prompt_area = app.layout.prompt_area;
   set_status_layout("MLC", app.layout.pane_width, 100);
@@ -83,7 +113,7 @@ void relayout_windows(EDITCTX& ctx)
 {
   if (!app.frame || IsIconic(app.frame_hwnd)) return;
   IBOX shown = IBOX_EMPTY;
-  if (app.edit_window) app.edit_window->visible_box(shown);
+  if (edit_window) edit_window->visible_box(shown);
   layout_windows(ctx);
   hide_cross_cursor();
   if (ctx.mode == GRAPH_MODE && app.graph_window) {
@@ -95,21 +125,21 @@ void relayout_windows(EDITCTX& ctx)
     refresh_graph_mode(ctx);
     app.frame->update();
     InvalidateRect(app.graph_window->hwnd, nullptr, TRUE);
-  } else if (app.edit_window && app.overview_window) {
+  } else if (edit_window && overview_window) {
     if (app.mode_toolbar) move_to(mode_toolbar_window(), app.layout.icp_rect);
-    move_to(app.edit_window->hwnd, app.layout.edit_rect);
-    move_to(app.overview_window->hwnd, app.layout.overview_rect);
-    if (app.edit_tracker) app.edit_tracker->area = deflated_client(app.edit_window);
-    if (app.overview_tracker) app.overview_tracker->area = deflated_client(app.overview_window);
+    move_to(edit_window->hwnd, app.layout.edit_rect);
+    move_to(overview_window->hwnd, app.layout.overview_rect);
+    if (edit_tracker) edit_tracker->area = deflated_client(edit_window);
+    if (overview_tracker) overview_tracker->area = deflated_client(overview_window);
     if (app.mode_toolbar) UpdateWindow(mode_toolbar_window());
     move_selector_panel(app.layout.panel_rect);
     editor_services.zoom_to_box(ctx, ctx.sheet_box, false);
     IBOX now;
-    app.edit_window->visible_box(now);
+    edit_window->visible_box(now);
     if (!shown.is_empty() && !now.is_empty() && now.contains_box(shown)) editor_services.zoom_to_box(ctx, shown, false);
     app.frame->update();
-    InvalidateRect(app.edit_window->hwnd, nullptr, TRUE);
-    InvalidateRect(app.overview_window->hwnd, nullptr, TRUE);
+    InvalidateRect(edit_window->hwnd, nullptr, TRUE);
+    InvalidateRect(overview_window->hwnd, nullptr, TRUE);
   }
   show_cross_cursor();
 }
@@ -134,26 +164,27 @@ void init_application(EDITCTX& ctx)
   install_prompt_table(*app.frame);
   layout_windows(ctx);
 
-  app.edit_window = SGDVC::create_window(app.frame_hwnd, EDITWIN_ID, app.layout.edit_rect, 1, WORLD_UNITS_PER_INCH);
-  app.overview_window =
+  edit_window = SGDVC::create_window(app.frame_hwnd, EDITWIN_ID, app.layout.edit_rect, 1, WORLD_UNITS_PER_INCH);
+  overview_window =
       SGDVC::create_window(app.frame_hwnd, OVERVIEW_ID, app.layout.overview_rect, 1, WORLD_UNITS_PER_INCH);
-  set_up_device(app.edit_window);
-  set_up_device(app.overview_window);
-  app.overview_window->zoom_limit = 25400;
-  install_view_hooks(*app.edit_window);
-  install_view_hooks(*app.overview_window);
+  set_up_device(edit_window);
+  set_up_device(overview_window);
+  overview_window->zoom_limit = 25400;
+  install_view_hooks(*edit_window);
+  install_view_hooks(*overview_window);
 
-  app.edit_tracker = new TRACKER(app.layout.edit_rect);
-  app.edit_tracker->device = app.edit_window;
-  app.edit_tracker->set_callbacks(track_pointer, edge_pan, &ctx);
-  app.overview_tracker = new TRACKER(app.layout.overview_rect);
-  app.overview_tracker->device = app.overview_window;
-  app.overview_tracker->set_callbacks(track_pointer, nullptr, &ctx);
+  edit_tracker = new TRACKER(app.layout.edit_rect);
+  edit_tracker->device = edit_window;
+  edit_tracker->set_callbacks(track_pointer, edge_pan, &ctx);
+  overview_tracker = new TRACKER(app.layout.overview_rect);
+  overview_tracker->device = overview_window;
+  overview_tracker->set_callbacks(track_pointer, nullptr, &ctx);
   const IPOINT corner{ctx.sheet_box.x1, ctx.sheet_box.y1};
-  app.overview_tracker->set_snap(&corner, 254000, 254000, 1);
+  overview_tracker->set_snap(&corner, 254000, 254000, 1);
   app.panel_tracker = new TRACKER(app.layout.panel_rect);
   app.mode_toolbar = make_mode_toolbar(app.frame_hwnd, app.layout.icp_rect);
 
+  set_editor_view(&app_view);
   init_editor(ctx);
   create_object_selectors(ctx);
 }
@@ -161,16 +192,18 @@ void init_application(EDITCTX& ctx)
 void shutdown_application(EDITCTX& ctx)
 {
   (void)ctx;
+  set_editor_view(nullptr);
   destroy_object_selectors();
   device_library_set().close();
   symbol_library_set().close();
-  delete app.edit_tracker;
-  delete app.overview_tracker;
+  delete edit_tracker;
+  delete overview_tracker;
   delete app.panel_tracker;
-  app.edit_tracker = app.overview_tracker = app.panel_tracker = nullptr;
-  delete app.edit_window;
-  delete app.overview_window;
-  app.edit_window = app.overview_window = nullptr;
+  edit_tracker = overview_tracker = nullptr;
+  app.panel_tracker = nullptr;
+  delete edit_window;
+  delete overview_window;
+  edit_window = overview_window = nullptr;
   delete_mode_toolbar(app.mode_toolbar);
   app.mode_toolbar = nullptr;
   delete_menu_binder(app.frame ? app.frame->menu_binder : nullptr);

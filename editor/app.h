@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/cmdtable.h"
 #include "editor/editctx.h"
 #include "foundation/ibox.h"
 #include "platform/base/types.h"
@@ -27,13 +28,6 @@ inline constexpr UINT_PTR MACRO_TIMER = 2;
 // The frame's private messages the editor answers.
 inline constexpr UINT MSG_EDIT_WINDOW_BOX = 0x50C;  // lParam = IBOX* to fill with edit_window's screen box
 
-// Command numbers the shell itself uses.
-inline constexpr int32_t CMD_START = 240;  // no input taken yet
-inline constexpr int32_t CMD_BACKANNOTATE_CHECK = 241;
-inline constexpr int32_t CMD_GOTO_SHEET = 68;
-inline constexpr int32_t CMD_EXIT = 15;
-inline constexpr int32_t CMD_RECENT_FILE = 146;
-inline constexpr int32_t CMD_END_LOOP = 147;
 inline constexpr int GRAPH_MODE = 24;
 
 inline constexpr int32_t WORLD_UNITS_PER_INCH = 2540000;
@@ -53,12 +47,9 @@ struct APP {
   APPLNWIN* frame = nullptr;
   HWND frame_hwnd = nullptr;
   HFONT font = nullptr;
-  SGDVC* edit_window = nullptr;
-  SGDVC* overview_window = nullptr;
+  // The edit and overview windows and their trackers are the view's.
   SGDVC* graph_window = nullptr;  // graph mode only
   TRACKER* graph_tracker = nullptr;
-  TRACKER* edit_tracker = nullptr;
-  TRACKER* overview_tracker = nullptr;
   TRACKER* panel_tracker = nullptr;
   MODE_TOOLBAR* mode_toolbar = nullptr;
   APP_LAYOUT layout;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editor/app.h"
+#include "editor/view.h"
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
 #include "foundation/config.h"
@@ -60,11 +61,11 @@ LRESULT name_child(CHILDNAMEREQ* request)
 void macro_timer(EDITCTX& ctx)
 {
   if (ctx.command == CMD_START) {
-    if (app.edit_window) {
+    if (edit_window) {
       RECT r{};
-      GetClientRect(app.edit_window->hwnd, &r);
+      GetClientRect(edit_window->hwnd, &r);
       POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-      ClientToScreen(app.edit_window->hwnd, &centre);
+      ClientToScreen(edit_window->hwnd, &centre);
       SetCursorPos(centre.x, centre.y);
     }
     config_put_int("", "MacroFlags", 0);
@@ -84,8 +85,8 @@ void update_views(EDITCTX& ctx)
     app.graph_window->update();
     return;
   }
-  if (app.edit_window) app.edit_window->update();
-  if (app.overview_window) app.overview_window->update();
+  if (edit_window) edit_window->update();
+  if (overview_window) overview_window->update();
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ LRESULT talo_frame_handler(APPLNWIN* frame, HWND window, UINT message, WPARAM wP
     case WM_ACTIVATEAPP:
       if (LOWORD(wParam)) {
         update_views(ctx);
-        if (ctx.command != CMD_START) PostMessage(window, WM_COMMAND, MAKEWPARAM(0, CMD_BACKANNOTATE_CHECK), 0);
+        if (ctx.command != CMD_START) PostMessage(window, WM_COMMAND, MAKEWPARAM(0, CMD_ACTIVATED), 0);
       }
       break;
     case WM_WINDOWPOSCHANGED: {
@@ -106,7 +107,7 @@ LRESULT talo_frame_handler(APPLNWIN* frame, HWND window, UINT message, WPARAM wP
       return 0;
     }
     case MSG_EDIT_WINDOW_BOX:
-      if (lParam && app.edit_window) app.edit_window->window_box(*reinterpret_cast<IBOX*>(lParam));
+      if (lParam && edit_window) edit_window->window_box(*reinterpret_cast<IBOX*>(lParam));
       return 0;
     case MSG_STATUS_CLICK:
       SendMessage(window, WM_COMMAND, MAKEWPARAM(0, CMD_GOTO_SHEET), 0);
@@ -146,7 +147,7 @@ int frame_macro_event(EDITCTX& ctx, int code, int step, const IBOX& box, const c
       editor_services.sheet_changed(ctx);
       return 1;
     case MACRO_ZOOM: {
-      SGDVC* in = text && text[0] == 'E' ? app.edit_window : text && text[0] == 'O' ? app.overview_window : nullptr;
+      SGDVC* in = text && text[0] == 'E' ? edit_window : text && text[0] == 'O' ? overview_window : nullptr;
       if (step == 0 && in) {
         IPOINT p;
         in->world_to_screen(p, static_cast<int32_t>((int64_t(box.x1) + box.x2) / 2),
@@ -155,9 +156,9 @@ int frame_macro_event(EDITCTX& ctx, int code, int step, const IBOX& box, const c
         return 0;
       }
       editor_services.zoom_to_box(ctx, box, true);
-      if (!keep_pointer && app.edit_window) {
+      if (!keep_pointer && edit_window) {
         IPOINT p;
-        app.edit_window->world_to_screen(p, box.x2, box.y2);
+        edit_window->world_to_screen(p, box.x2, box.y2);
         SetCursorPos(p.x, p.y);
       }
       return 1;

@@ -13,9 +13,9 @@ struct EDITCTX;
 class SGDVC;
 
 struct EDITOR_SERVICES {
-  // Runs ctx.command through the command table. Stand-in: Exit (15) runs
-  // cmd_exit; the rest do nothing.
-  void (*dispatch)(EDITCTX& ctx);
+  // Runs ctx.command through the command table; key_recorded: the loop
+  // already wrote the key as a KEYCMD line.
+  void (*dispatch)(EDITCTX& ctx, bool key_recorded);
   void (*update_enabled_commands)(EDITCTX& ctx);
 
   // The design file commands.

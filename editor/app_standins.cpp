@@ -3,18 +3,26 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "editor/app.h"
+#include "editor/view.h"
 #include "editor/app_services.h"
+#include "editor/dispatch.h"
 #include "editor/editctx.h"
+#include "editor/talo_res.h"
 #include "foundation/errtrap.h"
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
+#include "platform/res/res.h"
+#include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "winframe/alert.h"
 #include "winframe/applnwin.h"
 #include "winframe/appldata.h"
 #include "winframe/basewin.h"
+#include "winframe/pump.h"
 #include "winframe/winclass.h"
 
 int autosave_init(EDITCTX& ctx, const char* program_dir, const char* application)
@@ -45,7 +53,8 @@ APPLNWIN* make_frame(const char* title, int options, int status_format, WORD too
   return new APPLNWIN(title, options, status_format, tooltip_delay);
 }
 
-// ---- the menu binder: the frame's commands wait here for the loop
+// ---- the menu binder: the frame's menu, its choices and the key bindings
+// leave a pending command for the loop
 
 namespace {
 
@@ -55,7 +64,22 @@ class STAND_IN_MENUS : public FRAME_COMMANDS {
  public:
   void command(int id) override { pending_command = id; }
   void update_popup(HMENU menu) override { (void)menu; }
+  std::vector<std::pair<WORD, WORD>> keys;
 };
+
+STAND_IN_MENUS* menus = nullptr;
+
+void load_keys(STAND_IN_MENUS& binder)
+{
+  HRSRC found = FindResource(appln_data.instance, "APPLNKEYS", MAKEINTRESOURCE(10));
+  if (!found) return;
+  const DWORD size = SizeofResource(appln_data.instance, found);
+  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(appln_data.instance, found)));
+  if (!bytes) return;
+  for (DWORD i = 0; i + 4 <= size; i += 4)
+    binder.keys.emplace_back(static_cast<WORD>(bytes[i] | bytes[i + 1] << 8),
+                             static_cast<WORD>(bytes[i + 2] | bytes[i + 3] << 8));
+}
 
 }  // namespace
 
@@ -65,10 +89,18 @@ FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx)
 {
   (void)ctx;
   pending_command = 0;
-  return new STAND_IN_MENUS;
+  register_editor_resources();
+  menus = new STAND_IN_MENUS;
+  load_keys(*menus);
+  if (HMENU bar = LoadMenu(appln_data.instance, "APPMENU")) SetMenu(app.frame_hwnd, bar);
+  return menus;
 }
 
-void delete_menu_binder(FRAME_COMMANDS* binder) { delete binder; }
+void delete_menu_binder(FRAME_COMMANDS* binder)
+{
+  if (binder == menus) menus = nullptr;
+  delete binder;
+}
 
 void install_prompt_table(APPLNWIN& frame) { (void)frame; }
 
@@ -144,7 +176,7 @@ namespace {
 
 void paint_view(SGDVC& window, const IBOX& world)
 {
-  if (&window == app.overview_window && edit_ctx.preview_shown && edit_ctx.mode_preview) {
+  if (&window == overview_window && edit_ctx.preview_shown && edit_ctx.mode_preview) {
     edit_ctx.mode_preview(edit_ctx);
     return;
   }
@@ -157,8 +189,8 @@ void paint_view(SGDVC& window, const IBOX& world)
 
 TRACKER* tracker_of(const SGDVC& window)
 {
-  if (&window == app.edit_window) return app.edit_tracker;
-  if (&window == app.overview_window) return app.overview_tracker;
+  if (&window == edit_window) return edit_tracker;
+  if (&window == overview_window) return overview_tracker;
   if (&window == app.graph_window) return app.graph_tracker;
   return nullptr;
 }
@@ -195,9 +227,14 @@ int save_changes_stand_in(EDITCTX& ctx)
 
 void exit_stand_in(EDITCTX& ctx) { ctx.end = static_cast<int16_t>(save_changes_stand_in(ctx)); }
 
-void dispatch_stand_in(EDITCTX& ctx)
+void dispatch_through_table(EDITCTX& ctx, bool key_recorded)
 {
-  if ((ctx.command & 0xFFF) == CMD_EXIT) editor_services.cmd_exit(ctx);
+  // Exit runs here until the design file commands fill its row.
+  if (cmd_number(ctx.command) == CMD_EXIT) {
+    editor_services.cmd_exit(ctx);
+    return;
+  }
+  dispatch_command(ctx, ctx.command, key_recorded ? DISPATCH_KEY_RECORDED : DISPATCH_PLAIN);
 }
 
 void nothing(EDITCTX& ctx) { (void)ctx; }
@@ -221,24 +258,28 @@ void load_stand_in(EDITCTX& ctx, const char* name)
 void zoom_stand_in(EDITCTX& ctx, const IBOX& box, bool redraw)
 {
   (void)ctx;
-  if (!app.edit_window || box.is_empty()) return;
-  app.edit_window->fit_to_box(box, 0, 0);
-  if (redraw) InvalidateRect(app.edit_window->hwnd, nullptr, TRUE);
+  if (!edit_window || box.is_empty()) return;
+  edit_window->fit_to_box(box, 0, 0);
+  if (redraw) InvalidateRect(edit_window->hwnd, nullptr, TRUE);
 }
 
 void pan_stand_in(EDITCTX& ctx, IPOINT centre, int32_t zoom, bool redraw)
 {
   ctx.pan_centre = centre;
   ctx.zoom = zoom;
-  if (redraw && app.edit_window) InvalidateRect(app.edit_window->hwnd, nullptr, TRUE);
+  if (redraw && edit_window) InvalidateRect(edit_window->hwnd, nullptr, TRUE);
 }
 
 void draw_stand_in(EDITCTX& ctx, SGDVC& window, const IBOX& world) { (void)ctx, (void)window, (void)world; }
 
 int take_command_stand_in()
 {
-  const int c = pending_command;
+  int c = pending_command;
   pending_command = 0;
+  // The key of the message just handled, unless a menu took it.
+  if (!c && last_key && menus)
+    for (auto [key, command] : menus->keys)
+      if (key == last_key) c = command;
   return c;
 }
 
@@ -273,8 +314,8 @@ EDITOR_SERVICES editor_services;
 
 void reset_editor_services()
 {
-  editor_services.dispatch = dispatch_stand_in;
-  editor_services.update_enabled_commands = nothing;
+  editor_services.dispatch = dispatch_through_table;
+  editor_services.update_enabled_commands = update_enabled_commands;
   editor_services.new_design = new_design_stand_in;
   editor_services.load_design = load_stand_in;
   editor_services.cmd_exit = exit_stand_in;

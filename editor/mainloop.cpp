@@ -13,6 +13,7 @@
 #include "design/objlist.h"
 #include "design/schobj.h"
 #include "editor/app.h"
+#include "editor/view.h"
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
 #include "editor/editctx.h"
@@ -57,8 +58,8 @@ void set_tracker_positions(EDITCTX& ctx, const TRACKER& tracker)
 // view with a button down or a key waiting.
 bool track_views(EDITCTX& ctx)
 {
-  TRACKER* edit = app.edit_tracker;
-  TRACKER* overview = app.overview_tracker;
+  TRACKER* edit = edit_tracker;
+  TRACKER* overview = overview_tracker;
   const bool graph = ctx.mode == GRAPH_MODE;
   ctx.over_edit = !graph && edit && edit->in_area && ctx.sheet_box.contains(edit->position);
   ctx.over_overview =
@@ -67,7 +68,7 @@ bool track_views(EDITCTX& ctx)
   if (ctx.over_edit) {
     if (shift_held()) {
       IBOX box;
-      if (edit->left && drag_box(box, *app.edit_window, *edit, 0) == 1) {
+      if (edit->left && drag_box(box, *edit_window, *edit, 0) == 1) {
         hide_cross_cursor();
         editor_services.zoom_to_box(ctx, box, true);
         show_cross_cursor();
@@ -83,7 +84,7 @@ bool track_views(EDITCTX& ctx)
     if (overview->left) {
       IBOX box;
       if (shift_held()) {
-        if (drag_box(box, *app.overview_window, *overview, 0) == 1) editor_services.zoom_to_box(ctx, box, true);
+        if (drag_box(box, *overview_window, *overview, 0) == 1) editor_services.zoom_to_box(ctx, box, true);
       } else if (overview->snapped != ctx.pan_centre) {
         editor_services.pan_to(ctx, overview->snapped, ctx.zoom, true);
       }
@@ -105,20 +106,22 @@ void take_pass_command(EDITCTX& ctx)
   ctx.command = c;
 }
 
-void record_key_commands(EDITCTX& ctx)
+// True when the key went into the recording as a KEYCMD.
+bool record_key_commands(EDITCTX& ctx)
 {
-  if (macro_state != MACRO_RECORDING || !ctx.over_edit || !app.edit_tracker) return;
-  const WORD key = static_cast<WORD>(app.edit_tracker->key);
+  if (macro_state != MACRO_RECORDING || !ctx.over_edit || !edit_tracker) return false;
+  const WORD key = static_cast<WORD>(edit_tracker->key);
   const char* comment = key == KEY_ENTER_SHEET ? "Enter Sheet" : key == KEY_EDIT_OBJECT ? "Edit Object" : nullptr;
-  if (comment)
-    macro_record(app.edit_window, MACRO_KEYCMD, comment, "%%%B", int(key), int(app.edit_tracker->position.x),
-                 int(app.edit_tracker->position.y), 0);
+  if (!comment) return false;
+  macro_record(edit_window, MACRO_KEYCMD, comment, "%%%B", int(key), int(edit_tracker->position.x),
+               int(edit_tracker->position.y), 0);
+  return true;
 }
 
 void first_pass_steps(EDITCTX& ctx, std::string& design_name)
 {
   relayout_windows(ctx);
-  for (SGDVC* w : {app.edit_window, app.overview_window}) {
+  for (SGDVC* w : {edit_window, overview_window}) {
     if (!w) continue;
     ShowWindow(w->hwnd, SW_SHOW);
     ValidateRect(w->hwnd, nullptr);
@@ -152,7 +155,7 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
   if (app.frame && app.frame->prompt_kind && app.frame->prompt_kind != 'I' && app.frame->prompt_kind != 'E')
     show_info(nullptr);
   if (app.frame_hwnd && GetActiveWindow() == app.frame_hwnd) {
-    SGDVC* focus = ctx.mode == GRAPH_MODE ? app.graph_window : app.edit_window;
+    SGDVC* focus = ctx.mode == GRAPH_MODE ? app.graph_window : edit_window;
     if (focus) SetFocus(focus->hwnd);
   }
   if (app.frame) app.frame->update();
@@ -175,15 +178,15 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
   hide_cross_cursor();
   PLACEDOBJ* hit_before = ctx.hit_object;
   if (ctx.preview_shown && ((ctx.command != 260 && ctx.command != 257) || ctx.hit_object)) {
-    if (app.overview_window) InvalidateRect(app.overview_window->hwnd, nullptr, TRUE);
+    if (overview_window) InvalidateRect(overview_window->hwnd, nullptr, TRUE);
     ctx.preview_shown = 0;
   }
   ctx.in_dispatch = 1;
-  record_key_commands(ctx);
-  TRACKER* pointer_tracker = ctx.over_edit ? app.edit_tracker : ctx.over_graph ? app.graph_tracker : nullptr;
+  const bool key_recorded = record_key_commands(ctx);
+  TRACKER* pointer_tracker = ctx.over_edit ? edit_tracker : ctx.over_graph ? app.graph_tracker : nullptr;
   if (pointer_tracker && ctx.mode_pointer && (pointer_tracker->left || pointer_tracker->right || pointer_tracker->key))
     ctx.mode_pointer(ctx);
-  if (ctx.command) editor_services.dispatch(ctx);
+  if (ctx.command) editor_services.dispatch(ctx, key_recorded);
   if (hit_before && !ctx.hit_object) select_mode_button(ctx.mode);
   wait_buttons_released();
 
@@ -244,7 +247,7 @@ void init_editor(EDITCTX& ctx)
   ctx.highlight = ctx.erase_pending = ctx.repaint_pending = IBOX_EMPTY;
   ctx.command = CMD_START;
   ctx.macro_to_play[0] = 0;
-  if (app.edit_tracker) app.edit_tracker->set_crosshair(static_cast<int16_t>(prefs.cross));
+  if (edit_tracker) edit_tracker->set_crosshair(static_cast<int16_t>(prefs.cross));
   editor_services.new_design(ctx);
 }
 
@@ -278,7 +281,7 @@ void run_editor(EDITCTX& ctx, const char* design_name)
   for (;;) {
     TRAPFRAME frame;
     const int32_t code = frame.run([&] {
-      while (!ctx.end && (ctx.command & 0xFFF) != CMD_END_LOOP) run_pass(ctx, name);
+      while (!ctx.end && (ctx.command & 0xFFF) != CMD_QUIT_LOOP) run_pass(ctx, name);
     });
     if (!code) break;
     ctx.in_dispatch = 0;
@@ -309,7 +312,7 @@ void track_pointer(TRACKREPORT& report, TRACKER& tracker)
   (void)report;
   static IPOINT last_edit{INT32_MIN, INT32_MIN};
   static IPOINT last_overview{INT32_MIN, INT32_MIN};
-  const bool is_edit = &tracker == app.edit_tracker;
+  const bool is_edit = &tracker == edit_tracker;
   IPOINT& last = is_edit ? last_edit : last_overview;
   const bool moved = tracker.position != last;
   last = tracker.position;
@@ -332,8 +335,8 @@ void track_pointer(TRACKREPORT& report, TRACKER& tracker)
     if (!ctx.xcursor) tracker.set_cursor(handle_cursor ? handle_cursor : (ctx.snap_flags & 3) ? "ARROWS" : "ARROWN", 0);
   }
   if (moved && app.frame) {
-    const bool shows = ctx.sheet_box.contains(tracker.snapped) &&
-                       (is_edit || (&tracker == app.overview_tracker && !ctx.preview_shown));
+    const bool shows =
+        ctx.sheet_box.contains(tracker.snapped) && (is_edit || (&tracker == overview_tracker && !ctx.preview_shown));
     if (shows) {
       char x[32], y[32];
       std::snprintf(x, sizeof x, "%+9.0f", std::trunc((double(tracker.snapped.x) - ctx.origin.x) / 2540.0));
@@ -369,15 +372,15 @@ void track_pointer(TRACKREPORT& report, TRACKER& tracker)
 int edge_pan(TRACKREPORT& report)
 {
   EDITCTX& ctx = edit_ctx;
-  TRACKER* tracker = app.edit_tracker;
-  if (!tracker || !app.edit_window || !ctx.sheet_box.contains(tracker->position)) return 0;
-  const IBOX shown = visible(app.edit_window);
+  TRACKER* tracker = edit_tracker;
+  if (!tracker || !edit_window || !ctx.sheet_box.contains(tracker->position)) return 0;
+  const IBOX shown = visible(edit_window);
   if (shown.is_empty()) return 0;
   const int64_t step_x = (int64_t(shown.x2) - shown.x1) / 4, step_y = (int64_t(shown.y2) - shown.y1) / 4;
   // Which way world y runs on the screen.
   IPOINT a, b;
-  app.edit_window->world_to_screen(a, ctx.pan_centre.x, ctx.pan_centre.y);
-  app.edit_window->world_to_screen(b, ctx.pan_centre.x, ctx.pan_centre.y + 1000);
+  edit_window->world_to_screen(a, ctx.pan_centre.x, ctx.pan_centre.y);
+  edit_window->world_to_screen(b, ctx.pan_centre.x, ctx.pan_centre.y + 1000);
   const int64_t up = b.y < a.y ? 1 : -1;
   int64_t x = ctx.pan_centre.x, y = ctx.pan_centre.y;
   int direction = 0;
@@ -392,7 +395,7 @@ int edge_pan(TRACKREPORT& report)
     macro_record(nullptr, MACRO_PAN, "Shift pan operation.", "%%%", direction, int(centre.x), int(centre.y));
   editor_services.pan_to(ctx, centre, ctx.zoom, true);
   ctx.pan_centre = centre;
-  app.edit_window->update();
+  edit_window->update();
   drain_messages();
   return 1;
 }
@@ -422,7 +425,7 @@ void refresh_mode(EDITCTX& ctx)
   }
   if (ctx.preview_shown) {
     editor_services.pan_to(ctx, ctx.pan_centre, ctx.zoom, false);
-    if (app.overview_window) InvalidateRect(app.overview_window->hwnd, nullptr, TRUE);
+    if (overview_window) InvalidateRect(overview_window->hwnd, nullptr, TRUE);
     ctx.preview_shown = 0;
   }
   editor_services.update_enabled_commands(ctx);

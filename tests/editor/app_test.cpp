@@ -1,6 +1,7 @@
 // The program's shell on the headless screen: the layout of the frame's
 // children, the frame's own messages, and the loop ending on close.
 #include "editor/app.h"
+#include "editor/view.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -122,7 +123,7 @@ TEST_F(Shell, ChildrenSitInTheirRectangles)
     MoveWindow(app.frame_hwnd, 0, 0, width, 700, TRUE);
     drain();
     RECT r{};
-    GetWindowRect(app.edit_window->hwnd, &r);
+    GetWindowRect(edit_window->hwnd, &r);
     POINT corner{r.left, r.top};
     ScreenToClient(app.frame_hwnd, &corner);
     EXPECT_EQ(corner.x, app.layout.edit_rect.x1);
@@ -137,11 +138,11 @@ TEST_F(Shell, ChildrenSitInTheirRectangles)
 TEST_F(Shell, ChildNamesComeFromTheirKindsAndLongTextsAreCut)
 {
   CHILDNAMEREQ request{};
-  request.asker = app.edit_window;
+  request.asker = edit_window;
   LRESULT r = SendMessage(app.frame_hwnd, MSG_CHILD_NAME, 0, reinterpret_cast<LPARAM>(&request));
   ASSERT_EQ(r, reinterpret_cast<LRESULT>(request.text));
   EXPECT_STREQ(request.text, "EDITWIN");
-  request.asker = app.overview_window;
+  request.asker = overview_window;
   SendMessage(app.frame_hwnd, MSG_CHILD_NAME, 0, reinterpret_cast<LPARAM>(&request));
   EXPECT_STREQ(request.text, "OVERVIEW");
 
@@ -172,7 +173,7 @@ TEST_F(Shell, EditBoxAndStatusClick)
   IBOX box = IBOX_EMPTY;
   SendMessage(app.frame_hwnd, MSG_EDIT_WINDOW_BOX, 0, reinterpret_cast<LPARAM>(&box));
   RECT r{};
-  GetWindowRect(app.edit_window->hwnd, &r);
+  GetWindowRect(edit_window->hwnd, &r);
   EXPECT_EQ(box, rect_to_ibox(r));
   SendMessage(app.frame_hwnd, MSG_STATUS_CLICK, 0, 0);
   EXPECT_EQ(editor_services.take_command(), CMD_GOTO_SHEET);
@@ -187,7 +188,7 @@ TEST_F(Shell, ActivationAsksForTheBackAnnotationCheckOnlyAfterTheFirstInput)
   edit_ctx.command = 0;
   SendMessage(app.frame_hwnd, WM_ACTIVATEAPP, TRUE, 0);
   drain();
-  EXPECT_EQ(editor_services.take_command(), CMD_BACKANNOTATE_CHECK);
+  EXPECT_EQ(editor_services.take_command(), CMD_ACTIVATED);
   SendMessage(app.frame_hwnd, WM_ACTIVATEAPP, FALSE, 0);
   drain();
   EXPECT_EQ(editor_services.take_command(), 0);
@@ -217,7 +218,7 @@ TEST_F(Shell, AnErrorDropsQueuedInputAndTheLoopGoesOn)
 {
   static int runs;
   runs = 0;
-  editor_services.dispatch = [](EDITCTX& ctx) {
+  editor_services.dispatch = [](EDITCTX& ctx, bool) {
     if (ctx.command == 900) {
       runs++;
       // Queued behind the failing command: dropped with the error.
