@@ -6,6 +6,7 @@
 #include "winframe/combobox.h"
 #include "winframe/editbox.h"
 #include "winframe/graphicbtn.h"
+#include "winframe/ptext.h"
 #include "winframe/scrollbar.h"
 #include "winframe/selector.h"
 #include "winframe/spinedit.h"
@@ -45,6 +46,7 @@ BASECTRL* make_fptspin(FORM* form, HWND item, const char* text, char letter)
 {
   return new FPTSPIN(form, item, text, letter);
 }
+BASECTRL* make_ptext(FORM* form, HWND item, const char* text, char) { return new PTEXT(form, item, text); }
 BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
@@ -64,6 +66,7 @@ const KIND_ROW rows[] = {
     {0x95, 0, make_selector, nullptr},
     {0x97, 0, make_combobox, nullptr},
     {0x98, 0, make_scrollbar, nullptr},
+    {0x9A, 0, make_ptext, nullptr},
     {0x9B, 'S', make_intspin, nullptr},
     {0x9C, 'L', make_intspin, nullptr},
     {0x9D, 'F', make_fptspin, nullptr},
