@@ -63,22 +63,15 @@ void graphics_text_command(EDITCTX&)
   int16_t vertical = position_of(VERTICAL, b.text_justification & 0xC);
   uint32_t effects = b.text_effects;
   int32_t height = b.text_height, width = b.text_width;
-  const FORMARGS args{FORMARG::text(face, sizeof face),
-                      FORMARG::pointer(table.data()),
-                      FORMARG::pointer(&count),
-                      FORMARG::pointer(&horizontal),
-                      FORMARG::pointer(&vertical),
-                      FORMARG::pointer(&effects),
-                      FORMARG::pointer(&effects),
-                      FORMARG::pointer(&effects),
-                      FORMARG::pointer(&effects),
-                      FORMARG::pointer(&height),
-                      FORMARG::pointer(&width)};
+  const FORMARGS args{FORMARG::text(face, sizeof face), FORMARG::pointer(table.data()), FORMARG::pointer(&count),
+                      FORMARG::pointer(&horizontal),    FORMARG::pointer(&vertical),    FORMARG::pointer(&effects),
+                      FORMARG::pointer(&effects),       FORMARG::pointer(&effects),     FORMARG::pointer(&effects),
+                      FORMARG::pointer(&height),        FORMARG::pointer(&width)};
   if (!accepted(open_form("cfg_sgtf", args))) return;
   // A face no longer offered shows no choice: the old one stays.
   if (face[0]) std::snprintf(b.text_face, sizeof b.text_face, "%s", face);
-  b.text_justification =
-      static_cast<uint16_t>(HORIZONTAL[std::clamp<int16_t>(horizontal, 0, 2)] | VERTICAL[std::clamp<int16_t>(vertical, 0, 2)] | 0x1000);
+  b.text_justification = static_cast<uint16_t>(HORIZONTAL[std::clamp<int16_t>(horizontal, 0, 2)] |
+                                               VERTICAL[std::clamp<int16_t>(vertical, 0, 2)] | 0x1000);
   b.text_effects = effects;
   b.text_height = height;
   b.text_width = width;
