@@ -265,12 +265,20 @@ bool handle_loop_error(EDITCTX& ctx, int32_t code, const char* message)
     wait_buttons_released();
     return true;
   }
-  ctx.end = 1;
-  if (answer == 1) {
-    app.aborted = true;
-    autosave_close(true);
-  }
+  if (answer == 1)
+    end_run_as_abort(ctx);
+  else
+    ctx.end = 1;
   return false;
+}
+
+void end_run_as_abort(EDITCTX& ctx)
+{
+  ctx.end = 1;
+  app.aborted = true;
+  autosave_close(true);
+  // Wakes a loop waiting for input.
+  if (app.frame_hwnd) PostMessage(app.frame_hwnd, WM_NULL, 0, 0);
 }
 
 void run_editor(EDITCTX& ctx, const char* design_name)

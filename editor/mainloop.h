@@ -16,6 +16,11 @@ void init_editor(EDITCTX& ctx);
 // Runs until ctx.end is set, command 147 arrives or Abort is chosen after an error.
 void run_editor(EDITCTX& ctx, const char* design_name);
 
+// What Abort after an error does: the loop ends, the autosave file is kept
+// for recovery, and the program's status is 1. The termination signals and a
+// lost display end the run the same way.
+void end_run_as_abort(EDITCTX& ctx);
+
 // Runs one error the way the loop does; false when the loop is to end.
 bool handle_loop_error(EDITCTX& ctx, int32_t code, const char* message);
 

@@ -7,6 +7,7 @@
 
 #include "editor/app.h"
 #include "editor/cmdline.h"
+#include "editor/mainloop.h"
 #include "editor/startup.h"
 #include "platform/display/backend.h"
 #include "platform/user/user.h"
@@ -35,6 +36,14 @@ int start_program_display()
   return 0;
 }
 
+void terminated(int signal)
+{
+  (void)signal;
+  end_run_as_abort(edit_ctx);
+}
+
+void display_lost() { end_run_as_abort(edit_ctx); }
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -47,6 +56,8 @@ int main(int argc, char** argv)
   }
   if (int status = start_program_display()) return status;
   app.headless = std::strcmp(display().name(), "headless") == 0;
+  watch_termination_signals(terminated);
+  set_display_lost_handler(display_lost);
   WinMain(nullptr, nullptr, line, SW_SHOWNORMAL);
   stop_display();
   if (app.aborted) return 1;

@@ -112,6 +112,8 @@ void display_window_configured(HWND hwnd, const RECT& client);
 // Part of a window's client area must be shown again.
 void display_window_exposed(HWND hwnd, const RECT& client_area);
 void display_close_requested(HWND hwnd);
+// The window manager iconified a top-level window (true) or restored it.
+void display_window_iconified(HWND hwnd, bool iconic);
 void display_focus_changed(HWND hwnd, bool focused);
 // The connection to the display is gone: ends the program the way Abort does.
 void display_connection_lost();

@@ -88,6 +88,7 @@ struct XWIN {
   GC gc = nullptr;
   RECT client{};
   bool mapped = false;
+  bool iconic = false;  // mapped by us, unmapped by the window manager
   bool focus_on_map = false;
   RECT exposed{};
   bool has_exposed = false;
@@ -247,7 +248,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XWIN* w = find(hwnd);
     if (!w) return;
     if (visible) {
-      if (!w->mapped) XMapRaised(dpy, w->id);
+      if (!w->mapped || w->iconic) XMapRaised(dpy, w->id);
       w->mapped = true;
       if (activate) {
         forget_focus_on_map();
@@ -508,6 +509,15 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     }
   }
 
+  // Whether the server's focus is now on one of our windows.
+  bool focus_stays_ours()
+  {
+    Window now = 0;
+    int revert = 0;
+    XGetInputFocus(dpy, &now, &revert);
+    return now != None && now != PointerRoot && hwnd_of(now) != nullptr;
+  }
+
   unsigned long window_id(HWND hwnd)
   {
     XWIN* w = find(hwnd);
@@ -584,9 +594,24 @@ class X11_BACKEND : public DISPLAY_BACKEND {
       case ConfigureNotify:
         configured(e.xconfigure);
         break;
+      case UnmapNotify: {
+        // Not our own hiding: the window manager iconified the window.
+        HWND hwnd = hwnd_of(e.xunmap.window);
+        XWIN* w = hwnd ? find(hwnd) : nullptr;
+        if (w && w->mapped && !w->iconic) {
+          w->iconic = true;
+          display_window_iconified(hwnd, true);
+        }
+        break;
+      }
       case MapNotify: {
         HWND hwnd = hwnd_of(e.xmap.window);
         XWIN* w = hwnd ? find(hwnd) : nullptr;
+        if (w && w->iconic) {
+          w->iconic = false;
+          display_window_iconified(hwnd, false);
+          w = find(hwnd);
+        }
         if (w && w->focus_on_map) {
           w->focus_on_map = false;
           focus(*w);
@@ -610,6 +635,9 @@ class X11_BACKEND : public DISPLAY_BACKEND {
           if (e.xfocus.serial < focus_request) break;
           HWND hwnd = hwnd_of(e.xfocus.window);
           if (!hwnd) break;
+          // Focus moving to another of our windows keeps the program active:
+          // its FocusIn moves the activation, with no deactivation between.
+          if (e.type == FocusOut && focus_stays_ours()) break;
           reported_focus = e.type == FocusIn ? e.xfocus.window : 0;
           display_focus_changed(hwnd, e.type == FocusIn);
           reported_focus = 0;

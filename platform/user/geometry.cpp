@@ -610,6 +610,20 @@ BOOL IsZoomed(HWND hwnd)
 BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
 
 // The X11 window manager moved or resized a window.
+void display_window_iconified(HWND hwnd, bool iconic)
+{
+  WND* w = wnd_from(hwnd);
+  if (!w || !is_top(w) || iconic == ((w->style & WS_MINIMIZE) != 0)) return;
+  if (iconic) {
+    if (!(w->style & WS_MAXIMIZE)) w->normal_rect = w->rect;
+    w->style |= WS_MINIMIZE;
+    send_to(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    return;
+  }
+  w->style &= ~WS_MINIMIZE;
+  send_to(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+}
+
 void display_window_configured(HWND hwnd, const RECT& area)
 {
   WND* w = wnd_from(hwnd);

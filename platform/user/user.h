@@ -312,6 +312,11 @@ void present_windows();
 using QUEUE_SOURCE_READY = void (*)(int fd, void* context);
 void add_queue_source(int fd, QUEUE_SOURCE_READY ready, void* context);
 void remove_queue_source(int fd);
+// SIGINT, SIGTERM and SIGHUP blocked and read through a queue source: the
+// handler runs from inside the queue call that saw one, with the signal's
+// number. Null stops watching and unblocks them. False when it cannot watch.
+using TERMINATION_HANDLER = void (*)(int signal);
+bool watch_termination_signals(TERMINATION_HANDLER handler);
 // A journal-playback hook calls it while producing an event (HC_GETNEXT): the
 // value travels with the event's message (GetMessageExtraInfo).
 void set_played_extra_info(LPARAM extra);

@@ -176,6 +176,18 @@ TEST(Talo, HelpListsTheOptions)
   EXPECT_NE(r.out.find("--macro=F"), std::string::npos);
 }
 
+TEST(Talo, HeadlessItSaysWhenReadyAndEachTerminationSignalEndsTheRunAsAbort)
+{
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    RUN run;
+    ASSERT_TRUE(run.start("headless"));
+    ASSERT_TRUE(run.wait_ready()) << run.error_text();
+    kill(run.pid, sig);
+    EXPECT_EQ(run.wait_exit(), 1) << run.error_text();
+  }
+}
+
 class TaloX11 : public ::testing::Test {
  protected:
   void SetUp() override { TALO_START_XVFB(server); }
@@ -220,6 +232,15 @@ TEST_F(TaloX11, ClosingAModifiedDesignAsksFirst)
   run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(question)}, server.display());
   run_x_tool({"xdotool", "key", "n"}, server.display());
   EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
+}
+
+TEST_F(TaloX11, LosingTheDisplayEndsTheRunAsAbort)
+{
+  RUN run;
+  ASSERT_TRUE(run.start(server.display()));
+  ASSERT_TRUE(run.wait_ready()) << run.error_text();
+  server.stop();
+  EXPECT_EQ(run.wait_exit(), 1) << run.error_text();
 }
 
 }  // namespace

@@ -22,10 +22,13 @@ INT_PTR plain_dialog_proc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM_INI
 
 int activations_of_first = 0;
 HWND first_window = nullptr;
+// WM_ACTIVATEAPP as the first window saw it: +1 activated, -1 deactivated.
+std::vector<int> app_activations;
 
 LRESULT counting_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
   if (msg == WM_ACTIVATE && hwnd == first_window && LOWORD(wp) != WA_INACTIVE) activations_of_first++;
+  if (msg == WM_ACTIVATEAPP && hwnd == first_window) app_activations.push_back(wp ? 1 : -1);
   return DefWindowProc(hwnd, msg, wp, lp);
 }
 
@@ -42,6 +45,7 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
     wc.lpszClassName = "FOCUSTOP";
     ASSERT_NE(RegisterClass(&wc), 0);
     activations_of_first = 0;
+    app_activations.clear();
   }
 
   void TearDown() override
@@ -162,6 +166,68 @@ TEST_F(X11_FOCUS_TEST, DialogOverItsDisabledOwnerStaysActive)
   expect_settled_on(dialog, "dialog");
   DestroyWindow(dialog);
   EnableWindow(first_window, TRUE);
+}
+
+TEST_F(X11_FOCUS_TEST, ProgramIsDeactivatedWhenTheFocusLeavesItAndActivatedWhenItComesBack)
+{
+  first_window = make("first", nullptr);
+  ShowWindow(first_window, SW_SHOW);
+  Window ours = 0;
+  ASSERT_TRUE(pump_until([&] {
+    ours = ours ? ours : x_window("first");
+    return ours && server_focus() == ours && GetActiveWindow() == first_window;
+  }));
+  ASSERT_EQ(app_activations, std::vector<int>{1});
+  // A window of another program takes the focus.
+  Window foreign = XCreateSimpleWindow(other, DefaultRootWindow(other), 500, 400, 50, 50, 0, 0, 0);
+  XMapWindow(other, foreign);
+  XSync(other, False);
+  ASSERT_TRUE(pump_until([&] {
+    XSetInputFocus(other, foreign, RevertToParent, CurrentTime);
+    XSync(other, False);
+    return GetActiveWindow() == nullptr;
+  }));
+  EXPECT_EQ(app_activations, (std::vector<int>{1, -1}));
+  XSetInputFocus(other, ours, RevertToParent, CurrentTime);
+  XSync(other, False);
+  ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == first_window; }));
+  EXPECT_EQ(app_activations, (std::vector<int>{1, -1, 1}));
+  XDestroyWindow(other, foreign);
+  XSync(other, False);
+}
+
+TEST_F(X11_FOCUS_TEST, FocusMovingBetweenOurWindowsKeepsTheProgramActive)
+{
+  first_window = make("first", nullptr);
+  ShowWindow(first_window, SW_SHOW);
+  ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == first_window; }));
+  HWND second = make("second", nullptr);
+  ShowWindow(second, SW_SHOW);
+  expect_settled_on(second, "second");
+  SetActiveWindow(first_window);
+  const Window first_id = x_window("first");
+  ASSERT_TRUE(pump_until([&] { return GetActiveWindow() == first_window && server_focus() == first_id; }));
+  EXPECT_EQ(app_activations, std::vector<int>{1});
+}
+
+TEST_F(X11_FOCUS_TEST, WindowUnmappedByTheWindowManagerIsIconicUntilMappedAgain)
+{
+  first_window = make("first", nullptr);
+  ShowWindow(first_window, SW_SHOW);
+  Window ours = 0;
+  ASSERT_TRUE(pump_until([&] { return (ours = x_window("first")) != 0 && IsWindowVisible(first_window); }));
+  XUnmapWindow(other, ours);
+  XSync(other, False);
+  ASSERT_TRUE(pump_until([&] { return IsIconic(first_window) != 0; }));
+  XMapWindow(other, ours);
+  XSync(other, False);
+  ASSERT_TRUE(pump_until([&] { return IsIconic(first_window) == 0; }));
+  // Hiding it ourselves is no iconifying.
+  ShowWindow(first_window, SW_HIDE);
+  MSG m;
+  for (int i = 0; i < 50; i++)
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  EXPECT_FALSE(IsIconic(first_window));
 }
 
 }  // namespace
