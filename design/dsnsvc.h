@@ -1,10 +1,14 @@
 #pragma once
-// The design file services under the File commands: how they speak to the
-// user, and the back-annotation that the PCB program leaves beside a design.
+// The design file services under the File commands: loading and saving the
+// design with its backup, lock file and back-annotation file, the decision
+// of the save-changes question, and how these services speak to the user.
+#include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
 class DESIGNDOC;
+class LOCKFILE;
 
 // 'A' an alert the user acknowledges, 'S' status text, 'E' an error and 'I'
 // information in the prompt area. Tests put in a sink of their own.
@@ -23,3 +27,34 @@ extern BACKANNOTATION_HOOK backannotation_hook;
 std::string backannotation_path(const char* design_path);
 // Applies the design's back-annotation file when it can be read.
 void read_backannotation(DESIGNDOC& design);
+
+// The open design's lock file (its .SDF).
+LOCKFILE& design_lock();
+
+// Results of load_file besides read_design's (0 read, 1-4 refused).
+inline constexpr int LOAD_NEW_FILE = -1;  // no such file: a new design of that name
+
+// Resets the design under name (its full path, "DSN" added when it has no
+// extension) and reads the file. With size nonzero, a stored editor-state
+// block of that size and kind goes into view_block. Every failure is
+// alerted and leaves an empty design of that name with one root sheet; a
+// damaged file's error (210) names the file, record and offset.
+int load_file(DESIGNDOC& design, const char* name, uint8_t* view_block, int size, int kind);
+
+// Saves the design as name ("DSN" added when it has no extension), with the
+// editor-state block when size is nonzero. The old file becomes "Backup of
+// <name>" beside it. 1 when saved: only then is the design renamed, the
+// back-annotation file (which no longer applies) deleted and the lock file
+// renamed. A failure is alerted and leaves the files as they were.
+int save_file(DESIGNDOC& design, const char* name, const uint8_t* view_block, int size, int kind);
+
+// The answers of the save-changes question, in button order.
+enum SAVEANSWER : int { ANSWER_YES = 0, ANSWER_NO = 1, ANSWER_CANCEL = 2 };
+// What the answer means for a command that would drop the design: Yes
+// saves (save clears modified only when it succeeded), No drops the changes,
+// Cancel refuses. 1 to go on, 0 to stop (also when the save failed).
+int decide_save_changes(int16_t& modified, int answer, const std::function<void()>& save);
+
+// The design layer's part of a new design: an empty design named
+// "UNTITLED.DSN" with one root sheet, its lock file named after it.
+void reset_new_design(DESIGNDOC& design);
