@@ -11,6 +11,7 @@
 #include "winframe/selector.h"
 #include "winframe/spinedit.h"
 #include "winframe/staticwin.h"
+#include "winframe/stylecombo.h"
 
 namespace {
 BASECTRL* make_graphicbtn(FORM* form, HWND item, const char* text, char) { return new GRAPHICBTN(form, item, text); }
@@ -47,6 +48,8 @@ BASECTRL* make_fptspin(FORM* form, HWND item, const char* text, char letter)
   return new FPTSPIN(form, item, text, letter);
 }
 BASECTRL* make_ptext(FORM* form, HWND item, const char* text, char) { return new PTEXT(form, item, text); }
+BASECTRL* make_brushcombo(FORM* form, HWND item, const char* text, char) { return new BRUSHCOMBO(form, item, text); }
+BASECTRL* make_pencombo(FORM* form, HWND item, const char* text, char) { return new PENCOMBO(form, item, text); }
 BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
@@ -74,6 +77,8 @@ const KIND_ROW rows[] = {
     {0x9F, 'A', make_fptspin, nullptr},
 
     {0xA0, 0, make_checkflag, nullptr},
+    {0xA1, 0, make_brushcombo, nullptr},
+    {0xA2, 0, make_pencombo, nullptr},
 };
 }  // namespace
 
