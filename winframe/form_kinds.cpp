@@ -3,6 +3,7 @@
 
 #include "winframe/bar.h"
 #include "winframe/button.h"
+#include "winframe/checklist.h"
 #include "winframe/combobox.h"
 #include "winframe/editbox.h"
 #include "winframe/graphicbtn.h"
@@ -50,6 +51,7 @@ BASECTRL* make_fptspin(FORM* form, HWND item, const char* text, char letter)
 BASECTRL* make_ptext(FORM* form, HWND item, const char* text, char) { return new PTEXT(form, item, text); }
 BASECTRL* make_brushcombo(FORM* form, HWND item, const char* text, char) { return new BRUSHCOMBO(form, item, text); }
 BASECTRL* make_pencombo(FORM* form, HWND item, const char* text, char) { return new PENCOMBO(form, item, text); }
+BASECTRL* make_checklist(FORM* form, HWND item, const char* text, char) { return new CHECKLIST(form, item, text); }
 BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
@@ -67,6 +69,7 @@ const KIND_ROW rows[] = {
     {0x93, 0, make_groupbox, nullptr},
     {0x94, 0, make_staticwin, nullptr},
     {0x95, 0, make_selector, nullptr},
+    {0x96, 0, make_checklist, nullptr},
     {0x97, 0, make_combobox, nullptr},
     {0x98, 0, make_scrollbar, nullptr},
     {0x9A, 0, make_ptext, nullptr},
