@@ -1,5 +1,8 @@
 #include "editor/cmdtable.h"
 
+#include "editor/app_services.h"
+#include "editor/mainloop.h"
+#include "editor/prefs_commands.h"
 #include "editor/undo.h"
 #include "editor/view.h"
 
@@ -16,26 +19,31 @@ constexpr uint32_t LATER = CMD_LATER;
 // until their functions join it.
 void standin_command(EDITCTX&) {}
 
+// New Design and Exit go through the shell's services, which the design file
+// commands fill in.
+void new_design_command(EDITCTX& ctx) { editor_services.new_design(ctx); }
+void exit_command(EDITCTX& ctx) { editor_services.cmd_exit(ctx); }
+
 }  // namespace
 
 void no_command(EDITCTX&) {}
 
 // In menu order within each group, as the menus and macros expect.
 const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
-    {256, standin_command, NR},
-    {257, standin_command, NR},
+    {256, activate_mode, NR},
+    {257, activate_mode, NR},
     {260, nullptr, M | NR | LATER},
     {261, nullptr, M | SHEET | NR | LATER},
     {262, nullptr, M | SHEET | NR | LATER},
     {263, nullptr, M | SHEET | NR | LATER},
-    {1, standin_command, NOTHING},
+    {1, new_design_command, NOTHING},
     {2, standin_command, NOTHING},
     {146, standin_command, NOTHING},
     {3, standin_command, NOTHING},
     {4, standin_command, NOTHING},
     {5, standin_command, M | SHEET},
     {6, standin_command, 0},
-    {15, standin_command, 0},
+    {15, exit_command, 0},
     {12, nullptr, LATER},
     {13, nullptr, LATER},
     {8, nullptr, LATER},
@@ -100,11 +108,11 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {96, nullptr, LATER},
     {97, nullptr, LATER},
     {61, no_command, 0},
-    {98, standin_command, NOTHING},
-    {102, standin_command, NOTHING},
-    {103, standin_command, NOTHING},
-    {104, standin_command, NOTHING},
-    {106, standin_command, NOTHING},
+    {98, bom_scripts_command, NOTHING},
+    {102, environment_command, NOTHING},
+    {103, paths_command, NOTHING},
+    {104, sheet_sizes_command, NOTHING},
+    {106, save_preferences_command, NOTHING},
     {112, nullptr, LATER},
     {113, nullptr, LATER},
     {114, nullptr, LATER},

@@ -9,6 +9,7 @@
 #include "editor/view.h"
 #include "foundation/coordio.h"
 #include "foundation/memstream.h"
+#include "graphics/builtin_styles.h"
 #include "graphics/gfxobj.h"
 #include "editor/messages.h"
 
@@ -44,6 +45,17 @@ class OWN_FORMAT {
   int32_t text_;
 };
 
+// Nothing may keep pointing at objects about to go.
+void forget_objects(EDITCTX& ctx)
+{
+  ctx.hit_object = nullptr;
+  ctx.handle_object = nullptr;
+  ctx.enter_object = nullptr;
+  ctx.current_graph = nullptr;
+  ctx.highlight = IBOX_EMPTY;
+  ctx.handles.clear();
+}
+
 }  // namespace
 
 void take_undo_snapshot(EDITCTX& ctx, uint32_t flags)
@@ -61,9 +73,8 @@ void take_undo_snapshot(EDITCTX& ctx, uint32_t flags)
       undo_kind = UNDO_SHEET;
       break;
     case UNDO_DESIGN:
-      // The whole-design snapshot needs the design writer's stream form;
-      // until it exists such a command cannot be undone.
-      undo_kind = UNDO_NOTHING;
+      stream.reset();
+      undo_kind = save_to_stream(design(), stream) ? UNDO_DESIGN : UNDO_NOTHING;
       break;
     default:
       break;
@@ -85,15 +96,22 @@ void undo_command(EDITCTX& ctx)
   }
   if (kind == UNDO_SHEET && ctx.objects && ctx.wires) {
     untag_design(ctx);
-    // Nothing may keep pointing at the objects about to go.
-    ctx.highlight = IBOX_EMPTY;
-    ctx.handles.clear();
-    ctx.enter_object = nullptr;
-    ctx.current_graph = nullptr;
+    forget_objects(ctx);
     ctx.objects->clear();
     ctx.wires->clear();
     OWN_FORMAT own;
     read_objects(*ctx.objects, *ctx.wires, stream, 0);
     redraw_all(ctx);
+  } else if (kind == UNDO_DESIGN) {
+    forget_objects(ctx);
+    // The sheets go with the design; sheet_changed takes the restored ones.
+    ctx.objects = ctx.wires = nullptr;
+    load_builtin_styles();
+    {
+      OWN_FORMAT own;
+      load_from_stream(design(), stream);
+    }
+    untag_design(ctx);
+    sheet_changed(ctx);
   }
 }

@@ -175,10 +175,8 @@ void untag_design(EDITCTX& ctx)
 void sheet_changed(EDITCTX& ctx)
 {
   SHEETDATA* sheet = design().current_data();
-  if (sheet) {
-    ctx.objects = &sheet->objects;
-    ctx.wires = &sheet->wires;
-  }
+  ctx.objects = sheet ? &sheet->objects : nullptr;
+  ctx.wires = sheet ? &sheet->wires : nullptr;
   if (ctx.wires) ctx.wires->untag_all();
   const bool restored = restored_view_pending && !ctx.sheet_box.is_empty();
   restored_view_pending = false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "design/designdoc.h"
+#include "design/dsnfile.h"
 #include "design/graphicobj.h"
 #include "design/scriptobj.h"
 #include "design/sheetstyles.h"
@@ -12,7 +14,9 @@
 #include "editor/dispatch.h"
 #include "editor/messages.h"
 #include "editor/undo.h"
+#include "editor/view.h"
 #include "foundation/memstream.h"
+#include "graphics/builtin_styles.h"
 #include "graphics/gfxshapes.h"
 #include "tests/design/sheet_fixture.h"
 
@@ -26,11 +30,8 @@ void catch_message(char kind, const char* text) { messages.push_back(std::string
 void edit_sheet(EDITCTX&) {}
 
 const CMDENTRY sheet_commands[] = {
-    {18, undo_command, CMD_MODIFIES},
-    {40, edit_sheet, CMD_MODIFIES | UNDO_SHEET},
-    {41, edit_sheet, UNDO_NOTHING},
-    {42, edit_sheet, UNDO_KEEP},
-    {0, nullptr, 0},
+    {18, undo_command, CMD_MODIFIES}, {40, edit_sheet, CMD_MODIFIES | UNDO_SHEET},  {41, edit_sheet, UNDO_NOTHING},
+    {42, edit_sheet, UNDO_KEEP},      {43, edit_sheet, CMD_MODIFIES | UNDO_DESIGN}, {0, nullptr, 0},
 };
 
 class Undo : public ::testing::Test {
@@ -115,6 +116,51 @@ TEST_F(Undo, NothingToUndoAtTheStart)
 {
   undo_command(ctx);
   EXPECT_EQ(messages, std::vector<std::string>{"ENothing to undo!"});
+}
+
+std::string design_bytes()
+{
+  MEMSTREAM out;
+  EXPECT_EQ(save_to_stream(design(), out), 1);
+  return std::string(reinterpret_cast<const char*>(out.buffer()), size_t(out.size()));
+}
+
+TEST(UndoDesign, WholeDesignSnapshotBringsBackSheetsAndObjects)
+{
+  messages.clear();
+  editor_message_sink = catch_message;
+  undo_kind = UNDO_NOTHING;
+  load_builtin_styles();
+  design().reset("UNDO.DSN");
+  design().add_root_sheet();
+  EDITCTX ctx;
+  ctx.mode_commands = sheet_commands;
+  sheet_changed(ctx);
+  ASSERT_NE(ctx.objects, nullptr);
+  auto* box = new GRAPHICOBJ(new GFXBOX(IBOX::raw(0, 0, INCH, INCH), global_gstyle_entry(10)));
+  ctx.objects->insert(box, 1);
+  const std::string before = design_bytes();
+  const int sheets = design().count_sheets();
+
+  dispatch_command(ctx, 43);
+  EXPECT_EQ(undo_kind, UNDO_DESIGN);
+  design().add_root_sheet();
+  sheet_changed(ctx);
+  ctx.objects->insert(new GRAPHICOBJ(new GFXBOX(IBOX::raw(0, 0, INCH, INCH), global_gstyle_entry(10))), 1);
+  ASSERT_NE(design_bytes(), before);
+
+  ctx.command = CMD_UNDO;
+  dispatch_command(ctx, CMD_UNDO);
+  EXPECT_EQ(design().count_sheets(), sheets);
+  EXPECT_EQ(design_bytes(), before);
+  // The editor shows the restored design's current sheet.
+  ASSERT_NE(design().current_data(), nullptr);
+  EXPECT_EQ(ctx.objects, &design().current_data()->objects);
+  EXPECT_EQ(ctx.objects->count(), 1);
+  EXPECT_TRUE(messages.empty());
+  design().clear();
+  editor_message_sink = standard_editor_message;
+  undo_kind = UNDO_NOTHING;
 }
 
 }  // namespace
