@@ -9,6 +9,7 @@
 #include "editor/app.h"
 #include "editor/view.h"
 #include "editor/app_services.h"
+#include "editor/cmdtable_prompts.h"
 #include "editor/dispatch.h"
 #include "editor/editctx.h"
 #include "editor/talo_res.h"
@@ -102,7 +103,7 @@ void delete_menu_binder(FRAME_COMMANDS* binder)
   delete binder;
 }
 
-void install_prompt_table(APPLNWIN& frame) { (void)frame; }
+void install_prompt_table(APPLNWIN& frame) { frame.set_prompt_table(command_prompts, command_prompt_count); }
 
 // ---- the mode tool bar
 

@@ -1,8 +1,10 @@
 #include "editor/cmdtable.h"
 
 #include "editor/app_services.h"
+#include "editor/cfg_commands.h"
 #include "editor/mainloop.h"
 #include "editor/prefs_commands.h"
+#include "editor/template.h"
 #include "editor/undo.h"
 #include "editor/view.h"
 
@@ -23,6 +25,7 @@ void standin_command(EDITCTX&) {}
 // commands fill in.
 void new_design_command(EDITCTX& ctx) { editor_services.new_design(ctx); }
 void exit_command(EDITCTX& ctx) { editor_services.cmd_exit(ctx); }
+void apply_template_command(EDITCTX& ctx) { apply_template(ctx); }
 
 }  // namespace
 
@@ -100,11 +103,11 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {161, standin_command, M | DESIGN},
     {162, nullptr, M | DESIGN | LATER},
     {163, nullptr, M | DESIGN | LATER},
-    {164, standin_command, 0},
-    {165, standin_command, M | DESIGN},
-    {166, standin_command, M | DESIGN},
-    {167, standin_command, M | DESIGN},
-    {168, standin_command, 0},
+    {164, graphics_text_command, 0},
+    {165, junction_dots_command, M | DESIGN},
+    {166, apply_template_command, M | DESIGN},
+    {167, apply_template_command, M | DESIGN},
+    {168, save_default_template_command, 0},
     {96, nullptr, LATER},
     {97, nullptr, LATER},
     {61, no_command, 0},

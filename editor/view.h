@@ -65,6 +65,9 @@ const char* title_field_text(const char* text);
 // sheet_changed keeps the restored sheet box and view, once.
 extern bool restored_view_pending;
 
+// Puts the view's operations into the shell's services.
+void install_view_services();
+
 // Commands.
 void redraw_all(EDITCTX& ctx);
 void zoom_command(EDITCTX& ctx);

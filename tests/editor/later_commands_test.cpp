@@ -1,0 +1,194 @@
+// The program's menus and keys with rows not built yet: every such item is
+// grey, and neither its key nor a posted WM_COMMAND does anything; a lock
+// greys the rows that change the design and leaves the two toggles.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "editor/app.h"
+#include "editor/app_services.h"
+#include "editor/cmdtable.h"
+#include "editor/dispatch.h"
+#include "editor/undo.h"
+#include "editor/view.h"
+#include "graphics/sgdvc.h"
+#include "platform/base/lebytes.h"
+#include "platform/display/backend.h"
+#include "platform/display/headless.h"
+#include "platform/gdi/gdi.h"
+#include "platform/kernel/runtime_dir.h"
+#include "platform/res/res.h"
+#include "platform/user/menu.h"
+#include "platform/user/user.h"
+#include "winframe/appldata.h"
+#include "winframe/ctrllib.h"
+#include "winframe/hooks.h"
+#include "winframe/pump.h"
+#include "winframe/winclass.h"
+
+namespace {
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+    char dir[] = "/tmp/talo-later-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    runtime = dir;
+    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
+    set_runtime_dir_for_tests(runtime + "/");
+    reset_window_manager();
+    std::string why;
+    ASSERT_TRUE(start_display(DISPLAY_KIND::headless, &why)) << why;
+    reset_pump_state();
+    ASSERT_NE(register_window_classes("TALO"), 0);
+    appln_data.font = default_application_font();
+    init_controls(&appln_data.font);
+    reset_editor_services();
+    edit_ctx.end = 0;
+    init_application(edit_ctx);
+    ASSERT_NE(app.frame_hwnd, nullptr);
+    ShowWindow(app.frame_hwnd, SW_SHOW);
+    SetForegroundWindow(app.frame_hwnd);
+    SetFocus(edit_window->hwnd);
+    drain();
+    update_enabled_commands(edit_ctx);
+  }
+  void TearDown() override
+  {
+    undo_kind = UNDO_NOTHING;
+    shutdown_application(edit_ctx);
+    done_controls();
+    unregister_window_classes();
+    reset_window_manager();
+    reset_gdi();
+    stop_display();
+    reset_pump_state();
+    set_tracker_ring(nullptr);
+    reset_editor_services();
+    app = APP{};
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(runtime);
+  }
+  static void drain()
+  {
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+  }
+  // What the loop does with the input just handled: take its command and run it.
+  int run_taken_command()
+  {
+    const int c = editor_services.take_command();
+    edit_ctx.command = c;
+    if (c) editor_services.dispatch(edit_ctx, false);
+    return c;
+  }
+  // Nothing a command could change has changed.
+  void expect_untouched(int command)
+  {
+    EXPECT_EQ(edit_ctx.modified, 0) << command;
+    EXPECT_EQ(edit_ctx.end, 0) << command;
+    EXPECT_EQ(undo_kind, UNDO_SHEET) << command;
+  }
+  std::string runtime;
+};
+
+bool later(UINT id)
+{
+  const CMDENTRY* row = find_command_row(main_commands, int32_t(id));
+  return !row || (row->flags & CMD_LATER);
+}
+
+template <class F>
+void each_item(HMENU menu, F f)
+{
+  for (int pos = 0; pos < GetMenuItemCount(menu); ++pos) {
+    if (HMENU sub = GetSubMenu(menu, pos)) {
+      each_item(sub, f);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, pos);
+    if (id && id != 0xFFFFFFFF) f(menu, pos, id);
+  }
+}
+
+TEST_F(Program, LaterItemsAreGreyAndTheirCommandsDoNothing)
+{
+  HMENU bar = GetMenu(app.frame_hwnd);
+  ASSERT_TRUE(IsMenu(bar));
+  int posted = 0;
+  undo_kind = UNDO_SHEET;
+  each_item(bar, [&](HMENU menu, int pos, UINT id) {
+    const bool grey = GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_GRAYED;
+    EXPECT_EQ(grey, later(id)) << id;
+    if (!later(id)) return;
+    PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, id), 0);
+    drain();
+    EXPECT_EQ(run_taken_command() & 0xFFF, int(id & 0xFFF)) << id;
+    expect_untouched(int(id));
+    posted++;
+  });
+  EXPECT_GT(posted, 50);
+}
+
+TEST_F(Program, KeysOfLaterCommandsDoNothing)
+{
+  HRSRC found = FindResource(appln_data.instance, "APPLNKEYS", MAKEINTRESOURCE(10));
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(LockResource(LoadResource(appln_data.instance, found)));
+  const DWORD size = SizeofResource(appln_data.instance, found);
+  undo_kind = UNDO_SHEET;
+  int pressed = 0;
+  for (DWORD i = 0; i + 4 <= size; i += 4) {
+    const WORD key = get_le16(bytes + i), command = get_le16(bytes + i + 2);
+    if (!later(command)) continue;
+    SCOPED_TRACE(key);
+    const bool ctrl = key & 0x2000, alt = key & 0x4000;
+    if (ctrl) headless_key(VK_CONTROL, true);
+    if (alt) headless_key(VK_MENU, true);
+    headless_key(key & 0xFF, true);
+    // Until the pump has taken the key.
+    WORD seen = 0;
+    for (int tries = 0; tries < 10000 && seen != key; ++tries) {
+      pump_message(PUMP_YIELD | PUMP_DISPATCH, 0);
+      seen = last_key;
+    }
+    ASSERT_EQ(seen, key);
+    run_taken_command();
+    expect_untouched(command);
+    headless_key(key & 0xFF, false);
+    if (alt) headless_key(VK_MENU, false);
+    if (ctrl) headless_key(VK_CONTROL, false);
+    drain();
+    last_key = 0;
+    pressed++;
+  }
+  EXPECT_GT(pressed, 15);
+}
+
+TEST_F(Program, LockGreysTheRowsThatChangeTheDesignButNotTheToggles)
+{
+  edit_ctx.locked = 1;
+  update_enabled_commands(edit_ctx);
+  HMENU bar = GetMenu(app.frame_hwnd);
+  each_item(bar, [&](HMENU menu, int pos, UINT id) {
+    const bool grey = GetMenuState(menu, UINT(pos), MF_BYPOSITION) & MF_GRAYED;
+    const CMDENTRY* row = find_command_row(main_commands, int32_t(id));
+    EXPECT_EQ(grey, later(id) || (row->flags & CMD_MODIFIES)) << id;
+  });
+  EXPECT_FALSE(GetMenuState(bar, CMD_REALTIME_SNAP, MF_BYCOMMAND) & MF_GRAYED);
+  EXPECT_FALSE(GetMenuState(bar, CMD_AUTO_ROUTER, MF_BYCOMMAND) & MF_GRAYED);
+  // Undo changes the design: its key does nothing while locked.
+  undo_kind = UNDO_SHEET;
+  PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, CMD_UNDO), 0);
+  drain();
+  run_taken_command();
+  EXPECT_EQ(undo_kind, UNDO_SHEET);
+}
+
+}  // namespace
