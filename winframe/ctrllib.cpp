@@ -5,10 +5,12 @@
 #include "foundation/config.h"
 #include "foundation/sysutil.h"
 #include "platform/res/res.h"
+#include "platform/user/commdlg.h"
 #include "platform/user/dialog.h"
 #include "winframe/appldata.h"
 #include "winframe/button.h"
 #include "winframe/form.h"
+#include "winframe/logfont_bytes.h"
 #include "winframe/winclass.h"
 
 CTRLLIB ctrl_lib;
@@ -41,9 +43,8 @@ void release_fonts()
 // A stored LOGFONT replaces the whole copy; anything else leaves it.
 void read_font_setting(const char* name, LOGFONT* font)
 {
-  BYTE bytes[sizeof(LOGFONT)];
-  if (config_get_binary(nullptr, name, bytes, sizeof bytes) == static_cast<int>(sizeof bytes))
-    std::memcpy(font, bytes, sizeof bytes);
+  std::uint8_t bytes[LOGFONT_BYTES];
+  if (config_get_binary(nullptr, name, bytes, sizeof bytes) == LOGFONT_BYTES) logfont_from_bytes(bytes, font);
 }
 
 RECT outer_rect(const IBOX& b) { return RECT{b.x1 - 1, b.y1 - 1, b.x2 + 2, b.y2 + 2}; }
@@ -107,7 +108,25 @@ void done_controls()
 }
 
 // The font chooser answers Cancel until the common dialogs exist.
-void choose_edit_font() {}
+void choose_edit_font()
+{
+  LOGFONT f{};
+  if (!ctrl_lib.multiline_font || GetObject(ctrl_lib.multiline_font, sizeof f, &f) == 0) return;
+  CHOOSEFONT cf;
+  cf.lStructSize = 60;
+  cf.hwndOwner = appln_data.frame_window;
+  cf.lpLogFont = &f;
+  cf.Flags = CF_SCREENFONTS | CF_EFFECTS | CF_INITTOLOGFONTSTRUCT | CF_LIMITSIZE | CF_ENABLEHOOK;
+  cf.nSizeMin = 4;
+  cf.nSizeMax = 256;
+  cf.lpfnHook = commdlghookfn;
+  if (!ChooseFont(&cf)) return;
+  std::uint8_t bytes[LOGFONT_BYTES];
+  logfont_to_bytes(f, bytes);
+  config_put_binary(nullptr, "MultilineEditFont", bytes, LOGFONT_BYTES);
+  DeleteObject(ctrl_lib.multiline_font);
+  ctrl_lib.multiline_font = CreateFontIndirect(&f);
+}
 
 void draw_3d_border(HDC dc, const IBOX& b, HBRUSH fill, DWORD style, bool sunken)
 {

@@ -64,6 +64,80 @@ constexpr int FILEDLG_TYPES = 0x470;
 constexpr int FILEDLG_FOLDERS = 0x471;  // the current folder and those above it
 constexpr int FILEDLG_NAME = 0x480;
 
+// ---- colour
+constexpr DWORD CC_RGBINIT = 0x1;
+constexpr DWORD CC_FULLOPEN = 0x2;
+constexpr DWORD CC_PREVENTFULLOPEN = 0x4;
+constexpr DWORD CC_ENABLEHOOK = 0x10;
+
+struct CHOOSECOLOR {
+  DWORD lStructSize = 0;
+  HWND hwndOwner = nullptr;
+  HINSTANCE hInstance = nullptr;
+  COLORREF rgbResult = 0;
+  COLORREF* lpCustColors = nullptr;  // 16 cells, changed on OK only
+  DWORD Flags = 0;
+  LPARAM lCustData = 0;
+  LPCCHOOKPROC lpfnHook = nullptr;
+  LPCSTR lpTemplateName = nullptr;
+};
+BOOL ChooseColor(CHOOSECOLOR* cc);
+
+// The ids of the colour chooser's children. The cells are drawn by the
+// dialog over two hidden frames: 48 basic cells and 16 custom ones, 8 a row.
+constexpr int COLORDLG_BASIC = 0x2D0;
+constexpr int COLORDLG_CUSTOM = 0x2D1;
+constexpr int COLORDLG_DEFINE = 0x2CF;  // "Define Custom Colours >>"
+constexpr int COLORDLG_ADD = 0x2C8;     // "Add to Custom Colours"
+constexpr int COLORDLG_HUE = 0x2BF;
+constexpr int COLORDLG_SAT = 0x2C0;
+constexpr int COLORDLG_LUM = 0x2C1;
+constexpr int COLORDLG_RED = 0x2C2;
+constexpr int COLORDLG_GREEN = 0x2C3;
+constexpr int COLORDLG_BLUE = 0x2C4;
+constexpr int COLORDLG_SAMPLE = 0x2C5;
+
+// Hue, saturation and luminosity on the chooser's 0..240 scales (hue 0..239).
+void rgb_to_hsl(COLORREF colour, int* hue, int* saturation, int* luminosity);
+COLORREF hsl_to_rgb(int hue, int saturation, int luminosity);
+// The colour of a basic cell, 0..47, row by row.
+COLORREF basic_colour(int cell);
+
+// ---- font
+constexpr DWORD CF_SCREENFONTS = 0x1;
+constexpr DWORD CF_ENABLEHOOK = 0x8;
+constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x40;
+constexpr DWORD CF_EFFECTS = 0x100;
+constexpr DWORD CF_LIMITSIZE = 0x2000;
+constexpr DWORD CF_SCALABLEONLY = 0x20000;
+
+struct CHOOSEFONT {
+  DWORD lStructSize = 0;
+  HWND hwndOwner = nullptr;
+  HDC hDC = nullptr;
+  LOGFONT* lpLogFont = nullptr;
+  int iPointSize = 0;  // tenths of a point, out
+  DWORD Flags = 0;
+  COLORREF rgbColors = 0;  // with CF_EFFECTS, in and out
+  LPARAM lCustData = 0;
+  LPCFHOOKPROC lpfnHook = nullptr;
+  LPCSTR lpTemplateName = nullptr;
+  HINSTANCE hInstance = nullptr;
+  LPSTR lpszStyle = nullptr;
+  WORD nFontType = 0;
+  int nSizeMin = 0;  // points, with CF_LIMITSIZE
+  int nSizeMax = 0;
+};
+BOOL ChooseFont(CHOOSEFONT* cf);
+
+constexpr int FONTDLG_FACE = 0x470;
+constexpr int FONTDLG_STYLE = 0x471;
+constexpr int FONTDLG_SIZE = 0x472;
+constexpr int FONTDLG_COLOUR = 0x473;
+constexpr int FONTDLG_STRIKEOUT = 0x410;
+constexpr int FONTDLG_UNDERLINE = 0x411;
+constexpr int FONTDLG_SAMPLE = 0x444;
+
 // ---- errors of the last call (CommDlgExtendedError)
 constexpr DWORD CDERR_DIALOGFAILURE = 0xFFFF;
 constexpr DWORD CDERR_INITIALIZATION = 0x0002;
@@ -85,6 +159,21 @@ struct COMMDLG_ANSWER {
   LOGFONT font{};          // font chooser
   int point_size = 0;      // font chooser, in tenths of a point
 };
+inline COMMDLG_ANSWER commdlg_colour(COLORREF colour)
+{
+  COMMDLG_ANSWER a;
+  a.ok = true;
+  a.colour = colour;
+  return a;
+}
+inline COMMDLG_ANSWER commdlg_font(const LOGFONT& font, COLORREF colour = 0)
+{
+  COMMDLG_ANSWER a;
+  a.ok = true;
+  a.font = font;
+  a.colour = colour;
+  return a;
+}
 inline COMMDLG_ANSWER commdlg_cancel() { return COMMDLG_ANSWER{}; }
 inline COMMDLG_ANSWER commdlg_file(std::string file, DWORD filter_index = 0)
 {
