@@ -144,8 +144,9 @@ void alert_load_result(int result, const char* path)
 
 }  // namespace
 
-int load_file(DESIGNDOC& design, const char* name, uint8_t* view_block, int size, int kind)
+int load_file(DESIGNDOC& design, const char* name, uint8_t* view_block, int size, int kind, bool* restored)
 {
+  if (restored) *restored = false;
   const std::string path = design_path(name && *name ? name : "UNTITLED.DSN");
   design.reset(path.c_str());
   design_lock().set_name(path.c_str(), "SDF");
@@ -165,8 +166,10 @@ int load_file(DESIGNDOC& design, const char* name, uint8_t* view_block, int size
     } else if (result != DESIGN_READ) {
       alert_load_result(result, path.c_str());
     } else {
-      if (size == EDITOR_STATE_SIZE && kind == EDITOR_STATE_KIND && trailer.has_editor_state && view_block)
+      if (size == EDITOR_STATE_SIZE && kind == EDITOR_STATE_KIND && trailer.has_editor_state && view_block) {
         std::memcpy(view_block, trailer.editor_state, EDITOR_STATE_SIZE);
+        if (restored) *restored = true;
+      }
       if (!size) design.select_by_ordinal(0);
       read_backannotation(design);
     }

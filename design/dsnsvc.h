@@ -39,7 +39,8 @@ inline constexpr int LOAD_NEW_FILE = -1;  // no such file: a new design of that 
 // block of that size and kind goes into view_block. Every failure is
 // alerted and leaves an empty design of that name with one root sheet; a
 // damaged file's error (210) names the file, record and offset.
-int load_file(DESIGNDOC& design, const char* name, uint8_t* view_block, int size, int kind);
+// restored (when given) tells whether view_block was filled.
+int load_file(DESIGNDOC& design, const char* name, uint8_t* view_block, int size, int kind, bool* restored = nullptr);
 
 // Saves the design as name ("DSN" added when it has no extension), with the
 // editor-state block when size is nonzero. The old file becomes "Backup of
