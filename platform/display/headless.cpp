@@ -3,6 +3,7 @@
 #include <map>
 
 #include "platform/base/clock.h"
+#include "platform/gdi/surface.h"
 
 namespace {
 struct HEADLESS_WINDOW {
@@ -115,3 +116,5 @@ HWND headless_grab()
   HEADLESS* h = current();
   return h ? h->grab : nullptr;
 }
+
+void headless_set_screen_bits(int bits) { gdi_set_screen_bits(bits); }

@@ -25,3 +25,6 @@ int headless_present_count(HWND hwnd);
 const CURSOR_SHAPE* headless_cursor();
 // The window the last grab_input named (null when released).
 HWND headless_grab();
+// Makes the headless screen an 8-bit palette screen (8) or a full-colour one
+// (32, as it starts): device contexts report it (gdi_set_screen_bits).
+void headless_set_screen_bits(int bits);

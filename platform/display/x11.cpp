@@ -90,6 +90,7 @@ struct XWIN {
   bool mapped = false;
   bool iconic = false;  // mapped by us, unmapped by the window manager
   bool focus_on_map = false;
+  bool topmost = false;
   RECT exposed{};
   bool has_exposed = false;
 };
@@ -120,6 +121,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
     utf8_string = XInternAtom(dpy, "UTF8_STRING", False);
     net_active_window = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
+    net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
+    net_wm_state_above = XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False);
     // Held keys repeat as presses only, as Windows reports them.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy, True, &supported);
@@ -226,6 +229,10 @@ class X11_BACKEND : public DISPLAY_BACKEND {
       auto owner = windows.find(bw.owner);
       if (owner != windows.end()) XSetTransientForHint(dpy, id, owner->second.id);
     }
+    if (bw.ex_style & WS_EX_TOPMOST) {
+      w.topmost = true;
+      write_state(w);
+    }
     windows[bw.hwnd] = w;
     by_id[id] = bw.hwnd;
     set_title(bw.hwnd, bw.title ? bw.title : "");
@@ -250,6 +257,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     if (visible) {
       if (!w->mapped || w->iconic) XMapRaised(dpy, w->id);
       w->mapped = true;
+      restack();
       if (activate) {
         forget_focus_on_map();
         w->focus_on_map = true;
@@ -329,6 +337,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XWIN* w = find(hwnd);
     if (!w) return;
     XRaiseWindow(dpy, w->id);
+    restack();
     // The latest activation wins: an earlier window's map must not take the
     // focus back. Nor is a focus change the server just reported echoed.
     forget_focus_on_map();
@@ -458,6 +467,31 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XFlush(dpy);
   }
 
+  // A window manager keeps _NET_WM_STATE of mapped windows and is asked to
+  // change it; without one the property is ours to write and the stacking
+  // ours to keep.
+  void set_topmost(HWND hwnd, bool topmost) override
+  {
+    XWIN* w = find(hwnd);
+    if (!w) return;
+    w->topmost = topmost;
+    if (w->mapped && window_manager_running()) {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = w->id;
+      e.xclient.message_type = net_wm_state;
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = topmost ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+      e.xclient.data.l[1] = static_cast<long>(net_wm_state_above);
+      e.xclient.data.l[3] = 1;  // an application's request
+      XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    } else {
+      write_state(*w);
+      restack();
+    }
+    XFlush(dpy);
+  }
+
   // The pointer and keyboard follow the menu, not the window under them:
   // events over our own windows still go to them (owner_events).
   void grab_input(HWND hwnd) override
@@ -525,6 +559,40 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   }
 
  private:
+  bool window_manager_running()
+  {
+    Atom check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    bool found = XGetWindowProperty(dpy, root, check, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+                     Success &&
+                 type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return found;
+  }
+
+  void write_state(const XWIN& w)
+  {
+    if (w.topmost)
+      XChangeProperty(dpy, w.id, net_wm_state, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&net_wm_state_above), 1);
+    else
+      XDeleteProperty(dpy, w.id, net_wm_state);
+  }
+
+  // Without a window manager the topmost windows are raised again over
+  // whatever rose last.
+  void restack()
+  {
+    bool any = false;
+    for (auto& [h, w] : windows) any = any || (w.topmost && w.mapped);
+    if (!any || window_manager_running()) return;
+    for (auto& [h, w] : windows)
+      if (w.topmost && w.mapped) XRaiseWindow(dpy, w.id);
+  }
+
   XWIN* find(HWND hwnd)
   {
     auto found = windows.find(hwnd);
@@ -752,6 +820,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   int red_shift = 16, green_shift = 8, blue_shift = 0;
   int red_bits = 8, green_bits = 8, blue_bits = 8;
   Atom wm_protocols = 0, wm_delete_window = 0, net_wm_name = 0, utf8_string = 0, net_active_window = 0;
+  Atom net_wm_state = 0, net_wm_state_above = 0;
   std::unordered_map<HWND, XWIN> windows;
   unsigned long focus_request = 0;  // serial of our latest XSetInputFocus
   Window reported_focus = 0;        // the window a FocusIn being handled names

@@ -193,6 +193,7 @@ RECT clip_rect(const DC& dc)
 bool can_draw(const DC& dc) { return dc.surface && !rect_empty(clip_rect(dc)); }
 
 bool is_mono(const DC& dc) { return dc.kind == DCKIND::memory && dc.state.bitmap && dc.state.bitmap->bits == 1; }
+bool palette_screen(const DC& dc) { return !is_mono(dc) && gdi_screen_bits() == 8; }
 
 COLORREF device_colour(const DC& dc, COLORREF colour)
 {
@@ -321,18 +322,23 @@ int GetDeviceCaps(HDC handle, int index)
     case VERTSIZE:
       return static_cast<int>(gdi_state().screen_height * 254 / (DPI * 10));
     case BITSPIXEL:
-      return is_mono(*dc) ? 1 : 32;
+      return is_mono(*dc) ? 1 : gdi_screen_bits();
     case PLANES:
       return 1;
     case NUMCOLORS:
-      return -1;
+      if (is_mono(*dc)) return 2;
+      return gdi_screen_bits() == 8 ? 20 : -1;  // a palette screen counts its static colours
     case LOGPIXELSX:
     case LOGPIXELSY:
       return DPI;
     case RASTERCAPS:
-      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT;
+      return RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP | RC_STRETCHBLT | (palette_screen(*dc) ? RC_PALETTE : 0);
     case SIZEPALETTE:
-      return 0;
+      return palette_screen(*dc) ? 256 : 0;
+    case NUMRESERVED:
+      return palette_screen(*dc) ? 20 : 0;
+    case COLORRES:
+      return palette_screen(*dc) ? 18 : 0;
     default:
       return 0;
   }
@@ -492,6 +498,7 @@ BOOL GetBrushOrgEx(HDC handle, POINT* origin) { return read_state(handle, &DCSTA
 COLORREF GetNearestColor(HDC handle, COLORREF colour)
 {
   DC_OR(0xFFFFFFFF);
+  if (palette_screen(*dc)) return nearest_palette_colour(colour & 0xFFFFFF);
   return device_colour(*dc, colour);
 }
 

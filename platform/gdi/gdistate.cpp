@@ -1,6 +1,7 @@
 #include "platform/gdi/gdistate.h"
 
 #include "platform/gdi/record.h"
+#include "platform/gdi/surface.h"
 
 namespace gdi {
 
@@ -34,4 +35,5 @@ void reset_gdi()
   for (const auto& entry : s.objects)
     if (!entry.first->stock) objects.push_back(handle_of(entry.first));
   for (HGDIOBJ o : objects) DeleteObject(o);
+  gdi_set_screen_bits(32);  // an 8-bit screen is a test's own
 }

@@ -128,6 +128,7 @@ double scale_y(const DC& dc);
 RECT clip_rect(const DC& dc);  // surface coordinates, possibly empty
 bool can_draw(const DC& dc);
 bool is_mono(const DC& dc);
+bool palette_screen(const DC& dc);  // a colour DC of the 8-bit screen
 COLORREF device_colour(const DC& dc, COLORREF colour);
 
 // Doubles to pixel coordinates without overflow; far-away values stay far away.

@@ -39,3 +39,15 @@ void gdi_close_surface_dc(HDC dc);
 // The screen's size in pixels, reported by GetDeviceCaps(HORZRES/VERTRES) and
 // the sizes in millimetres; the display backend sets it (1280 x 1024 until then).
 void gdi_set_screen_size(int width, int height);
+// The screen's colour depth as device contexts report it: 32 bits, or 8 bits
+// for a palette screen of the fixed 256-colour table (any other value gives
+// 32). Drawing keeps full colour either way; GetDeviceCaps and
+// GetNearestColor answer as such a screen would.
+void gdi_set_screen_bits(int bits);
+int gdi_screen_bits();
+// The 8-bit screen's fixed table: the 20 static colours (the first ten at
+// 0-9, the last ten at 246-255), a 6 x 6 x 6 colour cube and 20 greys.
+const COLORREF* screen_palette();
+// The entry of the table nearest a colour (least squared RGB distance, the
+// lower index on a tie).
+COLORREF nearest_palette_colour(COLORREF colour);

@@ -343,6 +343,26 @@ bool owned_by(HWND h, HWND owner)
   return false;
 }
 
+namespace {
+// Topmost: the window or one of its owners is WS_EX_TOPMOST.
+bool in_topmost_band(HWND h)
+{
+  for (int guard = 0; h && guard < 64; ++guard) {
+    WND* w = wnd_from(h);
+    if (!w) return false;
+    if (w->ex_style & WS_EX_TOPMOST) return true;
+    h = w->owner;
+  }
+  return false;
+}
+}  // namespace
+
+void keep_topmost_first()
+{
+  auto& list = top_windows();
+  std::stable_partition(list.begin(), list.end(), in_topmost_band);
+}
+
 void raise_top(HWND hwnd)
 {
   auto& list = top_windows();
@@ -353,7 +373,29 @@ void raise_top(HWND hwnd)
   for (HWND h : owned) list.erase(std::remove(list.begin(), list.end(), h), list.end());
   list.insert(list.begin(), hwnd);
   list.insert(list.begin(), owned.begin(), owned.end());
+  keep_topmost_first();
 }
+
+namespace {
+// HWND_TOPMOST and HWND_NOTOPMOST set and clear the style, for the window and
+// the windows it owns, and tell the display.
+void set_topmost(WND* w, bool topmost)
+{
+  std::vector<HWND> change{w->hwnd};
+  for (HWND h : top_windows())
+    if (owned_by(h, w->hwnd)) change.push_back(h);
+  for (HWND h : change) {
+    WND* o = wnd_from(h);
+    if (!o) continue;
+    bool was = (o->ex_style & WS_EX_TOPMOST) != 0;
+    if (topmost)
+      o->ex_style |= WS_EX_TOPMOST;
+    else
+      o->ex_style &= ~WS_EX_TOPMOST;
+    if (was != topmost && o->in_backend && backend_if_started()) backend_if_started()->set_topmost(h, topmost);
+  }
+}
+}  // namespace
 
 namespace {
 void place_in_z(WND* w, HWND after)
@@ -368,6 +410,7 @@ void place_in_z(WND* w, HWND after)
   list->erase(std::remove(list->begin(), list->end(), w->hwnd), list->end());
   if (after == HWND_TOP || after == HWND_TOPMOST || after == HWND_NOTOPMOST) {
     if (is_top(w)) {
+      if (after != HWND_TOP) set_topmost(w, after == HWND_TOPMOST);
       raise_top(w->hwnd);
       return;
     }
@@ -378,6 +421,7 @@ void place_in_z(WND* w, HWND after)
     auto it = std::find(list->begin(), list->end(), after);
     list->insert(it == list->end() ? list->begin() : it + 1, w->hwnd);
   }
+  if (is_top(w)) keep_topmost_first();
 }
 }  // namespace
 

@@ -178,7 +178,7 @@ HWND CreateWindowEx(DWORD ex_style, LPCSTR class_name, LPCSTR window_name, DWORD
   if (child)
     pw->children.push_back(hwnd);
   else
-    top_windows().insert(top_windows().begin(), hwnd);
+    top_windows().insert(top_windows().begin(), hwnd), keep_topmost_first();
 
   CREATESTRUCT cs{param,       instance,   menu,    parent, height, width, y, x, static_cast<LONG>(style),
                   window_name, class_name, ex_style};

@@ -153,5 +153,6 @@ bool take_paint(HWND filter, MSG* out);
 void remove_journal_hooks();
 void journal_hooks_changed();
 void present_windows_now(bool force_diff);
-void raise_top(HWND hwnd);
+void raise_top(HWND hwnd);  // in front of its band: topmost windows stay above the rest
+void keep_topmost_first();
 HWND window_beneath(HWND hwnd, POINT screen);

@@ -1,0 +1,124 @@
+// Topmost windows on an X server with no window manager: the layer writes
+// _NET_WM_STATE_ABOVE itself and keeps the window stacked above the others;
+// an owned window names its owner in WM_TRANSIENT_FOR.
+#include <gtest/gtest.h>
+// after gtest: Xlib defines None
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/display/x11.h"
+#include "platform/user/user.h"
+#include "tests/support/x11_display.h"
+
+namespace {
+
+class X11_TOPMOST_TEST : public X11_DISPLAY_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
+    other = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(other, nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TOPTEST";
+    ASSERT_NE(RegisterClass(&wc), 0);
+  }
+  void TearDown() override
+  {
+    if (other) XCloseDisplay(other);
+    X11_DISPLAY_FIXTURE::TearDown();
+  }
+
+  HWND make(const char* title, HWND owner = nullptr)
+  {
+    HWND h = CreateWindowEx(0, "TOPTEST", title, WS_POPUP | WS_CAPTION | WS_SYSMENU, 100, 100, 300, 200, owner, nullptr,
+                            nullptr, nullptr);
+    EXPECT_NE(h, nullptr);
+    ShowWindow(h, SW_SHOW);
+    return h;
+  }
+
+  void settle()
+  {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    MSG m;
+    while (std::chrono::steady_clock::now() < end)
+      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(&m);
+      else
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, 0);
+    XSync(other, False);
+  }
+
+  // True when `upper` is stacked above `lower` among the root's children.
+  bool above(HWND upper, HWND lower)
+  {
+    Window root_back, parent, *children = nullptr;
+    unsigned count = 0;
+    int up = -1, low = -1;
+    if (!XQueryTree(other, DefaultRootWindow(other), &root_back, &parent, &children, &count)) return false;
+    for (unsigned i = 0; i < count; i++) {  // bottom first
+      if (children[i] == x11_window_id(upper)) up = static_cast<int>(i);
+      if (children[i] == x11_window_id(lower)) low = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return up >= 0 && low >= 0 && up > low;
+  }
+
+  std::string xprop(HWND h, const char* property)
+  {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", x11_window_id(h));
+    return run_x_tool({"xprop", "-id", id, property}, server.display()).out;
+  }
+
+  Display* other = nullptr;
+};
+
+TEST_F(X11_TOPMOST_TEST, TheLayerWritesAndKeepsAboveWithoutAWindowManager)
+{
+  HWND a = make("A");
+  HWND b = make("B");
+  settle();
+  ASSERT_TRUE(above(b, a));
+  SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  settle();
+  EXPECT_NE(xprop(a, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos) << xprop(a, "_NET_WM_STATE");
+  EXPECT_EQ(xprop(b, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  EXPECT_TRUE(above(a, b));
+  SetActiveWindow(b);  // raises b, yet a stays on top
+  settle();
+  EXPECT_TRUE(above(a, b));
+  HWND c = make("C");  // mapped later
+  settle();
+  EXPECT_TRUE(above(a, c));
+
+  SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  settle();
+  EXPECT_EQ(xprop(a, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  SetActiveWindow(b);
+  settle();
+  EXPECT_TRUE(above(b, a));
+  DestroyWindow(a);
+  DestroyWindow(b);
+  DestroyWindow(c);
+}
+
+TEST_F(X11_TOPMOST_TEST, AnOwnedWindowNamesItsOwner)
+{
+  HWND owner = make("owner");
+  HWND owned = make("owned", owner);
+  settle();
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%lx", x11_window_id(owner));
+  std::string transient = xprop(owned, "WM_TRANSIENT_FOR");
+  EXPECT_NE(transient.find(id), std::string::npos) << transient;
+  DestroyWindow(owner);
+}
+}  // namespace
