@@ -35,6 +35,12 @@ class RING : public TRACKER_RING {
     if (tracker) tracker->draw_cursor(frame_point);
   }
   HWND device_window(TRACKER* tracker) override { return tracker && tracker->device ? tracker->device->hwnd : nullptr; }
+  bool world_position(TRACKER* tracker, IPOINT* out) override
+  {
+    if (!tracker) return false;
+    *out = tracker->position;
+    return true;
+  }
 };
 
 RING ring;

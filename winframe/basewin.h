@@ -33,6 +33,8 @@ class BASEWIN {
   virtual int macro_code();
   // Replays one macro event on this window.
   virtual void macro_play(MACROCMD& event);
+  // Plays a MENUCMD.
+  void macro_menuselect(MACROCMD& event);
 
   void set_position(int x, int y, UINT flags);
   void resize(int width, int height, UINT flags);

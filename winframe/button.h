@@ -23,9 +23,6 @@ constexpr int PRESS_COMMAND = 8;  // on_command
 constexpr int PRESS_MIDDLE = 0x10;
 constexpr int PRESS_CLICK = -1;  // BM_CLICK
 
-// The macro command the button family records releases as.
-constexpr int MACRO_BUTTON = 0x709;
-
 class BUTTON : public BASECTRL {
  public:
   explicit BUTTON(HWND window);

@@ -19,7 +19,6 @@
 #include "winframe/pump.h"
 
 namespace {
-constexpr int MACRO_CBCHANGE = 0x70D;
 constexpr const char* none_text = "(None)";
 constexpr std::size_t text_most = 4096;
 

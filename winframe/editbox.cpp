@@ -14,7 +14,6 @@
 #include "winframe/pump.h"
 
 namespace {
-constexpr int MACRO_SETFOCUS = 0x710;
 constexpr std::size_t cutting_most = 32766;
 
 bool has_bars(HWND window) { return (GetWindowLong(window, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL)) != 0; }

@@ -3,6 +3,7 @@
 // runs (and is tested) alone; the owners install theirs at start-up.
 #pragma once
 
+#include "foundation/ipoint.h"
 #include "platform/base/types.h"
 #include "platform/user/user.h"
 
@@ -21,6 +22,8 @@ class TRACKER_RING {
   virtual void draw_cursor(TRACKER* tracker, POINT frame_point) { (void)tracker, (void)frame_point; }
   // The window of the tracker's device, or null.
   virtual HWND device_window(TRACKER* tracker) { return (void)tracker, nullptr; }
+  // The tracker's world position; false when there is none.
+  virtual bool world_position(TRACKER* tracker, IPOINT* out) { return (void)tracker, (void)out, false; }
 };
 
 // Null puts back the empty ring.

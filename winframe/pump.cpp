@@ -74,6 +74,14 @@ UINT pump_once(int flags, DWORD timeout_ms, bool& taken)
   }
 
   bool dispatch = taken && (flags & PUMP_DISPATCH);
+  if (taken && macro_state == MACRO_PLAYING) {
+    LPARAM played = GetMessageExtraInfo();
+    if (played & PLAYED_STATE_MARK) {
+      shift_state = static_cast<WORD>(played & 0xFFFF);
+      last_key = static_cast<WORD>((played >> 16) & 0xFFFF);
+      replayed_pointer = static_cast<WORD>((played >> 32) & 1);
+    }
+  }
   if (taken) {
     POINT p = msg.pt;
     HWND frame = appln_data.frame_window;

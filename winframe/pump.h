@@ -45,6 +45,15 @@ struct PUMPSTATE {
   int macro_state = MACRO_IDLE;
 };
 
+// What the macro player sets for a played event travels with its message
+// (GetMessageExtraInfo); the pump applies it when it takes the message.
+constexpr LPARAM PLAYED_STATE_MARK = static_cast<LPARAM>(1) << 40;
+inline LPARAM played_state(WORD shift, WORD key, WORD replayed)
+{
+  return PLAYED_STATE_MARK | static_cast<LPARAM>(shift) | (static_cast<LPARAM>(key) << 16) |
+         (static_cast<LPARAM>(replayed ? 1 : 0) << 32);
+}
+
 extern PUMPSTATE pump_state;
 void reset_pump_state();
 

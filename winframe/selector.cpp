@@ -20,8 +20,6 @@
 #include "winframe/pump.h"
 
 namespace {
-constexpr int MACRO_SELCHANGE = 0x707;
-constexpr int MACRO_SELDCLICK = 0x708;
 
 bool recording() { return macro_state == MACRO_RECORDING; }
 

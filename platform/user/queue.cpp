@@ -116,6 +116,9 @@ bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
 // for that input again (it would spin).
 void wait_for_queue(DWORD timeout_ms, bool filtered = false)
 {
+  // Something was posted while the last look ran (a journal hook that ended
+  // playback posts its state): it is there to take now.
+  if (!filtered && (!posted.empty() || quit_pending)) return;
   present_windows_now(true);
   DWORD now = GetTickCount();
   bool have_deadline = timeout_ms != INFINITE;
