@@ -11,6 +11,7 @@
 #include "foundation/ibox.h"
 #include "platform/base/types.h"
 #include "platform/gdi/gdi.h"
+#include "winframe/macro_file.h"
 
 class APPLNWIN;
 class SGDVC;
@@ -81,9 +82,6 @@ LRESULT talo_frame_handler(APPLNWIN* frame, HWND window, UINT message, WPARAM wP
 // The frame's macro events (LOADFILE, ZOOM, GRAPH). Step is 0 for the first
 // call of an event; the result is 1 when the event is complete, 0 when it
 // wants another step, -1 for a code it does not handle. GRAPH raises 106.
-inline constexpr int MACRO_ZOOM = 1792;
-inline constexpr int MACRO_LOADFILE = 1803;
-inline constexpr int MACRO_GRAPH = 1807;
 int frame_macro_event(EDITCTX& ctx, int code, int step, const IBOX& box, const char* text, bool keep_pointer);
 
 // The error message of graph mode until it exists.

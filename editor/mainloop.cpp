@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int MACRO_PAN = 0x701;
-constexpr int MACRO_KEYCMD = 0x703;
 constexpr WORD KEY_ENTER_SHEET = 0x205A;    // Ctrl+Z
 constexpr WORD KEY_EDIT_OBJECT = 0x2045;    // Ctrl+E
 constexpr WORD KEY_REALTIME_SNAP = 0x2053;  // Ctrl+S

@@ -24,7 +24,6 @@ bool restored_view_pending = false;
 
 namespace {
 
-constexpr int MACRO_ZOOM = 0x700;
 constexpr int32_t SNAP_STEPS[4] = {25400, 127000, 254000, 1270000};
 
 // A layout rectangle's width and height (inclusive box: right - left), at least 1.

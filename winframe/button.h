@@ -28,6 +28,7 @@ class BUTTON : public BASECTRL {
   explicit BUTTON(HWND window);
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   int on_command(WPARAM wParam, LPARAM lParam) override;
+  void macro_play(MACROCMD& cmd) override;
 
   virtual bool is_checked();
   virtual bool is_indeterminate();
@@ -83,6 +84,7 @@ class CHECKGROUP : public BUTTON {
   int get_id() override;
   int macro_code() override;
   void set_focus() override;
+  void macro_play(MACROCMD& cmd) override;
   bool press(int buttons) override;
   void paint() override;
   void exchange(int direction) override;

@@ -26,6 +26,7 @@ class COMBOBOX : public BASECTRL {
   void exchange(int direction) override;
   virtual int find_text(const char* text, bool ignore_case = true);
   virtual const char* item_text(int index);
+  void macro_play(MACROCMD& cmd) override;
 
   // `capacity` counts the terminator; the copies stay below it.
   void bind_text(char* buffer, std::size_t capacity);

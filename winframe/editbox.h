@@ -25,6 +25,7 @@ class EDITBOX : public BASECTRL {
   ~EDITBOX() override;
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void set_focus() override { set_focus(true); }
+  void macro_play(MACROCMD& cmd) override;
   void set_focus(bool select_all);
   // Empties the text with redraw off meanwhile.
   void clear();
@@ -45,6 +46,7 @@ class EDITBOX : public BASECTRL {
 
  private:
   void record_click(UINT message, LPARAM lParam);
+  void play_insertline(MACROCMD& cmd);
 };
 
 class TEXTEDIT : public EDITBOX {

@@ -58,6 +58,7 @@ class BTNARRAY : public GRAPHICBTN {
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   int get_id() override;
   int macro_code() override;
+  void macro_play(MACROCMD& cmd) override;
   bool press(int buttons) override;
   void paint() override;
   // Selects button n (it must exist and differ from the current one).

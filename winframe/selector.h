@@ -33,6 +33,10 @@ class SELECTOR : public BASECTRL {
   void exchange(int direction) override;
   virtual int find_text(const char* text, bool ignore_case = true);
   virtual const char* item_text(int index);
+  void macro_play(MACROCMD& cmd) override;
+  // Plays a SELCHANGE: the item's text or index, scrolled into view with the
+  // arrow held, then clicked.
+  void macro_select(MACROCMD& cmd);
 
   bool create(HWND parent, int id, DWORD control_flags, DWORD style);
   void bind_index(int* variable);
