@@ -49,6 +49,8 @@ class SGDVC : public BASEWIN, public GDIDVC {
   // redraws the painted world box (or defers it inside an update bracket),
   // WM_SETCURSOR goes through the cursor hook to the frame.
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // MOUSE and KEYCMD lines carry design points.
+  void macro_play(MACROCMD& cmd) override;
 
   // The window part's operations.
   // Refuses (0) an empty box; the scale is never zero.

@@ -314,6 +314,45 @@ TEST_F(MACRO_PLAY, ErrorsNameTheFileAndLine)
   EXPECT_EQ(error, "Dialogue text too big for internal buffer. (T.MAC, line 27)");
 }
 
+TEST_F(MACRO_PLAY, ExecRunsTheProgramByItsArgumentsAndWaitsForItsWindow)
+{
+  // The child is a real process on the real clock, in this test's runtime
+  // folder (where its window is found) and on the headless display.
+  use_real_clock();
+  std::filesystem::path xdg = dir / "xdg";
+  std::filesystem::create_directories(xdg / "talo");
+  std::filesystem::permissions(xdg, std::filesystem::perms::owner_all);
+  std::filesystem::permissions(xdg / "talo", std::filesystem::perms::owner_all);
+  set_runtime_dir_for_tests((xdg / "talo").string() + "/");
+  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+  setenv("TALO_DISPLAY", "headless", 1);
+  std::string out = (dir / "args.txt").string();
+  // One argument with blanks, quotes and what a shell would act on.
+  std::string line = std::string(TALO_STUB_PROGRAM) + " " + out + " 1500 \"a b \"\"q\"\" ;|$()\"";
+  std::string quoted;
+  for (char ch : line) quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  DWORD before = GetTickCount();
+  play("@EXEC=\"" + quoted + "\"\nAPPLNWIN_TARGET 00 KEY 0 0 100 41\n");
+  unsetenv("TALO_DISPLAY");
+  unsetenv("XDG_RUNTIME_DIR");
+  set_runtime_dir_for_tests(runtime + "/");
+  EXPECT_EQ(error, "");
+  EXPECT_GE(GetTickCount() - before, 1500u);
+  EXPECT_EQ(seen(frame, WM_KEYDOWN), 1);  // the frame has the focus back
+  std::ifstream in(out);
+  std::vector<std::string> args;
+  for (std::string l; std::getline(in, l);) args.push_back(l);
+  ASSERT_EQ(args.size(), 4u);
+  EXPECT_EQ(args[1], out);
+  EXPECT_EQ(args[2], "1500");
+  EXPECT_EQ(args[3], "a b \"q\" ;|$()");
+  // A program that does not exist is reported and playback goes on.
+  frame.seen.clear();
+  play("@EXEC=/nonexistent/STUB\nAPPLNWIN_TARGET 00 KEY 0 0 100 41\n");
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(seen(frame, WM_KEYDOWN), 1);  // the frame has the focus back
+}
+
 TEST_F(MACRO_PLAY, AFileThatCannotBeOpenedIsReported)
 {
   EXPECT_EQ(playproc(HC_INIT, 100, reinterpret_cast<LPARAM>((dir / "none.mac").string().c_str())), 0);
