@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editor/handlers_forms.h"
 #include "editor/prefs_commands.h"
 #include "platform/res/res.h"
 #include "winframe/appldata.h"
@@ -13,7 +14,10 @@ namespace {
 
 // Kept in order under dialog_name_compare; later issues add their rows in place.
 const DLGHANDLER dialog_rows[] = {
+    {"block_edit", block_edit_form},
     {"cfg_bom", bom_scripts_form},
+    {"talo_iif", system_info_form},
+    {"talo_ttl", title_form},
 };
 
 // The style editors' pages come with them.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/apply_colours.h"
+#include "editor/handlers.h"
 #include "editor/messages.h"
 #include "editor/paths.h"
 #include "foundation/config.h"
@@ -184,4 +185,5 @@ void setup_paths_and_preferences(const char* program_path, bool skip)
   if (d.shortened) editor_message('A', "%s", PATHS_TOO_LONG_MESSAGE);
   load_preferences(skip);
   apply_colours(0);
+  install_dialog_handlers();
 }

@@ -64,5 +64,5 @@ int save_preferences();
 // At start-up, before any window: the program's folders from its path and
 // the environment, the default paths (one alert when one could not fit),
 // then load_preferences with the skip flag ("/r" or "/m" on the command line)
-// and apply_colours(0).
+// and apply_colours(0); the editor's dialogs and handlers are installed.
 void setup_paths_and_preferences(const char* program_path, bool skip);

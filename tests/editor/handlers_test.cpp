@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/handlers.h"
+#include "editor/handlers_forms.h"
 #include "editor/prefs_commands.h"
 
 namespace {
@@ -13,6 +14,9 @@ TEST(Handlers, NamesAreFoundInAnyCase)
     EXPECT_EQ(find_editor_dialog_handler(name), bom_scripts_form) << name;
   for (const char* name : {"", "cfg_bo", "cfg_bomx", "zzz", "a", "cfg_ecf"})
     EXPECT_EQ(find_editor_dialog_handler(name), nullptr) << name;
+  EXPECT_EQ(find_editor_dialog_handler("TALO_TTL"), title_form);
+  EXPECT_EQ(find_editor_dialog_handler("talo_iif"), system_info_form);
+  EXPECT_EQ(find_editor_dialog_handler("Block_Edit"), block_edit_form);
   EXPECT_EQ(find_editor_dialog_handler(nullptr), nullptr);
   EXPECT_EQ(find_tab_page_handler("cfg_bom"), nullptr);
 }
