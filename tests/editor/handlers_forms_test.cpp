@@ -117,8 +117,7 @@ TEST_F(SHELL_FORMS, BlockEditFollowsItsSize)
   const RECT props0 = box("PROPS"), radio0 = box("ROTATION"), ok0 = at(IDOK), group0 = at(0x200);
   RECT w{};
   GetWindowRect(form->hwnd, &w);
-  SetWindowPos(form->hwnd, nullptr, 0, 0, w.right - w.left + 40, w.bottom - w.top + 30,
-               SWP_NOMOVE | SWP_NOZORDER);
+  SetWindowPos(form->hwnd, nullptr, 0, 0, w.right - w.left + 40, w.bottom - w.top + 30, SWP_NOMOVE | SWP_NOZORDER);
   drain_all();
   const RECT props1 = box("PROPS"), radio1 = box("ROTATION"), ok1 = at(IDOK), group1 = at(0x200);
   EXPECT_EQ(props1.right - props1.left, props0.right - props0.left + 40);
