@@ -147,6 +147,7 @@ struct DSNSHEET : SHEET {
     COMPOBJ* r2 = component(res, {300 * U, 500 * U}, "R2");
     SCKTOBJ* x = subcircuit(IBOX(800 * U, 300 * U, 1200 * U, 700 * U), "AMP");
     x->id_label.set_text("X1");
+    x->child_id = 1;  // the child instance a test may give it
     TERMOBJ* p = port(x, 500 * U);
     design_state.objects->insert(new SCRIPTOBJ(IPOINT{0, 900 * U}, "*DEFINE\nGAIN=10\n"), 1);
     design_state.objects->insert(new PINOBJ(PLACEMENT{IPOINT{-600 * U, 0}, 900, 0}, pin_symbol()), 1);
