@@ -4,6 +4,7 @@
 // body, which follows the record of the later of its two end objects; the
 // reader pairs slots by that value.
 #include <cstring>
+#include <typeinfo>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -131,70 +132,83 @@ void write_slots(SECTIONWRITER& w, PLACEDOBJ& o, int n)
 // A length-prefixed block holding a BYTEBUF record (its prefix counts itself).
 void write_block(const BYTEBUF& buffer, STREAM& out) { out.write(buffer.begin(), buffer.size()); }
 
-// The type byte and body of one object; false for a class without a record.
-bool write_record(SCHOBJ& object, SECTIONWRITER& w)
+// The record type of an object's class, or -1 for a class without one. The
+// classes are matched exactly: a class derived from one of them brings its own.
+int record_type(const SCHOBJ& o)
 {
-  MEMSTREAM& out = w.out();
-  if (auto* c = dynamic_cast<COMPOBJ*>(&object)) {
-    out.putc(OBJREC_COMPONENT);
-    c->reference.write(out);
-    c->value.write(out);
-    c->properties.write(out);
-    const int n = c->connection_count();
-    write_int16(n, out);
-    write_pstring(c->device() ? c->device()->name() : "", out);
-    write_placement(c->placement(), out);
-    write_int16(c->object_id, out);
-    write_int16(c->pin_text_id, out);
-    write_int16(c->child_id, out);
-    out.putc(c->has_child_sheet ? 1 : 0);
-    write_slots(w, *c, n);
-  } else if (auto* d = dynamic_cast<DOTOBJ*>(&object)) {
-    out.putc(OBJREC_DOT);
-    write_point(d->point(), out);
-    write_slots(w, *d, 4);
-  } else if (auto* s = dynamic_cast<SCRIPTOBJ*>(&object)) {
-    out.putc(OBJREC_SCRIPT);
-    write_placement(s->placement(), out);
-    s->text().write(out);
-  } else if (auto* k = dynamic_cast<SCKTOBJ*>(&object)) {
-    out.putc(OBJREC_SUBCIRCUIT);
-    write_box(k->box(), out);
-    write_int16(k->child_id, out);
-    k->id_label.write(out);
-    k->circuit_label.write(out);
-    k->properties.write(out);
-  } else if (auto* p = dynamic_cast<PINOBJ*>(&object)) {
-    out.putc(OBJREC_PIN);
-    uint8_t record[PINDESC::RECORD];
-    p->descriptor().write(record);
-    write_int32(4 + PINDESC::RECORD, out);
-    out.write(record, PINDESC::RECORD);
-  } else if (auto* t = dynamic_cast<TERMOBJ*>(&object)) {
-    out.putc(OBJREC_TERMINAL);
-    write_placement(t->placement(), out);
-    write_pstring(t->symbol() ? t->symbol()->name() : "", out);
-    write_int16(t->kind, out);
-    t->label.write(out);
-    write_slots(w, *t, 1);
-  } else if (auto* g = dynamic_cast<GRAPHICOBJ*>(&object)) {
-    if (!g->primitive()) return false;
-    out.putc(OBJREC_GRAPHIC);
-    write_placement(g->placement(), out);
-    BYTEBUF buffer(256, 1);
-    g->primitive()->store_record(buffer);
-    write_block(buffer, out);
-  } else {
-    return false;
-  }
-  return true;
+  const std::type_info& t = typeid(o);
+  if (t == typeid(COMPOBJ)) return OBJREC_COMPONENT;
+  if (t == typeid(DOTOBJ)) return OBJREC_DOT;
+  if (t == typeid(SCRIPTOBJ)) return OBJREC_SCRIPT;
+  if (t == typeid(SCKTOBJ)) return OBJREC_SUBCIRCUIT;
+  if (t == typeid(PINOBJ)) return OBJREC_PIN;
+  if (t == typeid(TERMOBJ)) return OBJREC_TERMINAL;
+  if (t == typeid(GRAPHICOBJ) && static_cast<const GRAPHICOBJ&>(o).primitive()) return OBJREC_GRAPHIC;
+  return -1;
 }
 
-bool has_record(SCHOBJ& o)
+// The type byte and body of one object.
+void write_record(SCHOBJ& object, int type, SECTIONWRITER& w)
 {
-  return dynamic_cast<COMPOBJ*>(&o) || dynamic_cast<DOTOBJ*>(&o) || dynamic_cast<SCRIPTOBJ*>(&o) ||
-         dynamic_cast<SCKTOBJ*>(&o) || dynamic_cast<PINOBJ*>(&o) || dynamic_cast<TERMOBJ*>(&o) ||
-         (dynamic_cast<GRAPHICOBJ*>(&o) && static_cast<GRAPHICOBJ&>(o).primitive());
+  MEMSTREAM& out = w.out();
+  out.putc(type);
+  switch (type) {
+    case OBJREC_COMPONENT: {
+      auto* c = static_cast<COMPOBJ*>(&object);
+      c->reference.write(out);
+      c->value.write(out);
+      c->properties.write(out);
+      const int n = c->connection_count();
+      write_int16(n, out);
+      write_pstring(c->device() ? c->device()->name() : "", out);
+      write_placement(c->placement(), out);
+      write_int16(c->object_id, out);
+      write_int16(c->pin_text_id, out);
+      write_int16(c->child_id, out);
+      out.putc(c->has_child_sheet ? 1 : 0);
+      return write_slots(w, *c, n);
+    }
+    case OBJREC_DOT: {
+      auto* d = static_cast<DOTOBJ*>(&object);
+      write_point(d->point(), out);
+      return write_slots(w, *d, 4);
+    }
+    case OBJREC_SCRIPT: {
+      auto* s = static_cast<SCRIPTOBJ*>(&object);
+      write_placement(s->placement(), out);
+      return s->text().write(out);
+    }
+    case OBJREC_SUBCIRCUIT: {
+      auto* k = static_cast<SCKTOBJ*>(&object);
+      write_box(k->box(), out);
+      write_int16(k->child_id, out);
+      k->id_label.write(out);
+      k->circuit_label.write(out);
+      return k->properties.write(out);
+    }
+    case OBJREC_PIN: {
+      uint8_t record[PINDESC::RECORD];
+      static_cast<PINOBJ*>(&object)->descriptor().write(record);
+      write_int32(4 + PINDESC::RECORD, out);
+      out.write(record, PINDESC::RECORD);
+      return;
+    }
+    case OBJREC_TERMINAL: {
+      auto* t = static_cast<TERMOBJ*>(&object);
+      write_placement(t->placement(), out);
+      write_pstring(t->symbol() ? t->symbol()->name() : "", out);
+      write_int16(t->kind, out);
+      t->label.write(out);
+      return write_slots(w, *t, 1);
+    }
+    case OBJREC_GRAPHIC: {
+      auto* g = static_cast<GRAPHICOBJ*>(&object);
+      write_placement(g->placement(), out);
+      BYTEBUF buffer(256, 1);
+      g->primitive()->store_record(buffer);
+      return write_block(buffer, out);
+    }
+  }
 }
 
 // --- Reading.
@@ -507,15 +521,21 @@ void reraise_in_record(int32_t code, STREAM& in, const char* kind, int32_t numbe
 void write_objects_into(OBJLIST& objects, MEMSTREAM& out, int64_t base, int tagged_only)
 {
   out.write(SECTION_TAG, int32_t(sizeof SECTION_TAG));
-  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o))
-    if ((!tagged_only || o->has(OBJ_TAGGED)) && has_record(*o))
+  std::vector<int> types;
+  types.reserve(size_t(objects.count()));
+  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o)) {
+    const int type = !tagged_only || o->has(OBJ_TAGGED) ? record_type(*o) : -1;
+    if (type >= 0)
       o->set_flags(OBJ_MARK);
     else
       o->clear_flags(OBJ_MARK);
+    types.push_back(type);
+  }
   SECTIONWRITER w(out, base);
-  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o)) {
-    if (!o->has(OBJ_MARK)) continue;
-    write_record(*o, w);
+  size_t i = 0;
+  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o), ++i) {
+    if (types[i] < 0) continue;
+    write_record(*o, types[i], w);
     w.write_due_wires();
   }
   out.putc(END_OF_SECTION);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include <unordered_map>
+
 #include "design/compobj.h"
 #include "design/designstate.h"
 #include "design/placedobj.h"
@@ -15,6 +17,26 @@
 uint32_t design_eid_counter = 0;
 int32_t SHEETINST::live_count = 0;
 SHEETDATA_LOOKUP find_or_make_sheetdata_hook = nullptr;
+
+namespace {
+
+// The reference table by object id for one pass over a sheet's objects (the
+// first entry of an id, as a walk of the table finds it).
+struct REFINDEX {
+  explicit REFINDEX(const std::vector<std::unique_ptr<REFENTRY>>& references)
+  {
+    by_id.reserve(references.size());
+    for (const auto& e : references) by_id.emplace(e->object_id, e.get());
+  }
+  REFENTRY* find(uint16_t id) const
+  {
+    auto it = by_id.find(id);
+    return it == by_id.end() ? nullptr : it->second;
+  }
+  std::unordered_map<uint16_t, REFENTRY*> by_id;
+};
+
+}  // namespace
 
 namespace {
 
@@ -125,13 +147,6 @@ const char* SHEETINST::hier_path(bool with_root)
   return path_.c_str();
 }
 
-REFENTRY* SHEETINST::find_reference(uint16_t id)
-{
-  for (auto& entry : references)
-    if (entry->object_id == id) return entry.get();
-  return nullptr;
-}
-
 CHILDENTRY* SHEETINST::find_child(uint16_t id)
 {
   for (auto& entry : children)
@@ -154,16 +169,18 @@ void SHEETINST::clear_tag_marks()
 void SHEETINST::sync_tables(bool add_resets)
 {
   if (!data) return;
+  REFINDEX index(references);
   for_each_placed([&](PLACEDOBJ& object) {
     PLACEDOBJ::ANNOTATION a;
     if (object.get_annotation(a)) {
       if (*a.object_id == 0) *a.object_id = data->next_object_id++;
-      REFENTRY* entry = find_reference(*a.object_id);
+      REFENTRY* entry = index.find(*a.object_id);
       if (!entry) {
         if (add_resets) object.reset_reference();
         references.push_back(std::make_unique<REFENTRY>());
         entry = references.back().get();
         entry->object_id = *a.object_id;
+        index.by_id.emplace(entry->object_id, entry);
         copy_bounded(entry->ref, sizeof entry->ref, a.reference->text);
       }
       if (a.eid && entry->eid == 0) entry->eid = *a.eid = ++design_eid_counter;
@@ -209,10 +226,11 @@ void SHEETINST::sync_tables(bool add_resets)
 void SHEETINST::apply_annotation()
 {
   sync_tables(true);
+  const REFINDEX index(references);
   for_each_placed([&](PLACEDOBJ& object) {
     PLACEDOBJ::ANNOTATION a;
     if (object.get_annotation(a)) {
-      REFENTRY* entry = find_reference(*a.object_id);
+      REFENTRY* entry = index.find(*a.object_id);
       if (entry) {
         a.reference->set_text(entry->ref);
         if (a.eid) *a.eid = entry->eid;
@@ -240,10 +258,11 @@ void SHEETINST::apply_annotation()
 void SHEETINST::store_annotation()
 {
   sync_tables(false);
+  const REFINDEX index(references);
   for_each_placed([&](PLACEDOBJ& object) {
     PLACEDOBJ::ANNOTATION a;
     if (object.get_annotation(a)) {
-      if (REFENTRY* entry = find_reference(*a.object_id)) {
+      if (REFENTRY* entry = index.find(*a.object_id)) {
         copy_bounded(entry->ref, sizeof entry->ref, a.reference->text);
         entry->eid = a.eid ? *a.eid : 0;
         entry->tagged = object.has(OBJ_TAGGED) ? 1 : 0;

@@ -117,7 +117,6 @@ class SHEETINST : public STRDICT {
   static int32_t live_count;
 
  private:
-  REFENTRY* find_reference(uint16_t id);
   std::string path_;
 };
 

@@ -5,14 +5,20 @@
 // caught in a list.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "design/compobj.h"
+#include "design/converter.h"
+#include "design/designdoc.h"
 #include "design/designstate.h"
 #include "design/dotobj.h"
+#include "design/dsnsvc.h"
 #include "design/dsnfile.h"
 #include "design/objrec.h"
 #include "design/graphicobj.h"
@@ -27,6 +33,7 @@
 #include "graphics/gfxobj.h"
 #include "graphics/gfxshapes.h"
 #include "graphics/gfxsymbol.h"
+#include "platform/base/lebytes.h"
 #include "tests/design/sheet_fixture.h"
 #include "tests/design/symbol_fixture.h"
 
@@ -175,6 +182,53 @@ inline std::vector<uint8_t> section_of(OBJLIST& objects, int tagged_only = 0)
   write_objects(objects, s, tagged_only);
   return bytes_of(s);
 }
+
+inline uint32_t fixed_clock() { return 1700000000u; }
+
+// A design of one root in a folder of its own (also the module folder),
+// written with a fixed clock; messages go to sink.
+struct TEMPDESIGN {
+  TEMPDESIGN(const char* kind, DSN_MESSAGE_SINK sink)
+      : saved_clock(DESIGNDOC::clock),
+        saved_sink(dsn_message_sink),
+        folder(std::filesystem::temp_directory_path() /
+               (std::string(kind) + "_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+  {
+    DESIGNDOC::clock = fixed_clock;
+    dsn_message_sink = sink;
+    std::filesystem::create_directories(folder);
+    design_module_path = folder.string();
+    doc.reset((folder / "TEST.DSN").string().c_str());
+    doc.add_root_sheet();
+  }
+  ~TEMPDESIGN()
+  {
+    doc.clear();
+    design_module_path.clear();
+    std::filesystem::remove_all(folder);
+    DESIGNDOC::clock = saved_clock;
+    dsn_message_sink = saved_sink;
+  }
+
+  uint32_t (*saved_clock)();
+  DSN_MESSAGE_SINK saved_sink;
+  std::filesystem::path folder;
+  DESIGNDOC doc;
+};
+
+// A converter of the tests: copies the design with format version 401.
+inline int conversions = 0;
+inline int16_t convert_to_current(const char*, STREAM& in, STREAM& out)
+{
+  ++conversions;
+  std::vector<uint8_t> all;
+  for (int c; (c = in.getc()) >= 0;) all.push_back(uint8_t(c));
+  put_le16(&all[21 + 148], 401);
+  out.write(all.data(), int32_t(all.size()));
+  return 1;
+}
+inline const char* no_converter_message() { return ""; }
 
 template <class T>
 int count_of(const OBJLIST& list)

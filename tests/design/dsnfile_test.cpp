@@ -23,37 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t fixed_clock() { return 1700000000u; }
-
 std::vector<std::string>& messages()
 {
   static std::vector<std::string> list;
   return list;
 }
 
+void keep_message(char kind, const char* text) { messages().push_back(std::string(1, kind) + ":" + text); }
+
 struct DSNFILE_TEST : ::testing::Test, DSNSHEET {
-  void SetUp() override
-  {
-    saved_clock = DESIGNDOC::clock;
-    DESIGNDOC::clock = fixed_clock;
-    saved_sink = dsn_message_sink;
-    messages().clear();
-    dsn_message_sink = [](char kind, const char* text) { messages().push_back(std::string(1, kind) + ":" + text); };
-    folder = fs::temp_directory_path() / ("dsnfile_test_" + std::to_string(getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    design_module_path = folder.string();
-    doc.reset((folder / "TEST.DSN").string().c_str());
-    doc.add_root_sheet();
-  }
-  void TearDown() override
-  {
-    doc.clear();
-    design_module_path.clear();
-    fs::remove_all(folder);
-    DESIGNDOC::clock = saved_clock;
-    dsn_message_sink = saved_sink;
-  }
+  DSNFILE_TEST() { messages().clear(); }
 
   std::vector<uint8_t> save(DESIGNDOC& d, const uint8_t* state = nullptr)
   {
@@ -95,12 +74,11 @@ struct DSNFILE_TEST : ::testing::Test, DSNSHEET {
     doc.select_sheet(doc.roots[0].get());
   }
 
-  DESIGNDOC doc;
-  fs::path folder;
+  TEMPDESIGN temp{"dsnfile_test", keep_message};
+  DESIGNDOC& doc = temp.doc;
+  const fs::path& folder = temp.folder;
   int code = 0;
   std::string message;
-  uint32_t (*saved_clock)() = nullptr;
-  DSN_MESSAGE_SINK saved_sink = nullptr;
 };
 
 TEST_F(DSNFILE_TEST, TheMinimalDesignHasTheStoredLayout)
@@ -217,18 +195,7 @@ TEST_F(DSNFILE_TEST, AFailedReloadLeavesANewRootAndSaysSo)
   EXPECT_EQ(messages()[0], "E:Failed to reload backup data!");
 }
 
-// Converters of the tests: one that sets the stored format to 401, one that leaves it.
-int conversions = 0;
-int16_t to_current(const char*, STREAM& in, STREAM& out)
-{
-  ++conversions;
-  std::vector<uint8_t> all;
-  for (int c; (c = in.getc()) >= 0;) all.push_back(uint8_t(c));
-  put_le16(&all[21 + 148], 401);
-  out.write(all.data(), int32_t(all.size()));
-  return 1;
-}
-const char* no_message() { return ""; }
+// A converter whose output is still at the old version.
 int16_t unchanged(const char*, STREAM& in, STREAM& out)
 {
   ++conversions;
@@ -238,8 +205,8 @@ int16_t unchanged(const char*, STREAM& in, STREAM& out)
 
 TEST_F(DSNFILE_TEST, FormatVersionsAreRoutedByTheirNumber)
 {
-  const CONVERTER good{to_current, no_message};
-  const CONVERTER same{unchanged, no_message};
+  const CONVERTER good{convert_to_current, no_converter_message};
+  const CONVERTER same{unchanged, no_converter_message};
   struct ROW {
     int version;
     const CONVERTER* converter;

@@ -22,11 +22,13 @@
 #include "graphics/gfxobj.h"
 #include "platform/base/lebytes.h"
 #include "tests/design/byte_table.h"
+#include "tests/design/dsnfile_fixture.h"
 #include "tests/design/symbol_fixture.h"
 
 namespace {
 
-constexpr int32_t U = 2540;
+using dsnfix::count_of;
+using dsnfix::U;
 
 std::vector<std::string>& said()
 {
@@ -34,26 +36,12 @@ std::vector<std::string>& said()
   return list;
 }
 
-uint32_t fixed_clock() { return 1700000000u; }
-
-int conversions = 0;
-int16_t to_current(const char*, STREAM& in, STREAM& out)
-{
-  ++conversions;
-  std::vector<uint8_t> all;
-  for (int c; (c = in.getc()) >= 0;) all.push_back(uint8_t(c));
-  put_le16(&all[21 + 148], 401);
-  out.write(all.data(), int32_t(all.size()));
-  return 1;
-}
-const char* no_message() { return ""; }
-
 struct DSNFIXTURES_TEST : ::testing::Test {
   void SetUp() override
   {
     load_builtin_styles();
     saved_clock = DESIGNDOC::clock;
-    DESIGNDOC::clock = fixed_clock;
+    DESIGNDOC::clock = dsnfix::fixed_clock;
     saved_sink = dsn_message_sink;
     saved_hook = gfx_message_hook;
     said().clear();
@@ -93,7 +81,7 @@ struct DSNFIXTURES_TEST : ::testing::Test {
     return std::vector<uint8_t>(out.buffer(), out.buffer() + out.size());
   }
 
-  const CONVERTER converter{to_current, no_message};
+  const CONVERTER converter{dsnfix::convert_to_current, dsnfix::no_converter_message};
   DESIGNDOC doc;
   DSNTRAILER trailer;
   int code = 0;
@@ -102,14 +90,6 @@ struct DSNFIXTURES_TEST : ::testing::Test {
   DSN_MESSAGE_SINK saved_sink = nullptr;
   GFX_MESSAGE_HOOK saved_hook = nullptr;
 };
-
-template <class T>
-int count_of(const OBJLIST& list)
-{
-  int n = 0;
-  for (SCHOBJ* o = list.first(); o; o = OBJLIST::next(o)) n += dynamic_cast<T*>(o) != nullptr;
-  return n;
-}
 
 TEST_F(DSNFIXTURES_TEST, EachFixtureLoadsAsItsTableSays)
 {
@@ -143,13 +123,13 @@ TEST_F(DSNFIXTURES_TEST, EachFixtureLoadsAsItsTableSays)
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.file);
     said().clear();
-    conversions = 0;
+    dsnfix::conversions = 0;
     DESIGNDOC d;
     const std::vector<uint8_t> bytes = BYTE_TABLE::assemble(row.file);
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(load(d, bytes), row.result) << message;
     EXPECT_EQ(code, row.code) << message;
-    EXPECT_EQ(conversions, row.conversions);
+    EXPECT_EQ(dsnfix::conversions, row.conversions);
     if (row.code) {
       EXPECT_EQ(message.rfind(row.said, 0), 0u) << message;
       continue;

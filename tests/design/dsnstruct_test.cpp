@@ -22,30 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-uint32_t fixed_clock() { return 1700000000u; }
-
 struct DSNSTRUCT_TEST : ::testing::Test, DSNSHEET {
-  void SetUp() override
-  {
-    saved_clock = DESIGNDOC::clock;
-    DESIGNDOC::clock = fixed_clock;
-    saved_sink = dsn_message_sink;
-    dsn_message_sink = [](char, const char*) {};
-    folder = fs::temp_directory_path() / ("dsnstruct_test_" + std::to_string(getpid()) + "_" +
-                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(folder);
-    design_module_path = folder.string();
-    doc.reset((folder / "TEST.DSN").string().c_str());
-    doc.add_root_sheet();
-  }
-  void TearDown() override
-  {
-    doc.clear();
-    design_module_path.clear();
-    fs::remove_all(folder);
-    DESIGNDOC::clock = saved_clock;
-    dsn_message_sink = saved_sink;
-  }
   std::string put(const char* name, const std::vector<uint8_t>& bytes)
   {
     const std::string path = (folder / name).string();
@@ -74,10 +51,9 @@ struct DSNSTRUCT_TEST : ::testing::Test, DSNSHEET {
     return text;
   }
 
-  DESIGNDOC doc;
-  fs::path folder;
-  uint32_t (*saved_clock)() = nullptr;
-  DSN_MESSAGE_SINK saved_sink = nullptr;
+  TEMPDESIGN temp{"dsnstruct_test", [](char, const char*) {}};
+  DESIGNDOC& doc = temp.doc;
+  const fs::path& folder = temp.folder;
 };
 
 TEST_F(DSNSTRUCT_TEST, ThePythonReaderReadsEveryFileTaloWrites)
