@@ -1,7 +1,7 @@
 #include "editor/cmdtable.h"
 
-#include "editor/app_services.h"
 #include "editor/cfg_commands.h"
+#include "editor/filecmds.h"
 #include "editor/mainloop.h"
 #include "editor/prefs_commands.h"
 #include "editor/template.h"
@@ -21,10 +21,6 @@ constexpr uint32_t LATER = CMD_LATER;
 // until their functions join it.
 void standin_command(EDITCTX&) {}
 
-// New Design and Exit go through the shell's services, which the design file
-// commands fill in.
-void new_design_command(EDITCTX& ctx) { editor_services.new_design(ctx); }
-void exit_command(EDITCTX& ctx) { editor_services.cmd_exit(ctx); }
 void apply_template_command(EDITCTX& ctx) { apply_template(ctx); }
 
 }  // namespace
@@ -39,14 +35,14 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {261, nullptr, M | SHEET | NR | LATER},
     {262, nullptr, M | SHEET | NR | LATER},
     {263, nullptr, M | SHEET | NR | LATER},
-    {1, new_design_command, NOTHING},
-    {2, standin_command, NOTHING},
-    {146, standin_command, NOTHING},
-    {3, standin_command, NOTHING},
-    {4, standin_command, NOTHING},
-    {5, standin_command, M | SHEET},
-    {6, standin_command, 0},
-    {15, exit_command, 0},
+    {1, new_command, NOTHING},
+    {2, load_command, NOTHING},
+    {146, recent_file_command, NOTHING},
+    {3, save_command, NOTHING},
+    {4, save_as_command, NOTHING},
+    {5, import_section_command, M | SHEET},
+    {6, export_section_command, 0},
+    {15, cmd_exit, 0},
     {12, nullptr, LATER},
     {13, nullptr, LATER},
     {8, nullptr, LATER},

@@ -29,6 +29,8 @@
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
 
+#include "tests/editor/shell_fixture.h"
+
 namespace {
 
 IBOX client_of(int width, int height) { return IBOX::raw(0, 0, width - 1, height - 1); }
@@ -67,54 +69,7 @@ TEST(Layout, A100PixelFrameKeepsEveryBoxAPixelWide)
   EXPECT_GT(l.prompt_area.right, l.prompt_area.left);
 }
 
-class Shell : public ::testing::Test {
- protected:
-  void SetUp() override
-  {
-    char dir[] = "/tmp/talo-shell-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    runtime = dir;
-    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-    set_runtime_dir_for_tests(runtime + "/");
-    reset_window_manager();
-    std::string why;
-    ASSERT_TRUE(start_display(DISPLAY_KIND::headless, &why)) << why;
-    reset_pump_state();
-    ASSERT_NE(register_window_classes("TALO"), 0);
-    appln_data.font = default_application_font();
-    init_controls(&appln_data.font);
-    reset_editor_services();
-    edit_ctx.end = 0;
-    init_application(edit_ctx);
-    ASSERT_NE(app.frame_hwnd, nullptr);
-    ShowWindow(app.frame_hwnd, SW_SHOW);
-    drain();
-  }
-  void TearDown() override
-  {
-    shutdown_application(edit_ctx);
-    done_controls();
-    unregister_window_classes();
-    reset_window_manager();
-    reset_gdi();
-    stop_display();
-    reset_pump_state();
-    set_tracker_ring(nullptr);
-    reset_editor_services();
-    app = APP{};
-    unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(runtime);
-  }
-  static void drain()
-  {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
-  }
-  std::string runtime;
-};
+using Shell = SHELL_TEST;
 
 TEST_F(Shell, ChildrenSitInTheirRectangles)
 {

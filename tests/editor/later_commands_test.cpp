@@ -28,29 +28,15 @@
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
 
+#include "tests/editor/shell_fixture.h"
+
 namespace {
 
-class Program : public ::testing::Test {
+class Program : public SHELL_TEST {
  protected:
   void SetUp() override
   {
-    char dir[] = "/tmp/talo-later-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    runtime = dir;
-    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-    set_runtime_dir_for_tests(runtime + "/");
-    reset_window_manager();
-    std::string why;
-    ASSERT_TRUE(start_display(DISPLAY_KIND::headless, &why)) << why;
-    reset_pump_state();
-    ASSERT_NE(register_window_classes("TALO"), 0);
-    appln_data.font = default_application_font();
-    init_controls(&appln_data.font);
-    reset_editor_services();
-    edit_ctx.end = 0;
-    init_application(edit_ctx);
-    ASSERT_NE(app.frame_hwnd, nullptr);
-    ShowWindow(app.frame_hwnd, SW_SHOW);
+    SHELL_TEST::SetUp();
     SetForegroundWindow(app.frame_hwnd);
     SetFocus(edit_window->hwnd);
     drain();
@@ -59,26 +45,7 @@ class Program : public ::testing::Test {
   void TearDown() override
   {
     undo_kind = UNDO_NOTHING;
-    shutdown_application(edit_ctx);
-    done_controls();
-    unregister_window_classes();
-    reset_window_manager();
-    reset_gdi();
-    stop_display();
-    reset_pump_state();
-    set_tracker_ring(nullptr);
-    reset_editor_services();
-    app = APP{};
-    unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(runtime);
-  }
-  static void drain()
-  {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
+    SHELL_TEST::TearDown();
   }
   // What the loop does with the input just handled: take its command and run it.
   int run_taken_command()
@@ -95,7 +62,6 @@ class Program : public ::testing::Test {
     EXPECT_EQ(edit_ctx.end, 0) << command;
     EXPECT_EQ(undo_kind, UNDO_SHEET) << command;
   }
-  std::string runtime;
 };
 
 bool later(UINT id)
