@@ -112,8 +112,7 @@ void layout_windows(EDITCTX& ctx)
 void relayout_windows(EDITCTX& ctx)
 {
   if (!app.frame || IsIconic(app.frame_hwnd)) return;
-  IBOX shown = IBOX_EMPTY;
-  if (edit_window) edit_window->visible_box(shown);
+  const IBOX shown = edit_window ? visible_world_box() : IBOX_EMPTY;
   layout_windows(ctx);
   hide_cross_cursor();
   if (ctx.mode == GRAPH_MODE && app.graph_window) {
@@ -134,8 +133,7 @@ void relayout_windows(EDITCTX& ctx)
     if (app.mode_toolbar) UpdateWindow(mode_toolbar_window());
     move_selector_panel(app.layout.panel_rect);
     editor_services.zoom_to_box(ctx, ctx.sheet_box, false);
-    IBOX now;
-    edit_window->visible_box(now);
+    const IBOX now = visible_world_box();
     if (!shown.is_empty() && !now.is_empty() && now.contains_box(shown)) editor_services.zoom_to_box(ctx, shown, false);
     app.frame->update();
     InvalidateRect(edit_window->hwnd, nullptr, TRUE);

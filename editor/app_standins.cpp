@@ -13,6 +13,8 @@
 #include "editor/dispatch.h"
 #include "editor/editctx.h"
 #include "editor/talo_res.h"
+#include "editor/view.h"
+#include "design/designdoc.h"
 #include "foundation/errtrap.h"
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
@@ -238,10 +240,10 @@ void dispatch_through_table(EDITCTX& ctx, bool key_recorded)
   dispatch_command(ctx, ctx.command, key_recorded ? DISPATCH_KEY_RECORDED : DISPATCH_PLAIN);
 }
 
-void nothing(EDITCTX& ctx) { (void)ctx; }
-
 void new_design_stand_in(EDITCTX& ctx)
 {
+  design().reset(nullptr);
+  design().add_root_sheet();
   ctx.modified = 0;
   ctx.locked = 0;
   ctx.hit_object = nullptr;
@@ -256,22 +258,14 @@ void load_stand_in(EDITCTX& ctx, const char* name)
   if (name && *name) show_error("Cannot load '%s': loading designs is not available.", name);
 }
 
-void zoom_stand_in(EDITCTX& ctx, const IBOX& box, bool redraw)
+void zoom_through_view(EDITCTX& ctx, const IBOX& box, bool redraw) { zoom_to_box(ctx, box, redraw); }
+
+void pan_through_view(EDITCTX& ctx, IPOINT centre, int32_t zoom, bool redraw)
 {
-  (void)ctx;
-  if (!edit_window || box.is_empty()) return;
-  edit_window->fit_to_box(box, 0, 0);
-  if (redraw) InvalidateRect(edit_window->hwnd, nullptr, TRUE);
+  pan_to(ctx, centre.x, centre.y, zoom, redraw);
 }
 
-void pan_stand_in(EDITCTX& ctx, IPOINT centre, int32_t zoom, bool redraw)
-{
-  ctx.pan_centre = centre;
-  ctx.zoom = zoom;
-  if (redraw && edit_window) InvalidateRect(edit_window->hwnd, nullptr, TRUE);
-}
-
-void draw_stand_in(EDITCTX& ctx, SGDVC& window, const IBOX& world) { (void)ctx, (void)window, (void)world; }
+void draw_through_view(EDITCTX& ctx, SGDVC& window, const IBOX& world) { draw_area(ctx, world, true, window); }
 
 int take_command_stand_in()
 {
@@ -281,6 +275,8 @@ int take_command_stand_in()
   if (!c && last_key && menus)
     for (auto [key, command] : menus->keys)
       if (key == last_key) c = command;
+  // A key gives its command once.
+  if (c) last_key = 0;
   return c;
 }
 
@@ -320,13 +316,13 @@ void reset_editor_services()
   editor_services.new_design = new_design_stand_in;
   editor_services.load_design = load_stand_in;
   editor_services.cmd_exit = exit_stand_in;
-  editor_services.sheet_changed = nothing;
-  editor_services.redraw_all = nothing;
-  editor_services.zoom_to_box = zoom_stand_in;
-  editor_services.pan_to = pan_stand_in;
-  editor_services.draw_area = draw_stand_in;
-  editor_services.apply_snap = nothing;
-  editor_services.cycle_xcursor = nothing;
+  editor_services.sheet_changed = sheet_changed;
+  editor_services.redraw_all = redraw_all;
+  editor_services.zoom_to_box = zoom_through_view;
+  editor_services.pan_to = pan_through_view;
+  editor_services.draw_area = draw_through_view;
+  editor_services.apply_snap = apply_snap;
+  editor_services.cycle_xcursor = cycle_xcursor;
   editor_services.take_command = take_command_stand_in;
   editor_services.set_title = set_title_stand_in;
   editor_services.recent_file = recent_stand_in;

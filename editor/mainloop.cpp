@@ -38,14 +38,6 @@ constexpr WORD KEY_REALTIME_SNAP = 0x2053;  // Ctrl+S
 
 bool shift_held() { return (shift_state & SHIFT_DOWN) != 0; }
 
-// The visible world box of the edit window.
-IBOX visible(SGDVC* window)
-{
-  IBOX box = IBOX_EMPTY;
-  if (window) window->visible_box(box);
-  return box;
-}
-
 void set_tracker_positions(EDITCTX& ctx, const TRACKER& tracker)
 {
   ctx.pointer = tracker.position;
@@ -165,13 +157,20 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
 
   // Each message waited for sets the pass's command, so the start-up value
   // 240 lasts only until the first one.
+  // Drawing polls the queue, so the end may have come already.
   bool pointer_input = false;
-  do {
+  while (!ctx.end) {
     report_ready();
+    // A choice that arrived while drawing polled the queue.
+    if (const int early = editor_services.take_command()) {
+      ctx.command = early;
+      break;
+    }
     wait_message();
     pointer_input = track_views(ctx);
     take_pass_command(ctx);
-  } while (!ctx.command && !ctx.end && !pointer_input);
+    if (ctx.command || pointer_input) break;
+  }
 
   hide_cross_cursor();
   PLACEDOBJ* hit_before = ctx.hit_object;
@@ -211,12 +210,6 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
 
 }  // namespace
 
-int32_t snap_step_for(int32_t snap_index)
-{
-  static const int32_t steps[4] = {25400, 127000, 254000, 1270000};
-  return steps[snap_index < 0 ? 0 : snap_index > 3 ? 3 : snap_index];
-}
-
 void init_editor(EDITCTX& ctx)
 {
   ctx.mode = 0;
@@ -228,12 +221,8 @@ void init_editor(EDITCTX& ctx)
   ctx.grid_shown = prefs.grid_dots;
   ctx.xcursor = static_cast<int16_t>(prefs.cross * 16);
   ctx.snap_index = prefs.snap_index;
-  ctx.snap_step = snap_step_for(ctx.snap_index);
-  ctx.hit_tolerance = ctx.snap_step / 2;
-  ctx.grid_step = ctx.snap_step;
   ctx.realtime_snap = prefs.realtime_snap;
   ctx.auto_router = prefs.auto_router;
-  ctx.origin = {0, 0};
   ctx.mode_commands = nullptr;
   ctx.panel = nullptr;
   ctx.in_dispatch = ctx.relayout = ctx.modified = ctx.locked = ctx.preview_shown = ctx.end = 0;
@@ -245,6 +234,7 @@ void init_editor(EDITCTX& ctx)
   ctx.highlight = ctx.erase_pending = ctx.repaint_pending = IBOX_EMPTY;
   ctx.command = CMD_START;
   ctx.macro_to_play[0] = 0;
+  set_snap_origin(ctx, 0, 0, false);
   if (edit_tracker) edit_tracker->set_crosshair(static_cast<int16_t>(prefs.cross));
   editor_services.new_design(ctx);
 }
@@ -380,7 +370,7 @@ int edge_pan(TRACKREPORT& report)
   EDITCTX& ctx = edit_ctx;
   TRACKER* tracker = edit_tracker;
   if (!tracker || !edit_window || !ctx.sheet_box.contains(tracker->position)) return 0;
-  const IBOX shown = visible(edit_window);
+  const IBOX shown = visible_world_box();
   if (shown.is_empty()) return 0;
   const int64_t step_x = (int64_t(shown.x2) - shown.x1) / 4, step_y = (int64_t(shown.y2) - shown.y1) / 4;
   // Which way world y runs on the screen.

@@ -9,9 +9,6 @@ struct EDITCTX;
 struct TRACKREPORT;
 class TRACKER;
 
-// The snap in world units for snap index 0-3.
-int32_t snap_step_for(int32_t snap_index);
-
 void init_editor(EDITCTX& ctx);
 // Runs until ctx.end is set, command 147 arrives or Abort is chosen after an error.
 void run_editor(EDITCTX& ctx, const char* design_name);

@@ -159,7 +159,6 @@ TEST_F(Shell, CloseEndsTheLoopUnlessAModifiedDesignIsKept)
   PostMessage(app.frame_hwnd, WM_CLOSE, 0, 0);
   run_editor(edit_ctx, "");
   EXPECT_EQ(edit_ctx.end, 1);
-  EXPECT_NE(edit_ctx.command, CMD_START);
 }
 
 TEST_F(Shell, ExitCommandEndsTheLoop)
