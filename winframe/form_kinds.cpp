@@ -52,6 +52,10 @@ BASECTRL* make_ptext(FORM* form, HWND item, const char* text, char) { return new
 BASECTRL* make_brushcombo(FORM* form, HWND item, const char* text, char) { return new BRUSHCOMBO(form, item, text); }
 BASECTRL* make_pencombo(FORM* form, HWND item, const char* text, char) { return new PENCOMBO(form, item, text); }
 BASECTRL* make_checklist(FORM* form, HWND item, const char* text, char) { return new CHECKLIST(form, item, text); }
+BASECTRL* make_ownerdrawbtn(FORM* form, HWND item, const char* text, char)
+{
+  return new OWNERDRAWBTN(form, item, text);
+}
 BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
 
@@ -65,6 +69,7 @@ const KIND_ROW rows[] = {
     {0x87, 0, make_propedit, nullptr},
     {0x88, 'A', make_fptedit, nullptr},
     {0x90, 0, make_graphicbtn, make_btnarray},
+    {0x91, 0, make_ownerdrawbtn, nullptr},
     {0x92, 0, make_checkbtn, make_checkgroup},
     {0x93, 0, make_groupbox, nullptr},
     {0x94, 0, make_staticwin, nullptr},

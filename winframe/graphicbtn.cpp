@@ -1,6 +1,7 @@
 #include "winframe/graphicbtn.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/res/res.h"
@@ -13,18 +14,6 @@
 #include "winframe/winclass.h"
 
 namespace {
-std::string piece(const std::string& faces, int n)
-{
-  std::size_t start = 0;
-  for (int i = 0; i < n; ++i) {
-    std::size_t bar = faces.find('|', start);
-    if (bar == std::string::npos) return "";
-    start = bar + 1;
-  }
-  std::size_t end = faces.find('|', start);
-  return faces.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
 DWORD button_type(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)) & BS_TYPEMASK; }
 }  // namespace
 
@@ -49,7 +38,52 @@ GRAPHICBTN::GRAPHICBTN(FORM* form, HWND window, const char* text) : GRAPHICBTN(w
   subclass();
 }
 
-GRAPHICBTN::~GRAPHICBTN() { unsubclass(); }
+GRAPHICBTN::GRAPHICBTN(HWND parent, int id, const char* text, DWORD opts, int count) : BUTTON(nullptr)
+{
+  hwnd = CreateWindowEx(0, class_name_nodc(), "", WS_CHILD | WS_VISIBLE, 0, 0, 25, 25, parent,
+                        reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
+  if (hwnd) SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(this));
+  flags = CF_OWNS_WINDOW;
+  options = opts;
+  face = text ? text : "";
+  states = static_cast<BYTE>(count);
+  if (options & GB_LATCH) {
+    states = 2;
+    options &= ~GB_COLOUR_PER_STATE;
+  }
+  face_font = reinterpret_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
+  size_colours();
+}
+
+GRAPHICBTN::~GRAPHICBTN()
+{
+  if (flags & CF_OWNS_WINDOW) {
+    if (hwnd && IsWindow(hwnd)) {
+      SetWindowLongPtr(hwnd, 0, 0);
+      DestroyWindow(hwnd);
+    }
+    hwnd = nullptr;
+    return;
+  }
+  unsubclass();
+}
+
+void GRAPHICBTN::size_colours()
+{
+  int per_state = (options & GB_TWO_COLOURS) ? 2 : (options & GB_COLOUR_PER_STATE) ? 1 : 0;
+  colours.assign(per_state ? static_cast<std::size_t>(per_state * std::max<int>(states, 1)) : 1,
+                 GetSysColor(COLOR_BTNTEXT));
+}
+
+void GRAPHICBTN::set_colours(std::initializer_list<COLORREF> list)
+{
+  if (colours.empty()) size_colours();
+  std::size_t i = 0;
+  for (COLORREF c : list) {
+    if (c == 0xFFFFFFFF || i >= colours.size()) break;
+    colours[i++] = c;
+  }
+}
 
 void GRAPHICBTN::parse_fields(FORM* form, const char* p, bool run)
 {
@@ -206,60 +240,6 @@ void GRAPHICBTN::paint()
     paint_face(hwnd, states ? btn_state % states : 0, held_inside());
 }
 
-void GRAPHICBTN::paint_face(HWND window, int n, bool pressed)
-{
-  if (!IsWindowVisible(window)) return;
-  RECT client;
-  GetClientRect(window, &client);
-  HDC dc = GetDC(window);
-  if (!dc) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bm = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  HGDIOBJ old_bm = SelectObject(mem, bm);
-  bool enabled = IsWindowEnabled(window) != FALSE;
-  UINT look = 0;
-  if (pressed) look |= PUSH_PRESSED;
-  if (var) look |= PUSH_KEEP_PLACE;
-  if (enabled && button_type(window) == BS_DEFPUSHBUTTON && !(options & GB_NEVER_DEFAULT)) look |= PUSH_DEFAULT;
-  if (options & GB_FRAME) look |= PUSH_FRAME;
-  if (GetFocus() == window && !(options & GB_NO_FOCUS)) look |= PUSH_FOCUS;
-  if (options & GB_TWO_PIXEL) look |= PUSH_TWO_PIXEL;
-  std::string text;
-  if (face.empty()) {
-    char window_text[64];
-    GetWindowText(window, window_text, sizeof window_text);
-    text = piece(window_text, n);
-  } else {
-    text = piece(face, n);
-  }
-  if (options & GB_NAMED_BITMAPS) {
-    FillRect(mem, &client, ctrl_lib.face_brush ? ctrl_lib.face_brush : GetSysColorBrush(COLOR_BTNFACE));
-    if (HBITMAP picture = LoadBitmap(appln_data.instance, text.c_str())) {
-      BITMAP info{};
-      GetObject(picture, sizeof info, &info);
-      HDC src = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(src, picture);
-      int x = (client.right - info.bmWidth) / 2, y = (client.bottom - info.bmHeight) / 2;
-      if (pressed && !var) ++x, ++y;
-      SetTextColor(mem, enabled ? GetSysColor(COLOR_BTNTEXT) : GetSysColor(COLOR_BTNSHADOW));
-      SetBkColor(mem, GetSysColor(COLOR_BTNFACE));
-      BitBlt(mem, x, y, info.bmWidth, info.bmHeight, src, 0, 0, SRCCOPY);
-      SelectObject(src, old);
-      DeleteDC(src);
-      DeleteObject(picture);
-    }
-    draw_push_frame(mem, client, look);
-  } else {
-    if (!enabled && (options & (GB_TEXT | BO_EMBOSS_DISABLED)) == (GB_TEXT | BO_EMBOSS_DISABLED)) look |= PUSH_DISABLED;
-    draw_push_button(mem, client, text.c_str(), face_font, look);
-  }
-  BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old_bm);
-  DeleteObject(bm);
-  DeleteDC(mem);
-  ReleaseDC(window, dc);
-}
-
 // ---- BTNARRAY
 
 BTNARRAY::BTNARRAY(FORM* form, HWND first_window, const char* text, int count) : GRAPHICBTN(first_window, 0)
@@ -309,6 +289,15 @@ BTNARRAY::BTNARRAY(FORM* form, HWND first_window, const char* text, int count) :
 
 BTNARRAY::~BTNARRAY()
 {
+  if (flags & CF_OWNS_WINDOW) {
+    for (HWND w : windows)
+      if (IsWindow(w)) {
+        SetWindowLongPtr(w, 0, 0);
+        DestroyWindow(w);
+      }
+    hwnd = nullptr;
+    return;
+  }
   for (std::size_t i = 1; i < windows.size(); ++i) unshare_window(windows[i]);
   hwnd = first;
 }
@@ -397,4 +386,90 @@ bool BTNARRAY::select(int n, bool repaint)
   }
   if (var) *var = btn_state;
   return true;
+}
+
+BTNARRAY::BTNARRAY(HWND parent, int base, DWORD opts, int count) : GRAPHICBTN(nullptr, 0)
+{
+  flags = CF_OWNS_WINDOW;
+  options = opts;
+  id_base = base & ~0xFF;
+  states = static_cast<BYTE>(count);
+  face_font = ctrl_lib.button_font ? ctrl_lib.button_font : reinterpret_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
+  for (int i = 0; i < count; ++i) {
+    HWND w = CreateWindowEx(0, class_name_nodc(), "", WS_CHILD | WS_VISIBLE, 0, 0, 25, 25, parent,
+                            reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id_base | i)), nullptr, nullptr);
+    if (!w) break;
+    SetWindowLongPtr(w, 0, reinterpret_cast<LONG_PTR>(this));
+    windows.push_back(w);
+  }
+  first = windows.empty() ? nullptr : windows[0];
+  hwnd = first;
+  size_colours();
+}
+
+void BTNARRAY::set_buttons(const char* text, int enabled, int value)
+{
+  face = text ? text : "";
+  for (int i = 0; i < static_cast<int>(windows.size()); ++i) {
+    HWND w = windows[static_cast<std::size_t>(i)];
+    bool drawable = true;
+    if (options & GB_NUMBERED) {
+      long number = face_numbers ? face_numbers[i] : std::strtol(face.c_str(), nullptr, 10) + i;
+      HBITMAP b = LoadBitmap(appln_data.instance, MAKEINTRESOURCE(static_cast<std::uintptr_t>(number)));
+      drawable = b != nullptr;
+      if (b) DeleteObject(b);
+    } else if (options & GB_BITMAPS) {
+      drawable = i < static_cast<int>(face_bitmaps.size()) && face_bitmaps[static_cast<std::size_t>(i)];
+    }
+    EnableWindow(w, i < enabled && drawable);
+  }
+  btn_state = static_cast<BYTE>(value);
+  if (var) *var = btn_state;
+}
+
+void BTNARRAY::set_colours(std::initializer_list<COLORREF> list)
+{
+  int i = std::max(index_of(hwnd), 0);
+  if (colours.empty()) size_colours();
+  std::size_t at = (options & GB_TWO_COLOURS)        ? static_cast<std::size_t>(2 * i)
+                   : (options & GB_COLOUR_PER_STATE) ? static_cast<std::size_t>(i)
+                                                     : 0;
+  std::size_t most = (options & GB_TWO_COLOURS) ? 2 : 1;
+  for (COLORREF c : list) {
+    if (c == 0xFFFFFFFF || most == 0 || at >= colours.size()) break;
+    colours[at++] = c;
+    --most;
+  }
+}
+
+// ---- OWNERDRAWBTN
+
+OWNERDRAWBTN::OWNERDRAWBTN(FORM* form, HWND window, const char* text) : GRAPHICBTN(form, window, text) {}
+
+LRESULT OWNERDRAWBTN::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  switch (message) {
+    case WM_ERASEBKGND:
+      SendMessage(GetParent(window), MSG_OWNERBTN_ERASE, wParam, reinterpret_cast<LPARAM>(window));
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(window, &ps);
+      SendMessage(GetParent(window), MSG_OWNERBTN_PAINT, reinterpret_cast<WPARAM>(dc),
+                  reinterpret_cast<LPARAM>(window));
+      EndPaint(window, &ps);
+      return 0;
+    }
+    default:
+      return GRAPHICBTN::window_proc(window, message, wParam, lParam);
+  }
+}
+
+void OWNERDRAWBTN::paint()
+{
+  if (!IsWindowVisible(hwnd)) return;
+  HDC dc = GetDC(hwnd);
+  SendMessage(GetParent(hwnd), held_inside() ? MSG_OWNERBTN_PRESSED : MSG_OWNERBTN_PAINT, reinterpret_cast<WPARAM>(dc),
+              reinterpret_cast<LPARAM>(hwnd));
+  ReleaseDC(hwnd, dc);
 }
