@@ -68,6 +68,32 @@ TEST_F(CFG_COMMANDS, GraphicsTextJustificationAndEffects)
   EXPECT_EQ(view.calls, (std::vector<std::string>{"redraw_all"}));
 }
 
+TEST_F(CFG_COMMANDS, DesignDefaultsWriteOnOkAndRedrawEverySheet)
+{
+  key(VK_ESCAPE);
+  design_defaults_command(ctx);
+  EXPECT_EQ(design_block.show_hidden, 1);
+  EXPECT_TRUE(view.calls.empty());
+  // From the face to "Show hidden objects?", untick it, accept.
+  key(VK_TAB);
+  key(VK_SPACE);
+  key(VK_RETURN);
+  design_defaults_command(ctx);
+  EXPECT_EQ(design_block.show_hidden, 0);
+  EXPECT_EQ(design_config().show_hidden, 0);
+  EXPECT_STREQ(design_block.default_face, "Arial");
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"redraw_all"}));
+}
+
+TEST_F(CFG_COMMANDS, GraphColoursRederiveOnOk)
+{
+  design_block.paper = 0x101010;
+  key(VK_RETURN);
+  graph_colours_command(ctx);
+  EXPECT_EQ(design_block.graph_colours[GRAPH_BACKGROUND][1], 0x101010);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"redraw_all"}));
+}
+
 TEST_F(CFG_COMMANDS, FontsLeadWithTheVectorFont)
 {
   const std::vector<std::string> faces = enum_fonts();

@@ -1,0 +1,143 @@
+// The editor's settings forms on a real X server: the title form shows its
+// picture above its text, and unticking "Show hidden objects?" with the
+// mouse greys the Hidden colour.
+#include <cstdio>
+#include <string>
+
+#include "editor/cfg_commands.h"
+#include "editor/designcfg_block.h"
+#include "editor/handlers.h"
+#include "editor/handlers_forms.h"
+#include "platform/display/x11.h"
+#include "platform/res/res.h"
+#include "platform/user/dialog.h"
+#include "tests/support/x11_display.h"
+#include "tests/support/xvfb.h"
+#include "winframe/appldata.h"
+#include "winframe/ctrllib.h"
+#include "winframe/form.h"
+#include "winframe/pump.h"
+#include "winframe/winclass.h"
+
+extern const unsigned char talo_res_prefs[];
+extern const std::size_t talo_res_prefs_size;
+extern const unsigned char talo_res_winframe[];
+extern const std::size_t talo_res_winframe_size;
+
+namespace {
+
+class PREFS_X11 : public X11_DISPLAY_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
+    use_real_clock();
+    ASSERT_NE(register_window_classes("TALO"), 0);
+    register_resources(nullptr, talo_res_prefs, talo_res_prefs_size);
+    register_resources(nullptr, talo_res_winframe, talo_res_winframe_size);
+    LOGFONT lf = default_application_font();
+    init_controls(&lf);
+  }
+  void TearDown() override
+  {
+    delete form;
+    form = nullptr;
+    done_controls();
+    unregister_resources(nullptr);
+    unregister_window_classes();
+    X11_DISPLAY_FIXTURE::TearDown();
+  }
+  template <typename F>
+  bool pump_until(F until, DWORD ms = 5000)
+  {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+      pump_message(PUMP_WAIT | PUMP_DISPATCH, 50);
+      if (until()) return true;
+    }
+    return false;
+  }
+  void show(const char* name, FORMHANDLER handler, const FORMARGS& args)
+  {
+    form = new FORM(nullptr, name, false, handler, &args);
+    ASSERT_NE(form->hwnd, nullptr);
+    form->start(0);
+    UpdateWindow(form->hwnd);
+    id = x11_window_id(form->hwnd);
+    ASSERT_NE(id, 0u);
+    pump_until([] { return false; }, 300);
+  }
+  FORM* form = nullptr;
+  unsigned long id = 0;
+};
+
+TEST_F(PREFS_X11, TitleShowsThePictureAboveTheTextsInk)
+{
+  if (!display_ready()) return;
+  const FORMARGS args{FORMARG::pointer("TALO for Windows")};
+  show("TALO_TTL", title_form, args);
+  RGB_IMAGE shot;
+  ASSERT_TRUE(screenshot_window(server.display(), id, shot));
+  // The gold band's first pixel is the picture's row 6, column 0.
+  POINT origin{-1, -1};
+  for (int y = 0; y < shot.height && origin.x < 0; y++)
+    for (int x = 0; x < shot.width; x++)
+      if (shot.pixel(x, y) == 0xF0C020u) {
+        origin = {x, y - 6};
+        break;
+      }
+  ASSERT_GE(origin.y, 0) << "no gold band on the screen";
+  ASSERT_LT(origin.x + 60, shot.width);
+  EXPECT_EQ(shot.pixel(origin.x + 20, origin.y + 20), 0xF0C020u) << "a gold block";
+  EXPECT_EQ(shot.pixel(origin.x + 40, origin.y + 20), 0x102060u) << "navy between the blocks";
+  // The text's first dark pixel, in the picture's columns inside the frame, lies below the picture.
+  int ink = -1;
+  for (int y = 2; y < shot.height - 2 && ink < 0; y++)
+    for (int x = origin.x; x < origin.x + 128 && x < shot.width; x++) {
+      const unsigned p = shot.pixel(x, y);
+      if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) {
+        ink = y;
+        break;
+      }
+    }
+  EXPECT_GE(ink, origin.y + 48) << "ink at row " << ink;
+}
+
+TEST_F(PREFS_X11, UntickingShowHiddenGreysTheHiddenColour)
+{
+  if (!display_ready()) return;
+  DESIGNBLOCK b;
+  std::vector<std::string> faces = enum_fonts();
+  std::vector<const char*> table;
+  for (const std::string& f : faces) table.push_back(f.c_str());
+  int count = static_cast<int>(table.size());
+  char face[32] = "Arial";
+  const FORMARGS args{FORMARG::text(face, sizeof face),
+                      FORMARG::pointer(table.data()),
+                      FORMARG::pointer(&count),
+                      FORMARG::pointer(&b.show_hidden),
+                      FORMARG::pointer(&b.paper),
+                      FORMARG::pointer(&b.grid_colours[0]),
+                      FORMARG::pointer(&b.work_box),
+                      FORMARG::pointer(&b.world_box),
+                      FORMARG::pointer(&b.highlight),
+                      FORMARG::pointer(&b.drag),
+                      FORMARG::pointer(&b.hidden_colours[0])};
+  show("cfg_escf", design_defaults_form, args);
+  HWND hidden = GetDlgItem(form->hwnd, 0x801);
+  ASSERT_TRUE(IsWindowEnabled(hidden)) << "shown hidden objects: the colour is offered";
+  RECT box{};
+  GetWindowRect(GetDlgItem(form->hwnd, 0x102), &box);
+  POINT at{box.left + 6, (box.top + box.bottom) / 2};
+  ScreenToClient(form->hwnd, &at);
+  ASSERT_EQ(run_x_tool({"xdotool", "mousemove", "--window", std::to_string(id), std::to_string(at.x),
+                        std::to_string(at.y), "click", "1"},
+                       server.display())
+                .status,
+            0);
+  EXPECT_TRUE(pump_until([&] { return !IsWindowEnabled(hidden); }));
+  EXPECT_FALSE(IsDlgButtonChecked(form->hwnd, 0x102));
+}
+
+}  // namespace
