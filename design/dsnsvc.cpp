@@ -77,29 +77,10 @@ void read_backannotation(DESIGNDOC& design)
   backannotation_hook(design, stream, path.c_str());
 }
 
-LOCKFILE& design_lock()
+std::string existing_ignoring_case(const std::string& path)
 {
-  static LOCKFILE lock;
-  return lock;
-}
-
-namespace {
-
-constexpr int EDITOR_STATE_KIND = 1;
-
-// The full path of a name the user gave, "DSN" added when it has none; a
-// forced extension naming no file takes a file that matches it ignoring case.
-std::string design_path(const char* name)
-{
-  char full[PATH_SIZE];
-  std::string path = qualify_path(full, name, false) ? full : name;
-  if (*path_find_ext(path.c_str())) return path;
-  char with_ext[PATH_SIZE];
-  if (!path_set_ext(with_ext, path.c_str(), "DSN")) return path;
-  path = with_ext;
-  if (access(path.c_str(), F_OK) == 0) return path;
   char folder[PATH_SIZE];
-  if (!path_dir(folder, path.c_str())) return path;
+  if (access(path.c_str(), F_OK) == 0 || !path_dir(folder, path.c_str())) return path;
   DIR* dir = opendir(*folder ? folder : ".");
   if (!dir) return path;
   std::string found;
@@ -123,6 +104,27 @@ bool read_whole_file(const std::string& path, std::string& bytes)
   bool ok = !std::ferror(file);
   std::fclose(file);
   return ok;
+}
+
+LOCKFILE& design_lock()
+{
+  static LOCKFILE lock;
+  return lock;
+}
+
+namespace {
+
+constexpr int EDITOR_STATE_KIND = 1;
+
+// The full path of a name the user gave, "DSN" added when it has none; a
+// forced extension naming no file takes a file that matches it ignoring case.
+std::string design_path(const char* name)
+{
+  char full[PATH_SIZE];
+  std::string path = qualify_path(full, name, false) ? full : name;
+  if (*path_find_ext(path.c_str())) return path;
+  char with_ext[PATH_SIZE];
+  return path_set_ext(with_ext, path.c_str(), "DSN") ? existing_ignoring_case(with_ext) : path;
 }
 
 void alert_load_result(int result, const char* path)

@@ -28,6 +28,12 @@ std::string backannotation_path(const char* design_path);
 // Applies the design's back-annotation file when it can be read.
 void read_backannotation(DESIGNDOC& design);
 
+// A path that names no file becomes the file of its folder whose name
+// matches it ignoring case, when there is one.
+std::string existing_ignoring_case(const std::string& path);
+// The whole file into bytes; false when it cannot be read.
+bool read_whole_file(const std::string& path, std::string& bytes);
+
 // The open design's lock file (its .SDF).
 LOCKFILE& design_lock();
 

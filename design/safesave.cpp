@@ -102,15 +102,6 @@ bool reads_back(int fd, const void* bytes, std::size_t size)
   return true;
 }
 
-bool sync_folder(const std::string& folder)
-{
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = fsync(fd) == 0;
-  close(fd);
-  return ok;
-}
-
 mode_t new_file_mode()
 {
   mode_t mask = umask(0);
@@ -218,13 +209,11 @@ SAVEOUTCOME safe_save(const char* path, const char* backup, const void* bytes, s
     return outcome;
   }
   if (exists && backup && *backup) outcome.backup_failed = !make_backup(target, backup, mode);
-  bool replaced = std::rename(temp.c_str(), target.c_str()) == 0;
+  // The folder reaches the disk too, so the new name survives a crash.
+  bool replaced = MoveFileEx(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+                  access(temp.c_str(), F_OK) != 0;
   if (!replaced) unlink(temp.c_str());
   close(fd);
-  if (!replaced) {
-    outcome.result = SAVERESULT::REPLACE_FAILED;
-    return outcome;
-  }
-  sync_folder(folder);
+  if (!replaced) outcome.result = SAVERESULT::REPLACE_FAILED;
   return outcome;
 }

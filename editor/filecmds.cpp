@@ -1,8 +1,6 @@
 #include "editor/filecmds.h"
 
-#include <dirent.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -79,28 +77,7 @@ std::string section_path(const char* chosen, bool existing)
 {
   char path[PATH_SIZE];
   if (!path_set_ext(path, chosen, "SEC")) return chosen;
-  if (!existing || access(path, F_OK) == 0) return path;
-  char folder[PATH_SIZE];
-  if (!path_dir(folder, path)) return path;
-  std::string found;
-  if (DIR* dir = opendir(*folder ? folder : ".")) {
-    while (dirent* entry = readdir(dir))
-      if (strcasecmp(entry->d_name, path_find_name(path)) == 0) found = entry->d_name;
-    closedir(dir);
-  }
-  char joined[PATH_SIZE];
-  return !found.empty() && path_join(joined, folder, found.c_str()) ? joined : path;
-}
-
-bool read_file_bytes(const std::string& path, std::string& bytes)
-{
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  char block[65536];
-  for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.append(block, n);
-  bool ok = !std::ferror(file);
-  std::fclose(file);
-  return ok;
+  return existing ? existing_ignoring_case(path) : path;
 }
 
 int64_t floor_to(int64_t v, int64_t step) { return (v >= 0 ? v / step : -((-v + step - 1) / step)) * step; }
@@ -240,7 +217,7 @@ void import_section_command(EDITCTX& ctx)
   if (!chosen) return;
   const std::string path = section_path(chosen, true);
   std::string bytes;
-  if (!read_file_bytes(path, bytes)) {
+  if (!read_whole_file(path, bytes)) {
     editor_message('E', "Could not open file %s!", path.c_str());
     return;
   }

@@ -2,6 +2,8 @@
 // window, following the snapped pointer, until a click places it.
 #include "editor/filecmds.h"
 
+#include <algorithm>
+
 #include "graphics/gdidvc.h"
 #include "graphics/gstyle.h"
 #include "graphics/sgdvc.h"
@@ -65,6 +67,14 @@ class BOXOVERLAY : public XOROVERLAY {
   bool shown_ = false;
 };
 
+int32_t nearest_step(int32_t v, int32_t origin, int32_t step)
+{
+  if (step <= 1) return v;
+  const int64_t d = int64_t(v) - origin;
+  const int64_t n = (d >= 0 ? d + step / 2 : d - step / 2) / step;
+  return int32_t(std::clamp<int64_t>(origin + n * step, INT32_MIN, INT32_MAX));
+}
+
 IBOX moved(const IBOX& box, const IPOINT& by)
 {
   return IBOX::raw(box.x1 + by.x, box.y1 + by.y, box.x2 + by.x, box.y2 + by.y);
@@ -78,9 +88,12 @@ int place_section_box(EDITCTX& ctx, const IBOX& box, IPOINT& offset)
   offset = IPOINT{0, 0};
   if (!edit_window || !edit_tracker) return 1;
   TRACKER& tracker = *edit_tracker;
-  // The pointer starts on the box's middle, so the box hangs on it.
-  tracker.set_position(int32_t((int64_t(box.x1) + box.x2) / 2), int32_t((int64_t(box.y1) + box.y2) / 2));
-  const IPOINT start = tracker.snapped;
+  // The pointer starts on the grid point nearest the box's middle, so the
+  // box hangs on it and moves by whole snap steps.
+  const IPOINT middle{int32_t((int64_t(box.x1) + box.x2) / 2), int32_t((int64_t(box.y1) + box.y2) / 2)};
+  const IPOINT start{nearest_step(middle.x, tracker.snap_origin.x, tracker.step_x),
+                     nearest_step(middle.y, tracker.snap_origin.y, tracker.step_y)};
+  tracker.set_position(start.x, start.y);
   bool press_pending = tracker.left != 0;  // a press that was down already places nothing
   bool placed = false;
   {
@@ -104,6 +117,5 @@ int place_section_box(EDITCTX& ctx, const IBOX& box, IPOINT& offset)
     }
   }
   if (placed) offset = IPOINT{tracker.snapped.x - start.x, tracker.snapped.y - start.y};
-  tracker.wait_release();
   return placed ? 1 : 0;
 }
