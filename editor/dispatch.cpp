@@ -5,6 +5,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
+#include "winframe/macro_record.h"
 #include "winframe/pump.h"
 
 namespace {
@@ -55,7 +56,11 @@ void dispatch_command(EDITCTX& ctx, int32_t command, DISPATCH_FLAGS flags)
   wait_buttons_released();
   const CMDENTRY* row = find_command_row(current_command_table(ctx), k);
   if (row && !row_runs(ctx, *row)) return;
-  (void)flags;
+  // Written before the handler runs, so that one that fails stays recorded.
+  if (macro_state == MACRO_RECORDING && !(flags & DISPATCH_KEY_RECORDED)) {
+    const bool lists = k == CMD_SHEET_LIST || k == CMD_GRAPH_LIST;
+    if (row ? !(row->flags & CMD_NOT_RECORDED) : lists) macro_record_command(command, last_key);
+  }
   if (!row) return;
   take_undo_snapshot(ctx, row->flags);
   if (row->handler) row->handler(ctx);
@@ -74,6 +79,15 @@ int collect_enabled_commands(const EDITCTX& ctx, uint16_t* list)
 void update_enabled_commands(EDITCTX& ctx)
 {
   uint16_t list[MAX_ENABLED_COMMANDS + 1];
-  const int n = collect_enabled_commands(ctx, list);
+  int n = collect_enabled_commands(ctx, list);
+  // The macro engine takes out the macro commands its state does not allow.
+  int ids[MAX_ENABLED_COMMANDS + 1];
+  for (int i = 0; i < n; ++i) ids[i] = list[i];
+  macro_filter_commands(ids, n);
+  int kept = 0;
+  for (int i = 0; i < n; ++i)
+    if (ids[i]) list[kept++] = static_cast<uint16_t>(ids[i]);
+  list[kept] = 0;
+  n = kept;
   if (appln_data.frame_window) enable_menu_commands(GetMenu(appln_data.frame_window), list, n, 0);
 }

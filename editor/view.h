@@ -65,7 +65,8 @@ const char* title_field_text(const char* text);
 // sheet_changed keeps the restored sheet box and view, once.
 extern bool restored_view_pending;
 
-// Puts the view's operations into the shell's services.
+// Puts the view's operations into the shell's services, and the title-block
+// fields into the 2D texts that begin with '@'.
 void install_view_services();
 
 // Commands.

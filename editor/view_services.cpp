@@ -1,6 +1,7 @@
 // The view's part of the shell's services.
 #include "editor/app_services.h"
 #include "editor/view.h"
+#include "graphics/gfxtext.h"
 
 namespace {
 
@@ -22,4 +23,5 @@ void install_view_services()
   editor_services.draw_area = draw_area_service;
   editor_services.apply_snap = apply_snap;
   editor_services.cycle_xcursor = cycle_xcursor;
+  text_substitute = title_field_text;
 }

@@ -5,6 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "editor/app.h"
@@ -14,6 +17,7 @@
 #include "editor/undo.h"
 #include "editor/view.h"
 #include "graphics/sgdvc.h"
+#include "foundation/errtrap.h"
 #include "platform/base/lebytes.h"
 #include "platform/display/backend.h"
 #include "platform/display/headless.h"
@@ -25,6 +29,8 @@
 #include "winframe/appldata.h"
 #include "winframe/ctrllib.h"
 #include "winframe/hooks.h"
+#include "winframe/macro_play.h"
+#include "winframe/macro_record.h"
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
 
@@ -155,6 +161,43 @@ TEST_F(Program, LockGreysTheRowsThatChangeTheDesignButNotTheToggles)
   drain();
   run_taken_command();
   EXPECT_EQ(undo_kind, UNDO_SHEET);
+}
+
+void failing(EDITCTX&) { ERRTRAP::throw_error(7, "broken"); }
+const CMDENTRY failing_table[] = {{50, failing, 0}, {0, nullptr, 0}};
+
+TEST_F(Program, RecordingWritesEachRunCommandBeforeItRuns)
+{
+  const std::string path = runtime + "/REC.MAC";
+  macro_record_start(path.c_str());
+  ASSERT_EQ(macro_state, MACRO_RECORDING);
+  last_key = 0;
+  dispatch_command(edit_ctx, CMD_REDRAW);
+  // A zoom writes its own ZOOM line, not the command.
+  edit_ctx.zoom_setting = 100;
+  dispatch_command(edit_ctx, CMD_ZOOM + 4096);
+  dispatch_command(edit_ctx, 16);                               // not built: nothing
+  dispatch_command(edit_ctx, CMD_GRID, DISPATCH_KEY_RECORDED);  // the loop wrote its key
+  dispatch_command(edit_ctx, CMD_SHEET_LIST + 2 * 4096);        // a list choice has no row
+  edit_ctx.mode_commands = failing_table;
+  EXPECT_EQ(ERRTRAP::protect([&] { dispatch_command(edit_ctx, 50); }), 7);
+  edit_ctx.mode_commands = nullptr;
+  macro_stop();
+
+  std::ifstream in(path);
+  std::vector<std::string> commands;
+  int zooms = 0;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    for (size_t i = 0; i + 3 < w.size(); ++i) {
+      if (w[i] == "MENUCMD") commands.push_back(w[i + 3]);
+      if (w[i] == "ZOOM") zooms++;
+    }
+  }
+  EXPECT_EQ(commands, (std::vector<std::string>{"00000020", "00002090", "00000032"}));
+  EXPECT_EQ(zooms, 1);
 }
 
 }  // namespace
