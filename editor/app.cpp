@@ -170,7 +170,6 @@ void init_application(EDITCTX& ctx)
   overview_window->zoom_limit = 25400;
   install_view_hooks(*edit_window);
   install_view_hooks(*overview_window);
-  install_view_services();
 
   edit_tracker = new TRACKER(app.layout.edit_rect);
   edit_tracker->device = edit_window;

@@ -17,6 +17,7 @@ class APPLNWIN;
 class SGDVC;
 class TRACKER;
 class MODE_TOOLBAR;
+struct MACROCMD;
 
 // Child window ids (also the kinds that name them in macros).
 inline constexpr int EDITWIN_ID = 0x501;
@@ -79,10 +80,10 @@ void relayout_windows(EDITCTX& ctx);
 // The editor's frame handler (installed as frame_handler).
 LRESULT talo_frame_handler(APPLNWIN* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The frame's macro events (LOADFILE, ZOOM, GRAPH). Step is 0 for the first
-// call of an event; the result is 1 when the event is complete, 0 when it
-// wants another step, -1 for a code it does not handle. GRAPH raises 106.
-int frame_macro_event(EDITCTX& ctx, int code, int step, const IBOX& box, const char* text, bool keep_pointer);
+// The frame's own macro events: LOADFILE, ZOOM (the pointer first moves to
+// the box's centre in the recorded window), GRAPH (error 106 while there is
+// no graph mode). False for the events the base window plays.
+bool play_frame_macro(EDITCTX& ctx, MACROCMD& event);
 
 // The error message of graph mode until it exists.
 inline constexpr const char* GRAPH_MODE_MISSING = "Graph mode is not available.";

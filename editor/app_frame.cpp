@@ -14,6 +14,8 @@
 #include "winframe/applnwin.h"
 #include "winframe/appldata.h"
 #include "winframe/messages.h"
+#include "winframe/macro_file.h"
+#include "winframe/macro_player.h"
 #include "winframe/pump.h"
 
 namespace {
@@ -139,34 +141,42 @@ LRESULT talo_frame_handler(APPLNWIN* frame, HWND window, UINT message, WPARAM wP
   return frame->default_proc(window, message, wParam, lParam);
 }
 
-int frame_macro_event(EDITCTX& ctx, int code, int step, const IBOX& box, const char* text, bool keep_pointer)
+bool play_frame_macro(EDITCTX& ctx, MACROCMD& c)
 {
-  switch (code) {
+  const IBOX box = IBOX::raw(c.args[0], c.args[1], c.args[2], c.args[3]);
+  switch (c.cmd) {
     case MACRO_LOADFILE:
-      editor_services.load_design(ctx, text);
+      editor_services.load_design(ctx, c.strings[0]);
       editor_services.sheet_changed(ctx);
-      return 1;
+      macro_pause(c, 0);
+      c.done = 1;
+      return true;
     case MACRO_ZOOM: {
-      SGDVC* in = text && text[0] == 'E' ? edit_window : text && text[0] == 'O' ? overview_window : nullptr;
-      if (step == 0 && in) {
+      const char where = c.strings[0][0];
+      SGDVC* in = where == 'E' ? edit_window : where == 'O' ? overview_window : nullptr;
+      if (c.state == 0 && in) {
         IPOINT p;
         in->world_to_screen(p, static_cast<int32_t>((int64_t(box.x1) + box.x2) / 2),
                             static_cast<int32_t>((int64_t(box.y1) + box.y2) / 2));
-        SetCursorPos(p.x, p.y);
-        return 0;
+        macro_event(c, WM_MOUSEMOVE, POINT{p.x, p.y}, c.time, in->hwnd);
+        c.state = 1;
+        return true;
       }
       editor_services.zoom_to_box(ctx, box, true);
-      if (!keep_pointer && edit_window) {
+      if (edit_window) {
         IPOINT p;
         edit_window->world_to_screen(p, box.x2, box.y2);
         SetCursorPos(p.x, p.y);
       }
-      return 1;
+      macro_pause(c, 0);
+      c.done = 1;
+      return true;
     }
     case MACRO_GRAPH:
       enter_graph_mode(ctx, box);
-      return 1;
+      c.done = 1;
+      return true;
     default:
-      return -1;
+      return false;
   }
 }

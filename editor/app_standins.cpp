@@ -11,6 +11,7 @@
 #include "editor/app_services.h"
 #include "editor/cmdtable_prompts.h"
 #include "editor/dispatch.h"
+#include "editor/filecmds.h"
 #include "editor/editctx.h"
 #include "editor/talo_res.h"
 #include "editor/view.h"
@@ -25,6 +26,7 @@
 #include "winframe/applnwin.h"
 #include "winframe/appldata.h"
 #include "winframe/basewin.h"
+#include "winframe/macro_play.h"
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
 
@@ -51,9 +53,23 @@ void enter_graph_mode(EDITCTX& ctx, const IBOX& box)
 void leave_graph_mode(EDITCTX& ctx) { ctx.mode = 0; }
 void refresh_graph_mode(EDITCTX& ctx) { (void)ctx; }
 
+namespace {
+
+// The program's frame plays the macro events recorded on it.
+class TALOFRAME : public APPLNWIN {
+ public:
+  using APPLNWIN::APPLNWIN;
+  void macro_play(MACROCMD& event) override
+  {
+    if (!play_frame_macro(edit_ctx, event)) APPLNWIN::macro_play(event);
+  }
+};
+
+}  // namespace
+
 APPLNWIN* make_frame(const char* title, int options, int status_format, WORD tooltip_delay)
 {
-  return new APPLNWIN(title, options, status_format, tooltip_delay);
+  return new TALOFRAME(title, options, status_format, tooltip_delay);
 }
 
 // ---- the menu binder: the frame's menu, its choices and the key bindings
@@ -216,56 +232,10 @@ void install_view_hooks(SGDVC& window)
 
 namespace {
 
-int save_changes_stand_in(EDITCTX& ctx)
-{
-  if (!ctx.modified) return 1;
-  const int answer = ask_yes_no_cancel("SAVE changes to current design?");
-  if (answer == 1) {
-    ctx.modified = 0;
-    return 1;
-  }
-  // Saving is not there yet: the design stays modified, so nothing goes on.
-  return 0;
-}
-
-void exit_stand_in(EDITCTX& ctx) { ctx.end = static_cast<int16_t>(save_changes_stand_in(ctx)); }
-
 void dispatch_through_table(EDITCTX& ctx, bool key_recorded)
 {
-  // Exit runs here until the design file commands fill its row.
-  if (cmd_number(ctx.command) == CMD_EXIT) {
-    editor_services.cmd_exit(ctx);
-    return;
-  }
   dispatch_command(ctx, ctx.command, key_recorded ? DISPATCH_KEY_RECORDED : DISPATCH_PLAIN);
 }
-
-void new_design_stand_in(EDITCTX& ctx)
-{
-  design().reset(nullptr);
-  design().add_root_sheet();
-  ctx.modified = 0;
-  ctx.locked = 0;
-  ctx.hit_object = nullptr;
-  ctx.handle_object = nullptr;
-  ctx.area = IBOX_EMPTY;
-  ctx.highlight = IBOX_EMPTY;
-}
-
-void load_stand_in(EDITCTX& ctx, const char* name)
-{
-  (void)ctx;
-  if (name && *name) show_error("Cannot load '%s': loading designs is not available.", name);
-}
-
-void zoom_through_view(EDITCTX& ctx, const IBOX& box, bool redraw) { zoom_to_box(ctx, box, redraw); }
-
-void pan_through_view(EDITCTX& ctx, IPOINT centre, int32_t zoom, bool redraw)
-{
-  pan_to(ctx, centre.x, centre.y, zoom, redraw);
-}
-
-void draw_through_view(EDITCTX& ctx, SGDVC& window, const IBOX& world) { draw_area(ctx, world, true, window); }
 
 int take_command_stand_in()
 {
@@ -297,14 +267,6 @@ const char* recent_stand_in(int index)
   return nullptr;
 }
 
-void macro_start_stand_in(const char* file, int start_mode)
-{
-  (void)start_mode;
-  show_error("Cannot play '%s': macro playback is not available.", file ? file : "");
-}
-
-void macro_stop_stand_in() {}
-
 }  // namespace
 
 EDITOR_SERVICES editor_services;
@@ -313,21 +275,13 @@ void reset_editor_services()
 {
   editor_services.dispatch = dispatch_through_table;
   editor_services.update_enabled_commands = update_enabled_commands;
-  editor_services.new_design = new_design_stand_in;
-  editor_services.load_design = load_stand_in;
-  editor_services.cmd_exit = exit_stand_in;
-  editor_services.sheet_changed = sheet_changed;
-  editor_services.redraw_all = redraw_all;
-  editor_services.zoom_to_box = zoom_through_view;
-  editor_services.pan_to = pan_through_view;
-  editor_services.draw_area = draw_through_view;
-  editor_services.apply_snap = apply_snap;
-  editor_services.cycle_xcursor = cycle_xcursor;
   editor_services.take_command = take_command_stand_in;
   editor_services.set_title = set_title_stand_in;
   editor_services.recent_file = recent_stand_in;
-  editor_services.macro_play_start = macro_start_stand_in;
-  editor_services.macro_stop = macro_stop_stand_in;
+  editor_services.macro_play_start = macro_play_start;
+  editor_services.macro_stop = macro_stop;
+  install_file_commands();
+  install_view_services();
 }
 
 namespace {

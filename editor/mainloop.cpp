@@ -246,6 +246,11 @@ bool handle_loop_error(EDITCTX& ctx, int32_t code, const char* message)
   app.had_error = true;
   if (code == ERR_MACRO) {
     alert_custom(3, "+OK", "Macro playback error:\n%s\n\nPlayback has been aborted.", message);
+    // Without a screen the macro was the only input there could be.
+    if (app.headless) {
+      ctx.end = 1;
+      return false;
+    }
     return true;
   }
   const int answer = alert_custom(3, "+OK\\Abort", "%s", message);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
 #include "editor/mainloop.h"
+#include "winframe/macro_file.h"
 #include "foundation/errtrap.h"
 #include "graphics/sgdvc.h"
 #include "platform/display/backend.h"
@@ -203,10 +205,33 @@ TEST_F(Shell, AnErrorDropsQueuedInputAndTheLoopGoesOn)
 
 TEST_F(Shell, GraphEventOfAMacroRaisesTheMacroError)
 {
-  const int32_t code = ERRTRAP::protect([] { frame_macro_event(edit_ctx, MACRO_GRAPH, 0, IBOX_EMPTY, "", false); });
+  MACROCMD event;
+  event.cmd = MACRO_GRAPH;
+  const int32_t code = ERRTRAP::protect([&] { play_frame_macro(edit_ctx, event); });
   EXPECT_EQ(code, ERR_MACRO);
   EXPECT_STREQ(ERRTRAP::message(), GRAPH_MODE_MISSING);
-  EXPECT_EQ(frame_macro_event(edit_ctx, 1, 0, IBOX_EMPTY, "", false), -1);
+  event = MACROCMD{};
+  event.cmd = MACRO_TICK;
+  EXPECT_FALSE(play_frame_macro(edit_ctx, event));
+}
+
+TEST_F(Shell, ZoomEventMovesToTheBoxThenShowsIt)
+{
+  MACROCMD event;
+  event.cmd = MACRO_ZOOM;
+  std::strcpy(event.strings[0], "EDIT");
+  const IBOX box = IBOX::raw(-2540000, -2540000, 2540000, 2540000);
+  event.args[0] = box.x1, event.args[1] = box.y1, event.args[2] = box.x2, event.args[3] = box.y2;
+  ASSERT_TRUE(play_frame_macro(edit_ctx, event));
+  EXPECT_EQ(event.done, 0);
+  EXPECT_EQ(event.event.message, static_cast<UINT>(WM_MOUSEMOVE));
+  ASSERT_TRUE(play_frame_macro(edit_ctx, event));
+  EXPECT_EQ(event.done, 1);
+  EXPECT_EQ(edit_ctx.zoom_setting, -1);
+  EXPECT_EQ(edit_ctx.pan_centre, (IPOINT{0, 0}));
+  // Fitted to the box's height, within a pixel.
+  const IBOX shown = visible_world_box();
+  EXPECT_NEAR(shown.y2 - shown.y1, box.y2 - box.y1, 2 * 2540000 / std::max(1, edit_ctx.zoom));
 }
 
 TEST_F(Shell, MacroErrorIsReportedAndTheLoopGoesOn)

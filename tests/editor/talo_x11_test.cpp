@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/config.h"
+#include "platform/kernel/registry.h"
 #include "tests/support/xvfb.h"
 
 // After gtest: Xlib's macros would clash with its names.
@@ -43,9 +45,27 @@ class RUN {
     if (ready_fd >= 0) close(ready_fd);
     if (!folder.empty()) std::filesystem::remove_all(folder);
   }
+  // The program's stored TitleDelay, written into its private settings.
+  void set_title_delay(int ms)
+  {
+    std::filesystem::create_directory(folder + "/config");
+    const char* had = getenv("XDG_CONFIG_HOME");
+    const std::string before = had ? had : "";
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    config_open_registry(HKEY_CURRENT_USER, "Software\\Zandrel Electronics\\TALO\\4.xx");
+    config_put_int("", "TitleDelay", ms);
+    config_save();
+    config_set_backend(nullptr);
+    if (had)
+      setenv("XDG_CONFIG_HOME", before.c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(folder + "/" + name) << text; }
   // display: ":N", "headless", or "" for none at all.
   bool start(const std::string& display, const std::vector<std::string>& args = {})
   {
+    set_title_delay(0);
     for (const char* sub : {"/config", "/data", "/tmp", "/run"}) std::filesystem::create_directory(folder + sub);
     std::filesystem::permissions(folder + "/run", std::filesystem::perms::owner_all);
     int fds[2];
@@ -186,6 +206,24 @@ TEST(Talo, HeadlessItSaysWhenReadyAndEachTerminationSignalEndsTheRunAsAbort)
     kill(run.pid, sig);
     EXPECT_EQ(run.wait_exit(), 1) << run.error_text();
   }
+}
+
+TEST(Talo, HeadlessMacroExitsCleanly)
+{
+  RUN run;
+  run.write("exit.mac", "APPLNWIN 00 MENUCMD 0 0000 0000000F 00000000 00000000 00000000\n");
+  ASSERT_TRUE(run.start("headless", {"-M=" + run.folder + "/exit.mac"}));
+  EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
+  EXPECT_EQ(run.error_text(), "");
+}
+
+TEST(Talo, HeadlessBadMacroLineShowsThePlaybackAlertAndEndsWithStatus3)
+{
+  RUN run;
+  run.write("bad.mac", "APPLNWIN 00 NOSUCHCOMMAND 0 0000\n");
+  ASSERT_TRUE(run.start("headless", {"-M=" + run.folder + "/bad.mac"}));
+  EXPECT_EQ(run.wait_exit(), 3) << run.error_text();
+  EXPECT_NE(run.error_text().find("Macro playback error:"), std::string::npos) << run.error_text();
 }
 
 class TaloX11 : public ::testing::Test {
