@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/res/res.h"
 #include "platform/user/copydata.h"
+#include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
 #include "winframe/ctrllib.h"
@@ -47,10 +49,20 @@ APPLNWIN::APPLNWIN(const char* title, int options, int format, WORD tooltip_dela
   set_tooltip_delay(tooltip_delay);
 
   int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  // The program's menu when it has one; a refused menu resource is named on
+  // the error stream and the frame goes without.
+  HMENU menu = nullptr;
+  if (FindResource(appln_data.instance, "APPMENU", RT_MENU)) menu = LoadMenu(appln_data.instance, "APPMENU");
   hwnd = CreateWindowEx(0, class_name_dclk(), title ? title : "", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, cx / 80,
-                        cy / 60, cx - cx / 40, cy - cy / 8, nullptr, nullptr, appln_data.instance, nullptr);
-  if (!hwnd) return;
+                        cy / 60, cx - cx / 40, cy - cy / 8, nullptr, menu, appln_data.instance, nullptr);
+  if (!hwnd) {
+    if (menu) DestroyMenu(menu);
+    return;
+  }
   restore_window_pos(hwnd, "AppWindowPosn");
+  HMENU system = GetSystemMenu(hwnd, FALSE);
+  AppendMenu(system, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(system, MF_STRING, SC_SAVE_WINDOW_POSITION, "&Save Window Position");
   SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(this));
   appln_data.frame = this;
   appln_data.frame_window = hwnd;
@@ -63,7 +75,9 @@ APPLNWIN::~APPLNWIN()
   if (hwnd) {
     SetWindowLongPtr(hwnd, 0, 0);
     if (appln_data.tooltip) hide_tooltip_popup();
+    HMENU menu = GetMenu(hwnd);  // a window's menu outlives the window unless destroyed
     DestroyWindow(hwnd);
+    if (menu) DestroyMenu(menu);
     if (appln_data.frame_window == hwnd) appln_data.frame_window = nullptr;
     hwnd = nullptr;
   }

@@ -8,6 +8,7 @@
 
 #include "platform/res/res.h"
 #include "platform/user/dialog.h"
+#include "platform/user/menu.h"
 #include "winframe/appldata.h"
 #include "winframe/applnwin.h"
 #include "winframe/ctrllib.h"
@@ -305,8 +306,13 @@ LRESULT FORM::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       handler_suspended = 0;
       int r = call_handler(message, wParam, lParam);
       if ((form_flags & FF_ACTIVATE) && r != 5) set_focus();
-      if ((form_flags & FF_SIZEABLE) && (GetWindowLong(window, GWL_STYLE) & WS_SYSMENU))
+      if ((form_flags & FF_SIZEABLE) && (GetWindowLong(window, GWL_STYLE) & WS_SYSMENU)) {
+        HMENU system = GetSystemMenu(window, FALSE);
+        AppendMenu(system, MF_SEPARATOR, 0, nullptr);
+        AppendMenu(system, MF_STRING, 0xF800,
+                   (form_flags & FF_CENTRED) ? "&Save Window Size" : "&Save Window Position");
         restore_window_pos(window, position_key());
+      }
       loop_state = LOOP_RUNNING;
       if (form_flags & FF_CENTRED) {
         HWND owner = owner_of(window);

@@ -92,5 +92,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // The items of an open popup window in its client coordinates, top to bottom,
 // and the menu it shows.
 std::vector<RECT> menu_popup_layout(HWND popup, HMENU* menu = nullptr);
+// The mnemonic of an item's text: the character after the first '&' that is
+// not part of "&&", in lower case; 0 when there is none.
+char menu_mnemonic(const std::string& text);
 // The window whose menu loop runs, or null outside menu mode.
 HWND menu_loop_owner();

@@ -46,8 +46,6 @@ HWND open_popup_window(HMENU menu, HWND owner, POINT at, const RECT* beside);
 int popup_item_at(HWND popup, POINT screen);
 // The menu loop's invisible window that holds the capture.
 HWND make_menu_tracker(HWND owner);
-// The mnemonic of an item's text: the character after a single '&', lower case, or 0.
-char menu_mnemonic(const std::string& text);
 
 // ---- the menu loop (menu_loop.cpp)
 // Alt alone or F10 (0), Alt+Space (' ') or Alt with a character.
