@@ -1,10 +1,13 @@
 #include "editor/apply_colours.h"
 
+#include <set>
+
 #include "design/designdoc.h"
 #include "design/designstate.h"
 #include "design/devicedef.h"
 #include "design/libcache.h"
 #include "design/objlist.h"
+#include "design/sheetinst.h"
 #include "editor/designcfg_block.h"
 #include "editor/editor_view.h"
 #include "graphics/designcfg.h"
@@ -43,9 +46,19 @@ void apply_colours(int scope)
   rebind_cached_styles();
   if (scope == 1) update_current_sheet();
   if (scope == 2) {
+    // Each circuit once, without making it current: that would store and
+    // apply every sheet's annotation on the way. A circuit still in its
+    // module file is loaded by selecting it.
     DESIGNDOC& doc = design();
     SHEETINST* current = doc.current();
-    for (SHEETINST* sheet = doc.first_sheet(true); sheet; sheet = doc.next_sheet()) update_current_sheet();
-    if (current) doc.select_sheet(current);
+    std::set<SHEETDATA*> done;
+    for (SHEETINST* sheet = doc.first_sheet(false); sheet; sheet = doc.next_sheet()) {
+      SHEETDATA* data = sheet->data;
+      if (!data || !done.insert(data).second) continue;
+      if (!data->loaded) doc.select_sheet(sheet);
+      data->objects.update_styles();
+      data->wires.update_styles();
+    }
+    if (current && doc.current() != current) doc.select_sheet(current);
   }
 }

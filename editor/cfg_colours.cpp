@@ -49,26 +49,28 @@ bool run_form_with(const char* name, FORMHANDLER handler, const FORMARGS& args)
 
 }  // namespace
 
+FORMARGS design_defaults_args(DESIGNBLOCK& b, char* face, std::size_t size, FACE_CHOICE& choice)
+{
+  return FORMARGS{FORMARG::text(face, size),
+                  FORMARG::pointer(choice.table.data()),
+                  FORMARG::pointer(&choice.count),
+                  FORMARG::pointer(&b.show_hidden),
+                  FORMARG::pointer(&b.paper),
+                  FORMARG::pointer(&b.grid_colours[0]),
+                  FORMARG::pointer(&b.work_box),
+                  FORMARG::pointer(&b.world_box),
+                  FORMARG::pointer(&b.highlight),
+                  FORMARG::pointer(&b.drag),
+                  FORMARG::pointer(&b.hidden_colours[0])};
+}
+
 void design_defaults_command(EDITCTX&)
 {
   DESIGNBLOCK& b = design_block;
-  std::vector<std::string> faces = enum_fonts();
-  std::vector<const char*> table;
-  for (const std::string& f : faces) table.push_back(f.c_str());
-  int count = static_cast<int>(table.size());
+  FACE_CHOICE choice(false);
   char face[sizeof b.default_face] = {};
   std::snprintf(face, sizeof face, "%s", b.default_face);
-  const FORMARGS args{FORMARG::text(face, sizeof face),
-                      FORMARG::pointer(table.data()),
-                      FORMARG::pointer(&count),
-                      FORMARG::pointer(&b.show_hidden),
-                      FORMARG::pointer(&b.paper),
-                      FORMARG::pointer(&b.grid_colours[0]),
-                      FORMARG::pointer(&b.work_box),
-                      FORMARG::pointer(&b.world_box),
-                      FORMARG::pointer(&b.highlight),
-                      FORMARG::pointer(&b.drag),
-                      FORMARG::pointer(&b.hidden_colours[0])};
+  const FORMARGS args = design_defaults_args(b, face, sizeof face, choice);
   if (!run_form_with("cfg_escf", design_defaults_form, args)) return;
   if (face[0]) std::snprintf(b.default_face, sizeof b.default_face, "%s", face);
   apply_colours(2);

@@ -49,13 +49,16 @@ std::vector<std::string> enum_fonts()
   return faces;
 }
 
+FACE_CHOICE::FACE_CHOICE(bool with_default_font) : faces(enum_fonts())
+{
+  if (with_default_font) faces.insert(faces.begin(), "Default Font");
+  for (const std::string& f : faces) table.push_back(f.c_str());
+  count = static_cast<int>(table.size());
+}
+
 void graphics_text_command(EDITCTX&)
 {
-  std::vector<std::string> faces = enum_fonts();
-  faces.insert(faces.begin(), "Default Font");
-  std::vector<const char*> table;
-  for (const std::string& f : faces) table.push_back(f.c_str());
-  int count = static_cast<int>(table.size());
+  FACE_CHOICE choice(true);
   DESIGNBLOCK& b = design_block;
   char face[sizeof b.text_face] = {};
   std::snprintf(face, sizeof face, "%s", b.text_face);
@@ -63,10 +66,12 @@ void graphics_text_command(EDITCTX&)
   int16_t vertical = position_of(VERTICAL, b.text_justification & 0xC);
   uint32_t effects = b.text_effects;
   int32_t height = b.text_height, width = b.text_width;
-  const FORMARGS args{FORMARG::text(face, sizeof face), FORMARG::pointer(table.data()), FORMARG::pointer(&count),
-                      FORMARG::pointer(&horizontal),    FORMARG::pointer(&vertical),    FORMARG::pointer(&effects),
-                      FORMARG::pointer(&effects),       FORMARG::pointer(&effects),     FORMARG::pointer(&effects),
-                      FORMARG::pointer(&height),        FORMARG::pointer(&width)};
+  const FORMARGS args{FORMARG::text(face, sizeof face), FORMARG::pointer(choice.table.data()),
+                      FORMARG::pointer(&choice.count),  FORMARG::pointer(&horizontal),
+                      FORMARG::pointer(&vertical),      FORMARG::pointer(&effects),
+                      FORMARG::pointer(&effects),       FORMARG::pointer(&effects),
+                      FORMARG::pointer(&effects),       FORMARG::pointer(&height),
+                      FORMARG::pointer(&width)};
   if (!accepted(open_form("cfg_sgtf", args))) return;
   // A face no longer offered shows no choice: the old one stays.
   if (face[0]) std::snprintf(b.text_face, sizeof b.text_face, "%s", face);

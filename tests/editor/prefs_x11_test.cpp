@@ -108,22 +108,9 @@ TEST_F(PREFS_X11, UntickingShowHiddenGreysTheHiddenColour)
 {
   if (!display_ready()) return;
   DESIGNBLOCK b;
-  std::vector<std::string> faces = enum_fonts();
-  std::vector<const char*> table;
-  for (const std::string& f : faces) table.push_back(f.c_str());
-  int count = static_cast<int>(table.size());
+  FACE_CHOICE choice(false);
   char face[32] = "Arial";
-  const FORMARGS args{FORMARG::text(face, sizeof face),
-                      FORMARG::pointer(table.data()),
-                      FORMARG::pointer(&count),
-                      FORMARG::pointer(&b.show_hidden),
-                      FORMARG::pointer(&b.paper),
-                      FORMARG::pointer(&b.grid_colours[0]),
-                      FORMARG::pointer(&b.work_box),
-                      FORMARG::pointer(&b.world_box),
-                      FORMARG::pointer(&b.highlight),
-                      FORMARG::pointer(&b.drag),
-                      FORMARG::pointer(&b.hidden_colours[0])};
+  const FORMARGS args = design_defaults_args(b, face, sizeof face, choice);
   show("cfg_escf", design_defaults_form, args);
   HWND hidden = GetDlgItem(form->hwnd, 0x801);
   ASSERT_TRUE(IsWindowEnabled(hidden)) << "shown hidden objects: the colour is offered";
