@@ -17,10 +17,6 @@ constexpr uint32_t DESIGN = UNDO_DESIGN;
 constexpr uint32_t NR = CMD_NOT_RECORDED;
 constexpr uint32_t LATER = CMD_LATER;
 
-// Rows whose handlers are built beside this table: they run and do nothing
-// until their functions join it.
-void standin_command(EDITCTX&) {}
-
 void apply_template_command(EDITCTX& ctx) { apply_template(ctx); }
 
 }  // namespace
@@ -95,8 +91,8 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {81, nullptr, M | SHEET | LATER},
     {82, nullptr, M | SHEET | LATER},
     {83, nullptr, LATER},
-    {160, standin_command, M | DESIGN},
-    {161, standin_command, M | DESIGN},
+    {160, design_defaults_command, M | DESIGN},
+    {161, graph_colours_command, M | DESIGN},
     {162, nullptr, M | DESIGN | LATER},
     {163, nullptr, M | DESIGN | LATER},
     {164, graphics_text_command, 0},
