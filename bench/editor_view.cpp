@@ -3,6 +3,12 @@
 // 2D graphics) into a 1920 by 1080 edit window at Zoom All, beside a memset
 // of that window's image. The ratio of the two is reported as "x memset".
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -10,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "design/compobj.h"
@@ -23,7 +30,9 @@
 #include "design/wireobj.h"
 #include "editor/editctx.h"
 #include "editor/view.h"
+#include "foundation/config.h"
 #include "foundation/ptrarray.h"
+#include "platform/kernel/registry.h"
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxshapes.h"
 #include "graphics/gfxsymbol.h"
@@ -243,5 +252,132 @@ void BM_RedrawWindowZoomAll(benchmark::State& state)
   state.counters["zoom"] = ctx.zoom;
 }
 BENCHMARK(BM_RedrawWindowZoomAll)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// ---- start-up: talo to a usable frame on a private X server, beside a
+// program of the platform layer that opens one window and presents its
+// first paint. Both say "ready\n" on TALO_READY_FD; talo has TitleDelay 0.
+
+std::string program_beside(const char* name)
+{
+  char self[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
+  dir = dir.substr(0, dir.find_last_of('/') + 1);
+  return dir + name;
+}
+
+// A private Xvfb for the start-up runs, and private folders for talo.
+struct XSERVER {
+  XSERVER()
+  {
+    char dir[] = "/tmp/talo-bench-startup-XXXXXX";
+    if (!mkdtemp(dir)) return;
+    folder = dir;
+    for (const char* sub : {"/config", "/data", "/tmp", "/run"}) mkdir((folder + sub).c_str(), 0700);
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[32] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 20000) == 1 && read(fds[0], number, sizeof number - 1) > 0)
+      display = ":" + std::string(number, std::strcspn(number, "\n"));
+    close(fds[0]);
+    // TitleDelay 0 in talo's own settings.
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    config_open_registry(HKEY_CURRENT_USER, "Software\\Zandrel Electronics\\TALO\\4.xx");
+    config_put_int("", "TitleDelay", 0);
+    config_save();
+    config_set_backend(nullptr);
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  ~XSERVER()
+  {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+    if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+  }
+  // Milliseconds from starting the program to its "ready"; -1 on failure.
+  double time_to_ready(const std::string& program)
+  {
+    int fds[2];
+    if (pipe(fds) != 0) return -1;
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      setenv("DISPLAY", display.c_str(), 1);
+      unsetenv("TALO_DISPLAY");
+      setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+      setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+      setenv("XDG_RUNTIME_DIR", (folder + "/run").c_str(), 1);
+      setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+      setenv("TALO_READY_FD", std::to_string(fds[1]).c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) dup2(null, 2);
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[8] = {};
+    pollfd p{fds[0], POLLIN, 0};
+    const bool ready = poll(&p, 1, 30000) == 1 && read(fds[0], buf, sizeof buf) == 6;
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    close(fds[0]);
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    return ready ? ms : -1;
+  }
+  std::string folder;
+  std::string display;
+  pid_t pid = -1;
+};
+
+void startup_benchmark(benchmark::State& state, const char* program, double* keep)
+{
+  XSERVER server;
+  if (server.display.empty()) {
+    state.SkipWithError("Xvfb cannot start");
+    return;
+  }
+  const std::string path = program_beside(program);
+  server.time_to_ready(path);  // caches warm
+  double total = 0;
+  for (auto _ : state) {
+    const double ms = server.time_to_ready(path);
+    if (ms < 0) {
+      state.SkipWithError("the program did not say it was ready");
+      return;
+    }
+    state.SetIterationTime(ms / 1000);
+    total += ms;
+  }
+  *keep = total / double(state.iterations());
+  state.counters["ready_ms"] = *keep;
+}
+
+double one_window_ms = 0;
+
+void BM_StartupOneWindow(benchmark::State& state) { startup_benchmark(state, "bench_one_window", &one_window_ms); }
+BENCHMARK(BM_StartupOneWindow)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+
+void BM_StartupTaloToUsableFrame(benchmark::State& state)
+{
+  double talo_ms = 0;
+  startup_benchmark(state, "talo", &talo_ms);
+  state.counters["one_window_ms"] = one_window_ms;
+  if (one_window_ms > 0) state.counters["x_one_window"] = talo_ms / one_window_ms;
+  state.counters["goal_ms"] = 200;
+}
+BENCHMARK(BM_StartupTaloToUsableFrame)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "graphics/drags.h"
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
+#include "platform/display/backend.h"
 #include "platform/user/user.h"
 #include "winframe/alert.h"
 #include "winframe/applnwin.h"
@@ -299,7 +300,13 @@ void report_ready()
   if (!fd_text || !*fd_text) return;
   char* end = nullptr;
   const long fd = std::strtol(fd_text, &end, 10);
+  unsetenv("TALO_READY_FD");
   if (*end || fd < 0 || fd > 65535) return;
+  // The first pass's paints are done and on the screen before it says so.
+  MSG paint;
+  while (PeekMessage(&paint, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE)) DispatchMessage(&paint);
+  present_windows();
+  if (display_started()) display().flush();
   const char text[] = "ready\n";
   if (::write(static_cast<int>(fd), text, sizeof text - 1) < 0) return;
   ::close(static_cast<int>(fd));
