@@ -102,6 +102,12 @@ MENU_ITEM* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder, int* pos)
   return locate(menu, item, flags, holder, pos, 0);
 }
 
+void reset_menus()
+{
+  menus.clear();
+  system_menus.clear();
+}
+
 HMENU CreateMenu() { return new_menu(true); }
 HMENU CreatePopupMenu() { return new_menu(false); }
 

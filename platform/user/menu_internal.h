@@ -23,6 +23,8 @@ struct MENU_REC {
 };
 
 MENU_REC* menu_from(HMENU menu);  // null for a destroyed or foreign handle
+// Every menu goes, for the window manager's reset; handles are still never given twice.
+void reset_menus();
 // The item `item` names (a position with MF_BYPOSITION, else a command found
 // in the menu or any popup below it), and the menu holding it.
 MENU_ITEM* find_item(HMENU menu, UINT item, UINT flags, HMENU* holder = nullptr, int* pos = nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/user/clipboard_image.h"
 #include "platform/user/dialog_internal.h"
+#include "platform/user/menu_internal.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -125,6 +126,7 @@ void reset_window_manager()
     if (wnd_from(t)) DestroyWindow(t);
   // What the record points at outside itself goes first.
   free_clipboard_data();
+  reset_menus();
   for (CURSOR_OBJ* o : wm_state.made_cursors) delete o;
   wnd_reset_table();
   if (!wm_state.screen_saver_active)

@@ -324,7 +324,7 @@ void set_played_extra_info(LPARAM extra);
 // GetAsyncKeyState sees the keys pressed since.
 void read_display_events_now();
 // Destroys every window and clears the queue, timers, hooks, capture, focus,
-// key state, classes and clipboard: a fresh window manager for the next test.
+// key state, classes, clipboard and menus: a fresh window manager for the next test.
 void reset_window_manager();
 // The due time of the earliest timer set; false when there is none (tests
 // see by it that nothing is left ticking).

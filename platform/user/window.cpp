@@ -8,6 +8,7 @@
 
 #include "platform/kernel/window_registry.h"
 #include "platform/user/dialog_internal.h"
+#include "platform/user/menu.h"
 #include "platform/user/wm.h"
 
 namespace {
@@ -78,6 +79,13 @@ void ncdestroy_tree(HWND hwnd)
   for (HWND k : kids) ncdestroy_tree(k);
   if (!wnd_from(hwnd)) return;
   send_to(hwnd, WM_NCDESTROY, 0, 0);
+  // A top-level window's menu and its system menu go with it.
+  if (WND* gone = wnd_from(hwnd); gone && is_top(gone)) {
+    HMENU menu = reinterpret_cast<HMENU>(gone->id);
+    gone->id = 0;
+    if (menu && IsMenu(menu)) DestroyMenu(menu);
+    GetSystemMenu(hwnd, TRUE);
+  }
   cleanup(hwnd);
 }
 

@@ -327,3 +327,21 @@ TEST_F(Menu, AGreyedCloseRefusesEveryWayOfClosing)
     }
   }
 }
+
+TEST_F(Menu, AWindowTakesItsMenusWithItAndAResetTakesThemAll)
+{
+  HWND w = top("PLAIN", 10, 10, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  HMENU bar = LoadMenu(test_instance, "TESTMENU");
+  HMENU file = GetSubMenu(bar, 0);
+  ASSERT_TRUE(SetMenu(w, bar));
+  HMENU sys = GetSystemMenu(w, FALSE);
+  HMENU kept = CreatePopupMenu();
+  DestroyWindow(w);
+  EXPECT_FALSE(IsMenu(bar));
+  EXPECT_FALSE(IsMenu(file));
+  EXPECT_FALSE(IsMenu(sys));
+  EXPECT_TRUE(IsMenu(kept));  // no window's: it stays until the reset
+  reset_window_manager();
+  EXPECT_FALSE(IsMenu(kept));
+  EXPECT_NE(CreatePopupMenu(), kept);  // a handle is never given twice
+}
