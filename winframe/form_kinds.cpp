@@ -4,6 +4,7 @@
 #include "winframe/bar.h"
 #include "winframe/button.h"
 #include "winframe/checklist.h"
+#include "winframe/colour.h"
 #include "winframe/combobox.h"
 #include "winframe/editbox.h"
 #include "winframe/graphicbtn.h"
@@ -58,35 +59,27 @@ BASECTRL* make_ownerdrawbtn(FORM* form, HWND item, const char* text, char)
 }
 BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
+BASECTRL* make_colourbox(FORM* form, HWND item, const char* text, char) { return new COLOURBOX(form, item, text); }
+BASECTRL* make_colourbtn(FORM* form, HWND item, const char* text, char) { return new COLOURBTN(form, item, text); }
+BASECTRL* make_palettegrid(FORM* form, HWND item, const char* text, char) { return new PALETTEGRID(form, item, text); }
 
 const KIND_ROW rows[] = {
-    {0x80, 0, make_bar, nullptr},
-    {0x82, 'S', make_intedit, nullptr},
-    {0x83, 'L', make_intedit, nullptr},
-    {0x84, 'F', make_fptedit, nullptr},
-    {0x85, 'D', make_fptedit, nullptr},
-    {0x86, 0, make_textedit, nullptr},
-    {0x87, 0, make_propedit, nullptr},
-    {0x88, 'A', make_fptedit, nullptr},
-    {0x90, 0, make_graphicbtn, make_btnarray},
-    {0x91, 0, make_ownerdrawbtn, nullptr},
-    {0x92, 0, make_checkbtn, make_checkgroup},
-    {0x93, 0, make_groupbox, nullptr},
-    {0x94, 0, make_staticwin, nullptr},
-    {0x95, 0, make_selector, nullptr},
-    {0x96, 0, make_checklist, nullptr},
-    {0x97, 0, make_combobox, nullptr},
-    {0x98, 0, make_scrollbar, nullptr},
-    {0x9A, 0, make_ptext, nullptr},
-    {0x9B, 'S', make_intspin, nullptr},
-    {0x9C, 'L', make_intspin, nullptr},
-    {0x9D, 'F', make_fptspin, nullptr},
-    {0x9E, 'D', make_fptspin, nullptr},
-    {0x9F, 'A', make_fptspin, nullptr},
+    {0x80, 0, make_bar, nullptr},          {0x81, 0, make_colourbox, nullptr},
+    {0x82, 'S', make_intedit, nullptr},    {0x83, 'L', make_intedit, nullptr},
+    {0x84, 'F', make_fptedit, nullptr},    {0x85, 'D', make_fptedit, nullptr},
+    {0x86, 0, make_textedit, nullptr},     {0x87, 0, make_propedit, nullptr},
+    {0x88, 'A', make_fptedit, nullptr},    {0x90, 0, make_graphicbtn, make_btnarray},
+    {0x91, 0, make_ownerdrawbtn, nullptr}, {0x92, 0, make_checkbtn, make_checkgroup},
+    {0x93, 0, make_groupbox, nullptr},     {0x94, 0, make_staticwin, nullptr},
+    {0x95, 0, make_selector, nullptr},     {0x96, 0, make_checklist, nullptr},
+    {0x97, 0, make_combobox, nullptr},     {0x98, 0, make_scrollbar, nullptr},
+    {0x9A, 0, make_ptext, nullptr},        {0x9B, 'S', make_intspin, nullptr},
+    {0x9C, 'L', make_intspin, nullptr},    {0x9D, 'F', make_fptspin, nullptr},
+    {0x9E, 'D', make_fptspin, nullptr},    {0x9F, 'A', make_fptspin, nullptr},
 
-    {0xA0, 0, make_checkflag, nullptr},
-    {0xA1, 0, make_brushcombo, nullptr},
-    {0xA2, 0, make_pencombo, nullptr},
+    {0xA0, 0, make_checkflag, nullptr},    {0xA1, 0, make_brushcombo, nullptr},
+    {0xA2, 0, make_pencombo, nullptr},     {0xA4, 0, make_colourbtn, nullptr},
+    {0xA5, 0, make_palettegrid, nullptr},
 };
 }  // namespace
 

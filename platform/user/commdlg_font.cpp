@@ -67,7 +67,7 @@ class FONTDLG : public COMMDLG {
       std::snprintf(text, sizeof text, "%d", s);
       SendDlgItemMessage(h, FONTDLG_SIZE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
     }
-    char size[8];
+    char size[16];
     std::snprintf(size, sizeof size, "%d", points_of(start.lfHeight));
     SetDlgItemText(h, FONTDLG_SIZE, size);
 
