@@ -3,6 +3,7 @@
 // connection point's 4-byte slot is back-filled with the offset of the wire's
 // body, which follows the record of the later of its two end objects; the
 // reader pairs slots by that value.
+#include <cstdio>
 #include <cstring>
 #include <typeinfo>
 #include <memory>
@@ -503,19 +504,18 @@ class SECTIONREADER {
 
 void reraise_in_record(int32_t code, STREAM& in, const char* kind, int32_t number, int64_t at)
 {
+  // The last text that was given its place, so that an enclosing record passes it on.
+  static char placed[256];
   std::string text = ERRTRAP::message();
+  if (code != ERR_STREAM_DATA || text == placed) ERRTRAP::throw_error(code, "%s", text.c_str());
   const char* file = in.name() ? in.name() : "design";
   const std::string prefix = std::string(file) + ": ";
-  const bool named = text.compare(0, prefix.size(), prefix) == 0;
-  if (code != ERR_STREAM_DATA || (named && text.find(" at offset ") != std::string::npos))
-    ERRTRAP::throw_error(code, "%s", text.c_str());
-  if (named) text.erase(0, prefix.size());
-  char digits[32];
-  if (number < 0)
-    ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s at offset %s: %s", file, kind, group_digits(at, digits),
-                         text.c_str());
-  ERRTRAP::throw_error(ERR_STREAM_DATA, "%s: %s record %d at offset %s: %s", file, kind, number,
-                       group_digits(at, digits), text.c_str());
+  if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
+  char digits[32], record[48] = "";
+  if (number >= 0) std::snprintf(record, sizeof record, " record %d", number);
+  std::snprintf(placed, sizeof placed, "%s: %s%s at offset %s: %s", file, kind, record, group_digits(at, digits),
+                text.c_str());
+  ERRTRAP::throw_error(ERR_STREAM_DATA, "%s", placed);
 }
 
 void write_objects_into(OBJLIST& objects, MEMSTREAM& out, int64_t base, int tagged_only)

@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,12 @@ std::vector<std::string>& messages()
 {
   static std::vector<std::string> list;
   return list;
+}
+
+std::vector<uint8_t> file_bytes(const fs::path& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void keep_message(char kind, const char* text) { messages().push_back(std::string(1, kind) + ":" + text); }
@@ -133,6 +141,20 @@ TEST_F(DSNFILE_TEST, TwoRootsSharingAChildCircuitReadBackByteIdentical)
   EXPECT_EQ(save(copy, state), b);
 }
 
+TEST_F(DSNFILE_TEST, CoordinatesAndSheetSizesAreScaledByTheStoredUnitScale)
+{
+  add_dot({300 * U, 200 * U});
+  std::vector<uint8_t> b = save(doc);
+  put_le32(&b[189], 2);  // two design units per file unit
+  DESIGNDOC copy;
+  ASSERT_EQ(load(copy, b), DESIGN_READ) << message;
+  SHEETDATA* data = copy.roots[0]->data;
+  EXPECT_EQ(data->width, 2 * doc.roots[0]->data->width);
+  auto* dot = dynamic_cast<DOTOBJ*>(data->objects.first());
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->point(), (IPOINT{600 * U, 400 * U}));
+}
+
 TEST_F(DSNFILE_TEST, AnOrdinalPastTheLastSheetGivesTheFirstRoot)
 {
   doc.add_root_sheet();
@@ -153,6 +175,8 @@ TEST_F(DSNFILE_TEST, ExternalCircuitsGoToModuleFilesFoundWithoutCase)
   ASSERT_TRUE(fs::exists(folder / "AMP.MOD"));
   EXPECT_FALSE(fs::exists(folder / "A.B.MOD"));
   fs::rename(folder / "AMP.MOD", folder / "amp.mod");
+  const std::vector<uint8_t> module = file_bytes(folder / "amp.mod");
+  ASSERT_GT(module.size(), 19u);
   DESIGNDOC copy;
   EXPECT_EQ(load(copy, b), DESIGN_READ) << message;
   SHEETDATA* amp = copy.roots[0]->children.at(0)->child->data;
@@ -160,7 +184,7 @@ TEST_F(DSNFILE_TEST, ExternalCircuitsGoToModuleFilesFoundWithoutCase)
   EXPECT_EQ(amp->loaded, 1);
   EXPECT_EQ(amp->objects.count(), 1);
   EXPECT_EQ(save(copy), b);
-  EXPECT_TRUE(fs::exists(folder / "amp.mod")) << "the found file is written again";
+  EXPECT_EQ(file_bytes(folder / "amp.mod"), module) << "the found file is written again, the same";
   EXPECT_FALSE(fs::exists(folder / "AMP.MOD"));
   EXPECT_TRUE(messages().empty());
 }
@@ -260,6 +284,7 @@ TEST_F(DSNFILE_TEST, DamagedFilesGiveTheirResultOrANamedError)
       {"signature", 3, 'X', false, nullptr},
       {"table offset past the end", 0, 0x7FFFFFF0, true, "T.DSN: circuit table at offset "},
       {"circuit signature", 0, 'X', false, "E:Circuit file is corrupt!"},
+      {"circuit offset past the end", 0, 0x7FFFFFF0, true, "T.DSN: circuit table at offset "},
   };
   // Where the table offset and the first circuit record are: the slot follows the caches.
   size_t slot = 0;
@@ -271,6 +296,9 @@ TEST_F(DSNFILE_TEST, DamagedFilesGiveTheirResultOrANamedError)
   ASSERT_NE(slot, 0u);
   rows[1].at = slot;
   rows[2].at = slot + 4 + 2;
+  // The first table entry's offset: after the count, the name, the external flag.
+  const size_t table = get_le32(&good[slot]);
+  rows[3].at = table + 2 + 1 + good[table + 2] + 2;
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.damage);
     std::vector<uint8_t> b = good;

@@ -156,6 +156,35 @@ TEST_F(DSNFIXTURES_TEST, EachFixtureLoadsAsItsTableSays)
   }
 }
 
+TEST_F(DSNFIXTURES_TEST, OtherEditionsGoThroughTheirConverterByExtension)
+{
+  const std::vector<uint8_t> bytes = BYTE_TABLE::assemble("minimal.txt");
+  struct ROW {
+    const char* name;
+    const char* library;
+    int result, runs;
+  } rows[] = {
+      {"OLD.vnt", VENTOR_CONVERTER, DESIGN_READ, 1},
+      {"OLD.QLT", VENTOR_CONVERTER, DESIGN_READ, 1},
+      {"OLD.PQT", PICTORIN_CONVERTER, DESIGN_READ, 1},
+      {"OLD.PQT", nullptr, DESIGN_CONVERT_FAILED, 0},
+      {"NEW.DSN", nullptr, DESIGN_READ, 0},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.name);
+    if (row.library) register_converter(row.library, &converter);
+    dsnfix::conversions = 0;
+    MEMSTREAM in(const_cast<uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    in.set_name(row.name);
+    DESIGNDOC d;
+    int result = -1;
+    EXPECT_EQ(ERRTRAP::protect([&] { result = read_design(d, in, nullptr); }), 0) << ERRTRAP::message();
+    EXPECT_EQ(result, row.result);
+    EXPECT_EQ(dsnfix::conversions, row.runs);
+    if (row.library) register_converter(row.library, nullptr);
+  }
+}
+
 TEST_F(DSNFIXTURES_TEST, TwoRootsShareTheirChildCircuit)
 {
   ASSERT_EQ(load(doc, BYTE_TABLE::assemble("two_roots.txt")), DESIGN_READ) << message;

@@ -131,6 +131,7 @@ TEST_F(OBJREC_TEST, RejectedObjectsTakeTheirWiresWithThem)
     const char* alert;
   } rows[] = {
       {"none", 4, 2, nullptr},
+      {"device now has three pins", 4, 2, nullptr},  // the third stays unwired
       {"device now has one pin", 4, 0, "A:Pinout mismatch for type RES. Wiring will be lost."},
       {"device missing", 3, 0, "A:Device RES used but not in library."},
   };
@@ -144,6 +145,8 @@ TEST_F(OBJREC_TEST, RejectedObjectsTakeTheirWiresWithThem)
   for (const ROW& row : rows) {
     SCOPED_TRACE(row.change);
     alerts().clear();
+    if (std::string(row.change) == "device now has three pins")
+      make_device("RES", {{"1", -100, 0}, {"2", 100, 0}, {"3", 0, 100}});
     if (std::string(row.change) == "device now has one pin") make_device("RES", {{"1", -100, 0}});
     if (std::string(row.change) == "device missing") {
       wires.clear();
@@ -156,6 +159,12 @@ TEST_F(OBJREC_TEST, RejectedObjectsTakeTheirWiresWithThem)
     ASSERT_EQ(copy.code, 0) << copy.message;
     EXPECT_EQ(copy.objects.count(), row.objects);
     EXPECT_EQ(copy.wires.count(), row.wires);
+    auto* c = dynamic_cast<COMPOBJ*>(copy.objects.first());
+    if (row.objects == 4 && c) {
+      EXPECT_EQ(c->connection_count(), int(c->device()->pins.size()));
+      EXPECT_EQ(c->connection_slot(c->connection_count() - 1).wire == nullptr,
+                row.wires == 0 || c->connection_count() == 3);
+    }
     for (SCHOBJ* o = copy.objects.first(); o; o = OBJLIST::next(o))
       if (auto* t = dynamic_cast<TERMOBJ*>(o)) {
         EXPECT_EQ(t->connection_slot(0).wire != nullptr, row.wires > 0);
@@ -196,27 +205,35 @@ TEST_F(OBJREC_TEST, APortStoredBeforeItsSubcircuitIsKeptAndOneWithoutIsDropped)
   EXPECT_EQ(OBJLIST::next(kept), static_cast<SCHOBJ*>(kept->subcircuit)) << "stored before its sub-circuit";
 }
 
-TEST_F(OBJREC_TEST, ShortStringsAreCutToTheirFields)
+TEST_F(OBJREC_TEST, ATerminalsSymbolNameIsCutToItsFieldAndFallsBackToTheDefault)
 {
-  terminal_symbol("A_TERMINAL_SYMBOL_N");  // the first 19 characters of the stored name
-  TERMOBJ* t = terminal({0, 0}, TERM_PLAIN, "X");
-  (void)t;
-  std::vector<uint8_t> b = section_of(objects);
-  // Type, placement (12), then the symbol name "TERM": replace it by a 40-character name.
+  terminal_symbol("A_TERMINAL_SYMBOL_N");  // the first 19 characters of the long name
+  terminal({0, 0}, TERM_PLAIN, "X");
+  const std::vector<uint8_t> b = section_of(objects);
+  // Type, placement (12), then the symbol name "TERM".
   ASSERT_EQ(b[12], OBJREC_TERMINAL);
   ASSERT_EQ(b[25], 4);
-  const std::string long_name = "A_TERMINAL_SYMBOL_NAME_OF_FORTY_LETTERS_";
-  std::vector<uint8_t> patched(b.begin(), b.begin() + 25);
-  patched.push_back(uint8_t(long_name.size()));
-  patched.insert(patched.end(), long_name.begin(), long_name.end());
-  patched.insert(patched.end(), b.begin() + 30, b.end());
-  COPY copy;
-  copy.read(patched);
-  ASSERT_EQ(copy.code, 0) << copy.message;
-  ASSERT_EQ(copy.objects.count(), 1);
-  auto* read = static_cast<TERMOBJ*>(copy.objects.first());
-  ASSERT_NE(read->symbol(), nullptr);
-  EXPECT_STREQ(read->symbol()->name(), "A_TERMINAL_SYMBOL_N");
+  struct ROW {
+    std::string stored;
+    const char* symbol;
+  } rows[] = {
+      {"A_TERMINAL_SYMBOL_NAME_OF_FORTY_LETTERS_", "A_TERMINAL_SYMBOL_N"},
+      {"NOSUCH", "$TERDEFAULT"},
+  };
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.stored);
+    std::vector<uint8_t> patched(b.begin(), b.begin() + 25);
+    patched.push_back(uint8_t(row.stored.size()));
+    patched.insert(patched.end(), row.stored.begin(), row.stored.end());
+    patched.insert(patched.end(), b.begin() + 30, b.end());
+    COPY copy;
+    copy.read(patched);
+    ASSERT_EQ(copy.code, 0) << copy.message;
+    ASSERT_EQ(copy.objects.count(), 1);
+    auto* read = static_cast<TERMOBJ*>(copy.objects.first());
+    ASSERT_NE(read->symbol(), nullptr);
+    EXPECT_STREQ(read->symbol()->name(), row.symbol);
+  }
 }
 
 TEST_F(OBJREC_TEST, AnUnknownTypeEndsTheSectionAndKeepsWhatWasRead)

@@ -1,6 +1,6 @@
 // Design files from outside: the design reader, a snapshot's reload, an
-// object data section alone and a sheet instance record, from memory (the
-// first byte chooses). Damage must end in a result or an error, never a fault.
+// object data section alone, a section file and a sheet instance record,
+// from memory (the first byte chooses). Damage must end in a result or an error, never a fault.
 #include <cstddef>
 #include <cstdint>
 
@@ -9,6 +9,7 @@
 #include "design/dsnsvc.h"
 #include "design/libcache.h"
 #include "design/objlist.h"
+#include "design/section.h"
 #include "design/sheetinst.h"
 #include "foundation/errtrap.h"
 #include "foundation/memstream.h"
@@ -28,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   MEMSTREAM in(const_cast<std::uint8_t*>(data + 1), static_cast<std::int32_t>(size - 1));
   in.set_name("FUZZ.DSN");
-  switch (data[0] & 3) {
+  switch (data[0] % 5) {
     case 0: {
       DESIGNDOC doc;
       DSNTRAILER trailer;
@@ -46,9 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     case 2: {
       OBJLIST objects, wires;
-      ERRTRAP::protect([&] { read_objects(objects, wires, in, data[0] & 4); });
+      ERRTRAP::protect([&] { read_objects(objects, wires, in, data[0] & 8); });
       MEMSTREAM out;
       ERRTRAP::protect([&] { write_objects(objects, out, 0); });
+      wires.clear();
+      objects.clear();
+      break;
+    }
+    case 3: {
+      OBJLIST objects, wires;
+      SECTIONHEADER header;
+      ERRTRAP::protect([&] {
+        if (read_section_header(in, header) == SECTIONHEAD::READ) read_section_objects(in, header, objects, wires);
+      });
       wires.clear();
       objects.clear();
       break;
