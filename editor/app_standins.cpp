@@ -27,6 +27,7 @@
 #include "winframe/appldata.h"
 #include "winframe/basewin.h"
 #include "winframe/macro_play.h"
+#include "winframe/messages.h"
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
 
@@ -216,6 +217,10 @@ TRACKER* tracker_of(const SGDVC& window)
 
 void view_cursor(SGDVC& window)
 {
+  // The prompt of the window kind in the current mode group and button.
+  if (app.frame_hwnd)
+    SendMessage(app.frame_hwnd, MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(window.hwnd),
+                MAKELPARAM(window.get_id(), mode_toolbar_status()));
   TRACKER* t = tracker_of(window);
   if (t && t->cursor) SetCursor(t->cursor);
 }

@@ -17,6 +17,7 @@
 #include "winframe/macro_file.h"
 #include "foundation/errtrap.h"
 #include "graphics/sgdvc.h"
+#include "graphics/tracker.h"
 #include "platform/display/backend.h"
 #include "platform/display/headless.h"
 #include "platform/gdi/gdi.h"
@@ -242,6 +243,26 @@ TEST_F(Shell, MacroErrorIsReportedAndTheLoopGoesOn)
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE));
   EXPECT_TRUE(app.had_error);
   EXPECT_EQ(edit_ctx.end, 0);
+}
+
+TEST_F(Shell, PointerOverTheSheetShowsItsPlaceAndTheUnsnappedArrow)
+{
+  edit_ctx.xcursor = 0;
+  edit_ctx.realtime_snap = 0;
+  edit_ctx.origin = {0, 0};
+  edit_ctx.sheet_box = IBOX::raw(-2540000, -2540000, 2540000, 2540000);
+  edit_tracker->position = edit_tracker->snapped = IPOINT{254000, -508000};
+  track_pointer(edit_tracker->report, *edit_tracker);
+  ASSERT_NE(LoadCursor(appln_data.instance, "ARROWN"), nullptr);
+  ASSERT_NE(LoadCursor(appln_data.instance, "ARROWS"), nullptr);
+  EXPECT_EQ(edit_tracker->cursor, LoadCursor(appln_data.instance, "ARROWN"));
+  EXPECT_STREQ(app.frame->left_status, "     +100");
+  EXPECT_STREQ(app.frame->right_status, "     -200");
+  EXPECT_STREQ(app.frame->third_text, "th");
+  // Off the sheet the panes are cleared.
+  edit_tracker->position = edit_tracker->snapped = IPOINT{2540000 * 2, 0};
+  track_pointer(edit_tracker->report, *edit_tracker);
+  EXPECT_STREQ(app.frame->left_status, "");
 }
 
 }  // namespace
