@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -78,11 +79,12 @@ APPLNWIN* make_frame(const char* title, int options, int status_format, WORD too
 
 namespace {
 
-int pending_command = 0;
+// Choices wait in order: drawing polls the queue, so two can arrive within one pass.
+std::deque<int> pending_commands;
 
 class STAND_IN_MENUS : public FRAME_COMMANDS {
  public:
-  void command(int id) override { pending_command = id; }
+  void command(int id) override { pending_commands.push_back(id); }
   void update_popup(HMENU menu) override { (void)menu; }
   std::vector<std::pair<WORD, WORD>> keys;
 };
@@ -103,12 +105,14 @@ void load_keys(STAND_IN_MENUS& binder)
 
 }  // namespace
 
-void post_stand_in_command(int id) { pending_command = id; }
+void post_stand_in_command(int id) { pending_commands.push_back(id); }
+
+void drop_pending_commands() { pending_commands.clear(); }
 
 FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx)
 {
   (void)ctx;
-  pending_command = 0;
+  pending_commands.clear();
   register_editor_resources();
   menus = new STAND_IN_MENUS;
   load_keys(*menus);
@@ -237,6 +241,23 @@ void install_view_hooks(SGDVC& window)
 
 namespace {
 
+// The sheet and graph lists of the menus are no rows of the table, but stay
+// enabled: the loop itself runs them.
+void enable_commands_and_lists(EDITCTX& ctx)
+{
+  update_enabled_commands(ctx);
+  HMENU bar = app.frame_hwnd ? GetMenu(app.frame_hwnd) : nullptr;
+  for (int popup = 0; bar && popup < GetMenuItemCount(bar); popup++) {
+    HMENU menu = GetSubMenu(bar, popup);
+    for (int pos = 0; menu && pos < GetMenuItemCount(menu); pos++) {
+      const UINT id = GetMenuItemID(menu, pos);
+      if (id == 0xFFFFFFFF) continue;
+      const int32_t k = cmd_number(static_cast<int32_t>(id));
+      if (id && (k == CMD_SHEET_LIST || k == CMD_GRAPH_LIST)) EnableMenuItem(menu, pos, MF_BYPOSITION | MF_ENABLED);
+    }
+  }
+}
+
 void dispatch_through_table(EDITCTX& ctx, bool key_recorded)
 {
   dispatch_command(ctx, ctx.command, key_recorded ? DISPATCH_KEY_RECORDED : DISPATCH_PLAIN);
@@ -244,8 +265,11 @@ void dispatch_through_table(EDITCTX& ctx, bool key_recorded)
 
 int take_command_stand_in()
 {
-  int c = pending_command;
-  pending_command = 0;
+  int c = 0;
+  if (!pending_commands.empty()) {
+    c = pending_commands.front();
+    pending_commands.pop_front();
+  }
   // The key of the message just handled, unless a menu took it.
   if (!c && last_key && menus)
     for (auto [key, command] : menus->keys)
@@ -279,7 +303,7 @@ EDITOR_SERVICES editor_services;
 void reset_editor_services()
 {
   editor_services.dispatch = dispatch_through_table;
-  editor_services.update_enabled_commands = update_enabled_commands;
+  editor_services.update_enabled_commands = enable_commands_and_lists;
   editor_services.take_command = take_command_stand_in;
   editor_services.set_title = set_title_stand_in;
   editor_services.recent_file = recent_stand_in;

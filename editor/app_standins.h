@@ -37,6 +37,8 @@ APPLNWIN* make_frame(const char* title, int options, int status_format, WORD too
 FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx);
 void delete_menu_binder(FRAME_COMMANDS* binder);
 void install_prompt_table(APPLNWIN& frame);
+// Forgets the choices not yet taken (after an error).
+void drop_pending_commands();
 
 // The mode tool bar: its area in the face colour, mode 0, no buttons yet.
 MODE_TOOLBAR* make_mode_toolbar(HWND frame, const IBOX& box);

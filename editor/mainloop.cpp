@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "design/designdoc.h"
 #include "design/objlist.h"
@@ -16,6 +19,7 @@
 #include "editor/view.h"
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
+#include "editor/cmdtable.h"
 #include "editor/editctx.h"
 #include "editor/preferences.h"
 #include "foundation/errtrap.h"
@@ -24,6 +28,7 @@
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
 #include "platform/display/backend.h"
+#include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "winframe/alert.h"
 #include "winframe/applnwin.h"
@@ -109,6 +114,69 @@ bool record_key_commands(EDITCTX& ctx)
   return true;
 }
 
+constexpr int DESIGN_MENU = 4;  // positions on the menu bar
+constexpr int GRAPH_MENU = 5;
+constexpr int SHEET_LIST_AT = 9;
+constexpr int GRAPH_LIST_AT = 5;
+constexpr int LIST_END = 30;
+constexpr int SHEETS_LISTED = 10;
+constexpr int GRAPHS_LISTED = 16;
+
+HMENU frame_popup(int position)
+{
+  HMENU bar = app.frame_hwnd ? GetMenu(app.frame_hwnd) : nullptr;
+  return bar ? GetSubMenu(bar, position) : nullptr;
+}
+
+void remove_items(HMENU menu, int from)
+{
+  for (int pos = std::min(LIST_END, GetMenuItemCount(menu) - 1); pos >= from; --pos)
+    RemoveMenu(menu, pos, MF_BYPOSITION);
+}
+
+// The sheets of the DESIGN menu: at most ten lines of the sheet tree, the
+// current one checked and also in the frame's info pane.
+void rebuild_sheet_list()
+{
+  std::vector<std::string> lines;
+  std::vector<SHEETINST*> sheets;
+  int current = -1;
+  design().list_sheet_tree(false, lines, sheets, current);
+  if (app.frame && current >= 0 && current < static_cast<int>(lines.size()))
+    app.frame->set_info_text(ALIGN_LEFT, RGB(0, 0, 0), "%s", lines[current].c_str());
+  HMENU menu = frame_popup(DESIGN_MENU);
+  if (!menu) return;
+  remove_items(menu, SHEET_LIST_AT);
+  const int n = std::min(static_cast<int>(lines.size()), SHEETS_LISTED);
+  for (int i = 0; i < n; i++)
+    InsertMenu(menu, SHEET_LIST_AT + i, MF_BYPOSITION | MF_STRING | (i == current ? MF_CHECKED : 0),
+               CMD_SHEET_LIST + (i << CMD_INDEX_SHIFT), lines[i].c_str());
+}
+
+// The graphs of the GRAPH menu: the current sheet's objects with a graph
+// title, at most sixteen, the current graph checked.
+void rebuild_graph_list(EDITCTX& ctx)
+{
+  std::vector<std::pair<SCHOBJ*, std::string>> graphs;
+  if (ctx.objects)
+    for (SCHOBJ* o = ctx.objects->first(); o; o = OBJLIST::next(o))
+      if (const char* title = o->get_property("GRAPHTITLE")) graphs.emplace_back(o, title);
+  bool current_listed = false;
+  for (const auto& g : graphs) current_listed = current_listed || static_cast<void*>(g.first) == ctx.current_graph;
+  if (!current_listed) ctx.current_graph = graphs.empty() ? nullptr : reinterpret_cast<GRAPH*>(graphs.front().first);
+  HMENU menu = frame_popup(GRAPH_MENU);
+  if (!menu) return;
+  remove_items(menu, GRAPH_LIST_AT);
+  if (graphs.empty()) return;
+  InsertMenu(menu, GRAPH_LIST_AT, MF_BYPOSITION | MF_SEPARATOR, 0, "DIVIDER");
+  const int n = std::min(static_cast<int>(graphs.size()), GRAPHS_LISTED);
+  for (int i = 0; i < n; i++) {
+    const bool current = static_cast<void*>(graphs[i].first) == ctx.current_graph;
+    InsertMenu(menu, GRAPH_LIST_AT + 1 + i, MF_BYPOSITION | MF_STRING | (current ? MF_CHECKED : 0),
+               CMD_GRAPH_LIST + (i << CMD_INDEX_SHIFT), graphs[i].second.c_str());
+  }
+}
+
 void first_pass_steps(EDITCTX& ctx, std::string& design_name)
 {
   relayout_windows(ctx);
@@ -150,6 +218,8 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
     if (focus) SetFocus(focus->hwnd);
   }
   if (app.frame) app.frame->update();
+  rebuild_sheet_list();
+  rebuild_graph_list(ctx);
 
   const int16_t was_modified = ctx.modified;
   if (error_count) app.had_error = true;
@@ -244,6 +314,7 @@ bool handle_loop_error(EDITCTX& ctx, int32_t code, const char* message)
 {
   editor_services.macro_stop();
   drain_messages();
+  drop_pending_commands();
   app.had_error = true;
   if (code == ERR_MACRO) {
     alert_custom(3, "+OK", "Macro playback error:\n%s\n\nPlayback has been aborted.", message);

@@ -13,7 +13,9 @@
 
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
+#include "design/designdoc.h"
 #include "editor/mainloop.h"
+#include "platform/user/menu.h"
 #include "winframe/macro_file.h"
 #include "foundation/errtrap.h"
 #include "graphics/sgdvc.h"
@@ -263,6 +265,29 @@ TEST_F(Shell, PointerOverTheSheetShowsItsPlaceAndTheUnsnappedArrow)
   edit_tracker->position = edit_tracker->snapped = IPOINT{2540000 * 2, 0};
   track_pointer(edit_tracker->report, *edit_tracker);
   EXPECT_STREQ(app.frame->left_status, "");
+}
+
+TEST_F(Shell, TheDesignMenuListsTheFirstTenSheetsAndPicksOne)
+{
+  while (design().count_sheets() < 12) design().add_root_sheet();
+  SHEETINST* fourth = nullptr;
+  int n = 0;
+  for (SHEETINST* s = design().first_sheet(false); s; s = design().next_sheet())
+    if (n++ == 3) fourth = s;
+  ASSERT_NE(fourth, nullptr);
+  PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, CMD_SHEET_LIST + (3 << CMD_INDEX_SHIFT)), 0);
+  PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, CMD_EXIT), 0);
+  run_editor(edit_ctx, "");
+  EXPECT_EQ(design().current(), fourth);
+  HMENU menu = GetSubMenu(GetMenu(app.frame_hwnd), 4);
+  ASSERT_EQ(GetMenuItemCount(menu), 9 + 10);
+  for (int i = 0; i < 10; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(GetMenuItemID(menu, 9 + i), static_cast<UINT>(CMD_SHEET_LIST + (i << CMD_INDEX_SHIFT)));
+    const UINT state = GetMenuState(menu, 9 + i, MF_BYPOSITION);
+    EXPECT_EQ((state & MF_CHECKED) != 0, i == 3);
+    EXPECT_EQ(state & MF_GRAYED, 0u);
+  }
 }
 
 }  // namespace
