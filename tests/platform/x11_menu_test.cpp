@@ -66,7 +66,7 @@ class X11_MENU_TEST : public X11_DISPLAY_FIXTURE {
     UpdateWindow(frame);
     id = x11_window_id(frame);
     ASSERT_NE(id, 0u);
-    ASSERT_TRUE(pump_until([&] { return viewable(id); }));
+    ASSERT_TRUE(pump_messages_until([&] { return viewable(id); }));
   }
 
   void TearDown() override
@@ -82,23 +82,6 @@ class X11_MENU_TEST : public X11_DISPLAY_FIXTURE {
   {
     XWindowAttributes a{};
     return XGetWindowAttributes(other, window, &a) && a.map_state == IsViewable;
-  }
-
-  template <class F>
-  bool pump_until(F done)
-  {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    MSG m;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessage(&m);
-      } else {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, 0);
-      }
-    }
-    return done();
   }
 
   void xdotool(const std::vector<std::string>& args)
@@ -188,7 +171,7 @@ TEST_F(X11_MENU_TEST, ClickingTheBarAndTheItemSendsItsCommand)
     click_at(item_of(popup, 1));
   }};
   click_at(bar_item(0));
-  ASSERT_TRUE(pump_until([] { return !commands.empty(); }));
+  ASSERT_TRUE(pump_messages_until([] { return !commands.empty(); }));
   EXPECT_EQ(commands, std::vector<UINT>{2});
   EXPECT_TRUE(shown);
   EXPECT_EQ(FindWindow(MENU_POPUP_CLASS, nullptr), nullptr);
@@ -202,9 +185,9 @@ TEST_F(X11_MENU_TEST, AltFDownReturnSendsTheSecondItem)
     xdotool({"key", "Down", "Return"});
   }};
   xdotool({"windowfocus", "--sync", std::to_string(id)});
-  ASSERT_TRUE(pump_until([&] { return GetFocus() == frame; }));
+  ASSERT_TRUE(pump_messages_until([&] { return GetFocus() == frame; }));
   xdotool({"key", "alt+f"});
-  ASSERT_TRUE(pump_until([] { return !commands.empty(); }));
+  ASSERT_TRUE(pump_messages_until([] { return !commands.empty(); }));
   EXPECT_EQ(commands, std::vector<UINT>{2});
   EXPECT_TRUE(shown);
   expect_no_grab();

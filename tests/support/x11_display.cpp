@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -32,4 +33,20 @@ void X11_DISPLAY_FIXTURE::TearDown()
     std::error_code ignored;
     std::filesystem::remove_all(runtime, ignored);
   }
+}
+
+bool pump_messages_until(const std::function<bool()>& done)
+{
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  MSG m;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, 0);
+    }
+  }
+  return done();
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/support/xvfb.h"
@@ -23,3 +24,7 @@ class X11_DISPLAY_FIXTURE : public ::testing::Test {
   XVFB server;
   std::string runtime;  // the program's runtime folder for this test
 };
+
+// Takes and dispatches messages (translating keys) on the real clock until
+// `done` holds or ten seconds pass; whether it held.
+bool pump_messages_until(const std::function<bool()>& done);
