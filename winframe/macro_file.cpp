@@ -363,7 +363,7 @@ std::string macro_format_line(const char* window_name, int code, int command, DW
   }
   line.append(line.size() >= 34 ? 2 : 36 - line.size(), ' ');
   char field[128];
-  std::snprintf(field, sizeof field, "%02X %-14s %-4u %04X", static_cast<unsigned>(code) & 0xFF,
+  std::snprintf(field, sizeof field, "%02X %-14s %-4u %04X", static_cast<unsigned>(code),
                 macro_command_name(command, 0), static_cast<unsigned>(elapsed_ms), static_cast<unsigned>(shift));
   line += field;
   line += "  ";

@@ -28,6 +28,8 @@ MACROCMD macro_cmd;
 
 namespace {
 constexpr int BUSY_STATUS_MS = 5000;
+// A pause handed to the frame when the pointer is over none of our windows.
+constexpr UINT MSG_MACRO_TICK = 0x589;
 
 struct ENGINE {
   MACROFILE file;
@@ -353,6 +355,13 @@ LRESULT hand_out(MACROEVENT& ev, EVENTMSG* out)
     ev.message = WM_MOUSEMOVE;
     ev.param_l = static_cast<UINT>(p.x);
     ev.param_h = static_cast<UINT>(p.y);
+    // Over no window of ours a move would reach nobody, and what travels with
+    // it (a key command's key) would be lost: the frame takes the pause.
+    if (!WindowFromPoint(p) && frame_window()) {
+      ev.message = MSG_MACRO_TICK;
+      ev.param_l = ev.param_h = 0;
+      ev.hwnd = frame_window();
+    }
   }
   std::uint64_t scaled = static_cast<std::uint64_t>(ev.time) * engine.speed / 100;
   DWORD delay = static_cast<DWORD>(std::min<std::uint64_t>(scaled, 0x7FFFFFFF));

@@ -154,6 +154,13 @@ void macro_record_command(int command, WORD key)
 void macro_record_input(const MSG& m)
 {
   if (macro_state != MACRO_RECORDING || !record_file) return;
+  // A modal loop of its own does not sample the modifiers: the keys as of
+  // this message do.
+  WORD shift = 0;
+  if (GetKeyState(VK_SHIFT) < 0) shift |= SHIFT_DOWN;
+  if (GetKeyState(VK_CONTROL) < 0) shift |= CTRL_DOWN;
+  if (GetKeyState(VK_MENU) < 0) shift |= ALT_DOWN;
+  shift_state = shift;
   if (appln_data.active_form) {
     if (m.message < WM_KEYDOWN || m.message > WM_SYSKEYUP || m.message == WM_CHAR || m.message == WM_DEADCHAR) return;
     BASEWIN* w = object_or_ancestor(m.hwnd);

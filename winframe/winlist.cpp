@@ -87,7 +87,8 @@ int name_all_windows()
       named++;
     }
   }
-  if (named > 0) {
+  // Windows named through set_name since the last pass stand unsorted too.
+  if (named > 0 || sorted < window_list_count()) {
     std::stable_sort(windows.begin(), windows.end(),
                      [](const BASEWIN* a, const BASEWIN* b) { return compare_window_names(a, b) < 0; });
     sorted = window_list_count();

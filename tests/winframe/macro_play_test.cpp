@@ -280,6 +280,9 @@ TEST_F(MACRO_PLAY, ReenteredWhilePlayingACommandOnlyTicks)
     macro_pause(c, 0);
     c.done = 1;
   };
+  RECT r;
+  GetWindowRect(target.hwnd, &r);
+  SetCursorPos(r.left + 5, r.top + 5);
   play("APPLNWIN_TARGET 00 TICK 0 0000\n");
   EXPECT_EQ(error, "");
   EXPECT_EQ(nested_delay, 10);

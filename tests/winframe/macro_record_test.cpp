@@ -152,7 +152,10 @@ TEST_F(MACRO_RECORD, LongNamesMoveTheFieldsAndRawInputIsRecorded)
   ring.window = edit.hwnd;
   ring.at = IPOINT{-2540, 25400};
   set_tracker_ring(&ring);
-  shift_state = CTRL_DOWN;
+  // The modifiers as the message was taken.
+  BYTE keys[256] = {};
+  keys[VK_CONTROL] = 0x80;
+  SetKeyboardState(keys);
   MSG click{edit.hwnd, WM_LBUTTONDOWN, 0, 0, 0, {}};
   macro_record_input(click);
   MSG move{edit.hwnd, WM_MOUSEMOVE, 0, 0, 0, {}};
