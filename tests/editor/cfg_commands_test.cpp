@@ -88,7 +88,8 @@ TEST_F(CFG_COMMANDS, DesignDefaultsWriteOnOkAndRedrawEverySheet)
 TEST_F(CFG_COMMANDS, GraphColoursRederiveOnOk)
 {
   design_block.paper = 0x101010;
-  key(VK_RETURN);
+  // The focus starts on a colour button: OK by its mnemonic.
+  alt_key('O');
   graph_colours_command(ctx);
   EXPECT_EQ(design_block.graph_colours[GRAPH_BACKGROUND][1], 0x101010);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"redraw_all"}));
