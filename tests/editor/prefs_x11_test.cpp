@@ -127,4 +127,36 @@ TEST_F(PREFS_X11, UntickingShowHiddenGreysTheHiddenColour)
   EXPECT_FALSE(IsDlgButtonChecked(form->hwnd, 0x102));
 }
 
+// The root window's id, for a screenshot in screen coordinates.
+unsigned long root_window(const std::string& display)
+{
+  const TOOL_RESULT r = run_x_tool({"xwininfo", "-root"}, display);
+  const size_t at = r.out.find("Window id: ");
+  return at == std::string::npos ? 0 : std::stoul(r.out.substr(at + 11), nullptr, 16);
+}
+
+TEST_F(PREFS_X11, DesignDefaultsShowThePaperAndWorldBoxColours)
+{
+  if (!display_ready()) return;
+  DESIGNBLOCK b;
+  b.paper = 0xD0E0E0;
+  b.world_box = 0xC00000;
+  FACE_CHOICE choice(false);
+  char face[32] = "Arial";
+  const FORMARGS args = design_defaults_args(b, face, sizeof face, choice);
+  show("cfg_escf", design_defaults_form, args);
+  RGB_IMAGE shot;
+  const unsigned long root = root_window(server.display());
+  ASSERT_NE(root, 0u);
+  ASSERT_TRUE(screenshot_window(server.display(), root, shot));
+  auto centre_of = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(form->hwnd, id), &r);
+    return shot.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  // COLORREF 0x00BBGGRR on the screen as 0xRRGGBB.
+  EXPECT_EQ(centre_of(0x201), 0xE0E0D0u) << "paper";
+  EXPECT_EQ(centre_of(0x501), 0x0000C0u) << "world box";
+}
+
 }  // namespace
