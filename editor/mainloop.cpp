@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "design/designdoc.h"
+#include "design/dsnsvc.h"
+#include "design/lockfile.h"
 #include "design/objlist.h"
 #include "design/schobj.h"
 #include "editor/app.h"
@@ -177,6 +179,17 @@ void rebuild_graph_list(EDITCTX& ctx)
   }
 }
 
+// Another program holds the design's netlist file. A missing file is no
+// lock and is not made; the lock this program holds itself is none either.
+void poll_lock(EDITCTX& ctx)
+{
+  LOCKFILE& lock = design_lock();
+  const int16_t locked = !lock.path().empty() && !lock.is_open() && !lock.acquire(0) ? 1 : 0;
+  if (locked == ctx.locked) return;
+  ctx.locked = locked;
+  editor_services.update_enabled_commands(ctx);
+}
+
 void first_pass_steps(EDITCTX& ctx, std::string& design_name)
 {
   relayout_windows(ctx);
@@ -212,7 +225,7 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
 
   editor_services.set_title(design().file_name.c_str(), 4 | (ctx.locked ? 1 : 0));
   if (app.frame && app.frame->prompt_kind && app.frame->prompt_kind != 'I' && app.frame->prompt_kind != 'E')
-    show_info(nullptr);
+    app.frame->show_prompt(0, nullptr, ALIGN_LEFT, 0, FACE_BACKGROUND, 0);
   if (app.frame_hwnd && GetActiveWindow() == app.frame_hwnd) {
     SGDVC* focus = ctx.mode == GRAPH_MODE ? app.graph_window : edit_window;
     if (focus) SetFocus(focus->hwnd);
@@ -275,6 +288,7 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
     wait_buttons_released();
   }
   if (ctx.modified != was_modified) editor_services.update_enabled_commands(ctx);
+  poll_lock(ctx);
   autosave_tick(ctx);
   ctx.in_dispatch = 0;
 }

@@ -3,7 +3,9 @@
 #include "editor/app.h"
 #include "editor/view.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,6 +16,8 @@
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
 #include "design/designdoc.h"
+#include "design/dsnsvc.h"
+#include "design/lockfile.h"
 #include "editor/mainloop.h"
 #include "platform/user/menu.h"
 #include "winframe/macro_file.h"
@@ -288,6 +292,35 @@ TEST_F(Shell, TheDesignMenuListsTheFirstTenSheetsAndPicksOne)
     EXPECT_EQ((state & MF_CHECKED) != 0, i == 3);
     EXPECT_EQ(state & MF_GRAYED, 0u);
   }
+}
+
+TEST_F(Shell, TheLoopSeesAnotherProgramHoldTheNetlistFile)
+{
+  const std::string name = runtime + "/LOCKED.DSN", sdf = runtime + "/LOCKED.SDF";
+  design().file_name = name;
+  design_lock().set_name(name.c_str(), "SDF");
+  auto one_run = [&] {
+    PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, CMD_EXIT), 0);
+    edit_ctx.end = 0;
+    run_editor(edit_ctx, "");
+  };
+  one_run();
+  EXPECT_EQ(edit_ctx.locked, 0);
+  EXPECT_FALSE(std::filesystem::exists(sdf)) << "the poll made the file";
+
+  // Another holder's lock on its own open file.
+  const int fd = open(sdf.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  struct flock lk {};
+  lk.l_type = F_WRLCK;
+  lk.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lk), 0);
+  one_run();
+  EXPECT_EQ(edit_ctx.locked, 1);
+  close(fd);
+  one_run();
+  EXPECT_EQ(edit_ctx.locked, 0);
+  design_lock().set_name("", "SDF");
 }
 
 }  // namespace
