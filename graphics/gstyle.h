@@ -59,6 +59,9 @@ struct GSTYLE {
   void copy_followed(const GSTYLE& source, uint16_t mask);
   void inherit(GSTYLEDEF* entry);
   bool equals(const GSTYLE& other) const;
+  // The style's dialog against the list ("sm_edit_gsa" with fill, else
+  // "sm_edit_gsp"); the style changes only when the form is accepted.
+  static void edit(GSTYLE& style, const char* title, GSTYLELIST& list, int with_fill);
 
   void append_block(BYTEBUF& buffer) const;
   // Takes one sub-record; a block cut short or without its name's NUL raises

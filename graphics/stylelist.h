@@ -72,6 +72,8 @@ class STYLELIST : public SORTARRAY {
 class GSTYLELIST : public STYLELIST<GSTYLEDEF, GSTYLE, GSTYLELIST> {
  public:
   static const char* dialog_name() { return "sm_edit_ngs"; }
+  // The global styles' dialog, starting at `initial` (or the first entry).
+  void edit(const PTRARRAY& used, GSTYLEDEF* initial);
 
  protected:
   void init_read_entry(GSTYLEDEF& entry) const override;

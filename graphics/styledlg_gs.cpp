@@ -1,0 +1,439 @@
+// The graphics style dialogs: one object's style against the global styles,
+// and the global list itself; a sample of the working style in each.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/gstyle.h"
+#include "graphics/printcmds.h"
+#include "graphics/sgdvc.h"
+#include "graphics/styledlg.h"
+#include "graphics/stylelist.h"
+#include "winframe/alert.h"
+#include "winframe/appldata.h"
+#include "winframe/applnwin.h"
+#include "winframe/button.h"
+#include "winframe/colour.h"
+#include "winframe/combobox.h"
+#include "winframe/editbox.h"
+#include "winframe/spinedit.h"
+#include "winframe/stylecombo.h"
+
+unsigned char gstyle_lock = 1;
+
+namespace {
+constexpr UINT MSG_COMBO_SELECTED = 0x650;
+constexpr int ID_NEW = 171, ID_RENAME = 134, ID_DELETE = 129, ID_UNDO = 167, ID_CLOSE = 145;
+constexpr uint16_t FOLLOW_BITS = GS_FOLLOW_ALL;
+
+// The object dialog's state (one open at a time).
+struct OBJECTSTATE {
+  GSTYLELIST* list = nullptr;
+  GSTYLE* edited = nullptr;
+  GSTYLE working, own;
+  int parent_index = -1;
+  bool fill = false;
+} obj;
+
+// The global dialog's state.
+struct GLOBALSTATE {
+  GSTYLELIST* list = nullptr;
+  GSTYLEDEF working;
+  int index = 0;
+} glob;
+
+BASECTRL* ctl(FORM* f, const char* name) { return f->control_by_name(name); }
+
+void enable(FORM* f, const char* name, bool on, bool with_label)
+{
+  BASECTRL* c = ctl(f, name);
+  if (!c) return;
+  if (with_label)
+    c->enable_with_label(on);
+  else
+    EnableWindow(c->hwnd, on);
+}
+
+void bind_follow(FORM* f, const char* name, uint16_t* flags)
+{
+  if (auto* b = dynamic_cast<CHECKBTN*>(ctl(f, name))) b->bind(flags, 'W');
+}
+
+// Binds the line and fill controls to a style; follow boxes when `follow`.
+void bind_style(FORM* f, GSTYLE& s, bool fill, bool follow)
+{
+  if (auto* c = dynamic_cast<PENCOMBO*>(ctl(f, "PSTYLE"))) c->bind(&s.pen_style);
+  if (auto* w = dynamic_cast<INTSPIN*>(ctl(f, "PWIDTH"))) {
+    w->incval = 25400;
+    w->field()->int_var = &s.pen_width;
+    w->field()->flags |= CF_D;
+    w->flags |= CF_D;
+    w->exchange(1);
+  }
+  if (auto* c = dynamic_cast<COLOURBTN*>(ctl(f, "PCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.pen_colour));
+  if (follow)
+    for (const char* n : {"FP_PSTYLE", "FP_PWIDTH", "FP_PCOLOUR"}) bind_follow(f, n, &s.flags);
+  if (!fill) return;
+  if (auto* c = dynamic_cast<BRUSHCOMBO*>(ctl(f, "BSTYLE"))) c->bind(&s.brush_style);
+  if (auto* c = dynamic_cast<COLOURBTN*>(ctl(f, "BFGCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.brush_fg));
+  bind_follow(f, "OPAQUE", &s.flags);
+  if (auto* c = dynamic_cast<COLOURBTN*>(ctl(f, "BBKCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.brush_bg));
+  if (follow)
+    for (const char* n : {"FP_BSTYLE", "FP_BFGCOLOUR", "FP_OPAQUE", "FP_BBKCOLOUR"}) bind_follow(f, n, &s.flags);
+}
+
+void fill_style_names(FORM* f, const GSTYLELIST& list, bool skip_deleted)
+{
+  auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"));
+  if (!box) return;
+  SendMessage(box->hwnd, WM_SETREDRAW, FALSE, 0);
+  SendMessage(box->hwnd, CB_RESETCONTENT, 0, 0);
+  for (int i = 0; i < list.count; ++i) {
+    if (skip_deleted && (list.at(i)->flags & STYLEDEF_DELETED)) continue;
+    SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list.at(i)->name));
+  }
+  SendMessage(box->hwnd, WM_SETREDRAW, TRUE, 0);
+}
+
+// The line group; `lock` applies the pen style's meaning.
+void update_line(FORM* f, GSTYLE& s, bool lock, bool follow)
+{
+  auto followed = [&](uint16_t bit) { return follow && (s.flags & bit); };
+  bool solid = s.pen_style == GPEN_SOLID, none = s.pen_style == GPEN_NONE;
+  if (lock || !follow) {
+    if (!solid && !none && s.pen_width != 0) {
+      s.pen_width = 0;
+      if (BASECTRL* w = ctl(f, "PWIDTH")) w->exchange(1);
+    }
+    enable(f, "PSTYLE", !followed(GS_FOLLOW_PEN_STYLE), true);
+    enable(f, "PWIDTH", solid && !followed(GS_FOLLOW_PEN_WIDTH), true);
+    enable(f, "FP_PWIDTH", solid, false);
+    enable(f, "PCOLOUR", !none && !followed(GS_FOLLOW_PEN_COLOUR), true);
+    enable(f, "FP_PCOLOUR", !none, false);
+  } else {
+    enable(f, "PSTYLE", !followed(GS_FOLLOW_PEN_STYLE), true);
+    enable(f, "PWIDTH", !followed(GS_FOLLOW_PEN_WIDTH), true);
+    enable(f, "PCOLOUR", !followed(GS_FOLLOW_PEN_COLOUR), true);
+    enable(f, "FP_PWIDTH", true, false);
+    enable(f, "FP_PCOLOUR", true, false);
+  }
+}
+
+void update_fill(FORM* f, GSTYLE& s, bool lock, bool follow)
+{
+  if (!ctl(f, "BRUSHGBOX")) return;
+  auto followed = [&](uint16_t bit) { return follow && (s.flags & bit); };
+  int kind = s.brush_style & 0x0F;
+  bool opaque = (s.flags & GS_OPAQUE) != 0;
+  if (lock || !follow) {
+    enable(f, "BSTYLE", !followed(GS_FOLLOW_BRUSH_STYLE), true);
+    enable(f, "BFGCOLOUR", kind != GBRUSH_NONE && !followed(GS_FOLLOW_BRUSH_FG), true);
+    enable(f, "OPAQUE", kind == GBRUSH_HATCHED && !followed(GS_FOLLOW_OPAQUE), false);
+    enable(f, "BBKCOLOUR", kind == GBRUSH_HATCHED && opaque && !followed(GS_FOLLOW_BRUSH_BG), true);
+    enable(f, "FP_BFGCOLOUR", kind != GBRUSH_NONE, false);
+    enable(f, "FP_OPAQUE", kind == GBRUSH_HATCHED, false);
+    enable(f, "FP_BBKCOLOUR", kind == GBRUSH_HATCHED && opaque, false);
+  } else {
+    enable(f, "BSTYLE", !followed(GS_FOLLOW_BRUSH_STYLE), true);
+    enable(f, "BFGCOLOUR", !followed(GS_FOLLOW_BRUSH_FG), true);
+    enable(f, "OPAQUE", !followed(GS_FOLLOW_OPAQUE), false);
+    enable(f, "BBKCOLOUR", !followed(GS_FOLLOW_BRUSH_BG), true);
+    for (const char* n : {"FP_BFGCOLOUR", "FP_OPAQUE", "FP_BBKCOLOUR"}) enable(f, n, true, false);
+  }
+}
+
+// The working style in the SAMPLE window: a box with fill, else a diagonal.
+void draw_sample(FORM* f, const GSTYLE& s, bool fill)
+{
+  BASECTRL* sample = ctl(f, "SAMPLE");
+  if (!sample || !IsWindowVisible(sample->hwnd)) return;
+  HDC dc = GetDC(sample->hwnd);
+  SGDVC* device = SGDVC::attach(sample->hwnd, dc, 0, output_resolution);
+  if (device) {
+    int32_t u = output_resolution;
+    device->fit_to_box(IBOX{-2 * u, -2 * u, 2 * u, 2 * u}, 0, 0);
+    RECT r;
+    GetClientRect(sample->hwnd, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    if (fill)
+      device->draw_box(-u, -u, u, u, s, 0);
+    else
+      device->draw_line(-u, -u, u, u, s, 0);
+    delete device;
+  }
+  ReleaseDC(sample->hwnd, dc);
+}
+
+// The follow boxes changed since the own-values copy: keep or bring back
+// the user's own values and take the parent's for the followed ones.
+bool reconcile(GSTYLE& working, GSTYLE& own, GSTYLEDEF* parent)
+{
+  uint16_t changed = static_cast<uint16_t>((working.flags ^ own.flags) & FOLLOW_BITS);
+  if (!changed || !parent) return false;
+  uint16_t on = static_cast<uint16_t>(working.flags & changed), off = static_cast<uint16_t>(own.flags & changed);
+  own.copy_followed(working, on);
+  working.copy_followed(own, off);
+  GSTYLE from_parent = working;
+  from_parent.from_global(parent);
+  working.copy_followed(from_parent, on);
+  own.flags = static_cast<uint16_t>((own.flags & ~FOLLOW_BITS) | (working.flags & FOLLOW_BITS));
+  return true;
+}
+
+int index_of(const GSTYLELIST& list, const GSTYLEDEF* entry)
+{
+  for (int i = 0; i < list.count; ++i)
+    if (list.at(i) == entry) return i;
+  return -1;
+}
+}  // namespace
+
+// ---- one object's style
+
+int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
+{
+  bool groups = false, apply = false;
+  switch (message) {
+    case MSG_FORM_INIT: {
+      obj = OBJECTSTATE{};
+      obj.list = f->next_pointer<GSTYLELIST>();
+      obj.edited = f->next_pointer<GSTYLE>();
+      if (!obj.list || !obj.edited) return 0;
+      obj.working = obj.own = *obj.edited;
+      obj.fill = ctl(f, "BRUSHGBOX") != nullptr;
+      obj.parent_index = obj.working.parent ? index_of(*obj.list, obj.working.parent) : -1;
+      ++f->handler_suspended;
+      if (auto* lock = dynamic_cast<CHECKBTN*>(ctl(f, "LOCK"))) lock->bind(&gstyle_lock, 'B');
+      fill_style_names(f, *obj.list, false);
+      if (auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"))) box->bind_index(&obj.parent_index);
+      bind_style(f, obj.working, obj.fill, true);
+      --f->handler_suspended;
+      groups = true;
+      break;
+    }
+    case MSG_COMBO_SELECTED: {
+      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
+      if (c == ctl(f, "STYLELIST") && obj.list) {
+        if (obj.parent_index >= 0 && obj.parent_index < obj.list->count) {
+          GSTYLEDEF* parent = obj.list->at(obj.parent_index);
+          obj.working.parent = parent;
+          GSTYLE from_parent = obj.working;
+          from_parent.from_global(parent);
+          obj.working.copy_followed(from_parent, obj.working.flags);
+          f->exchange_all(1);
+        }
+      }
+      groups = true;
+      break;
+    }
+    case MSG_BUTTON_NOTE: {
+      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
+      if (c && c == ctl(f, "LOCK") && !gstyle_lock)
+        alert_warning(
+            "Unchecking this control allows you to change the settings of any\npen and/or brush attribute regardless "
+            "of whether it is meaningful\nto do so.\n\nSome changes will not have any effect on the graphics style, "
+            "(e.g.\npen width where pen style is set to a dashed style) whilst others\nmay require a change in the "
+            "parent style before they take effect.\n(e.g. pen width where pen style is set to follow the parent, "
+            "which\nis currently a dashed style).");
+      groups = true;
+      break;
+    }
+    case MSG_FORM_APPLY:
+      if (obj.edited) *obj.edited = obj.working;
+      apply = true;
+      break;
+    case 0x630:
+    case 0x641:
+    case 0x660:
+    case 0x680:
+      break;
+    default:
+      return 0;
+  }
+  if (apply || !obj.list) return 0;
+  ++f->handler_suspended;
+  GSTYLEDEF* parent = obj.working.parent && index_of(*obj.list, obj.working.parent) >= 0 ? obj.working.parent : nullptr;
+  if (reconcile(obj.working, obj.own, parent)) {
+    f->exchange_all(1);
+    groups = true;
+  }
+  if (groups) {
+    update_line(f, obj.working, gstyle_lock != 0, true);
+    update_fill(f, obj.working, gstyle_lock != 0, true);
+  }
+  --f->handler_suspended;
+  draw_sample(f, obj.working, obj.fill);
+  return 0;
+}
+
+void GSTYLE::edit(GSTYLE& style, const char* title, GSTYLELIST& list, int with_fill)
+{
+  register_graphics_dialogs();
+  const char* name = with_fill ? "sm_edit_gsa" : "sm_edit_gsp";
+  if (!dialog_exists(name)) {
+    show_error("Cannot edit this object!");
+    return;
+  }
+  FORMARGS caption{FORMARG::pointer(title)};
+  FORM form(appln_data.frame_window, name, false, edit_gstyle_handler, &caption);
+  if (!form.hwnd) return;
+  FORMARGS run{FORMARG::pointer(&list), FORMARG::pointer(&style)};
+  form.run_modal(&run);
+}
+
+// ---- the global styles
+
+namespace {
+void show_entry(FORM* f, int n)
+{
+  GSTYLELIST& list = *glob.list;
+  if (n < 0 || n >= list.count) return;
+  glob.index = n;
+  glob.working = *list.at(n);
+  f->exchange_all(1);
+  fill_style_names(f, list, true);
+  if (auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"))) box->select_text(glob.working.name);
+  bool builtin = (glob.working.flags & STYLEDEF_BUILTIN) != 0;
+  enable(f, "RENAME", !builtin, false);
+  enable(f, "DELETE", !builtin, false);
+  update_line(f, glob.working.style, true, false);
+  update_fill(f, glob.working.style, true, false);
+}
+
+// The entry whose name STYLELIST shows.
+int selected_entry(FORM* f)
+{
+  auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"));
+  if (!box) return -1;
+  const char* name = box->item_text(box->selected());
+  for (int i = 0; i < glob.list->count; ++i)
+    if (std::strcmp(glob.list->at(i)->name, name) == 0) return i;
+  return -1;
+}
+
+bool name_taken(const char* name)
+{
+  for (int i = 0; i < glob.list->count; ++i)
+    if (strcasecmp(glob.list->at(i)->name, name) == 0) return true;
+  return false;
+}
+
+// Asks until a unique name is accepted; false on cancel.
+bool unique_name(FORM* f, const char* caption, const char* prompt, char* name)
+{
+  for (;;) {
+    if (!ask_name(f->hwnd, caption, prompt, "Style Name", name, STYLEDEF_NAME_SIZE - 1)) return false;
+    if (!name_taken(name)) return true;
+    alert_error("A style named \"%s\" already exists!", name);
+  }
+}
+}  // namespace
+
+int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
+{
+  switch (message) {
+    case MSG_FORM_INIT: {
+      glob = GLOBALSTATE{};
+      glob.list = f->next_pointer<GSTYLELIST>();
+      auto* initial = f->next_pointer<GSTYLEDEF>();
+      if (!glob.list) return 0;
+      int n = initial ? index_of(*glob.list, initial) : 0;
+      ++f->handler_suspended;
+      bind_style(f, glob.working.style, true, false);
+      show_entry(f, n < 0 ? 0 : n);
+      --f->handler_suspended;
+      break;
+    }
+    case MSG_FORM_QUERYEND:
+      return static_cast<int>(wParam) == ID_CLOSE ? 1 : 2;
+    case MSG_FORM_APPLY:
+      if (glob.list) glob.list->define(glob.working.name, glob.working.style);
+      return 0;
+    case MSG_COMBO_SELECTED: {
+      if (!glob.list) return 0;
+      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
+      if (c == ctl(f, "STYLELIST")) {
+        glob.list->define(glob.working.name, glob.working.style);
+        int n = selected_entry(f);
+        ++f->handler_suspended;
+        show_entry(f, n);
+        --f->handler_suspended;
+      } else {
+        update_line(f, glob.working.style, true, false);
+        update_fill(f, glob.working.style, true, false);
+      }
+      break;
+    }
+    case MSG_BUTTON_NOTE: {
+      if (!glob.list) return 0;
+      int id = static_cast<int>(wParam);
+      int n = selected_entry(f);
+      ++f->handler_suspended;
+      if (id == ID_UNDO) {
+        show_entry(f, n);
+      } else if (id == ID_NEW) {
+        char name[STYLEDEF_NAME_SIZE + 1] = "";
+        if (unique_name(f, "Create New Graphics Style", "New style's name:", name)) {
+          glob.list->define(name, glob.working.style);
+          for (int i = 0; i < glob.list->count; ++i)
+            if (std::strcmp(glob.list->at(i)->name, name) == 0) show_entry(f, i);
+        }
+      } else if (id == ID_RENAME && n >= 0) {
+        char old_name[STYLEDEF_NAME_SIZE + 1], name[STYLEDEF_NAME_SIZE + 1], prompt[64];
+        std::snprintf(old_name, sizeof old_name, "%s", glob.list->at(n)->name);
+        std::snprintf(name, sizeof name, "%s", old_name);
+        std::snprintf(prompt, sizeof prompt, "Rename \"%s\" to:", old_name);
+        if (unique_name(f, "Rename Graphics Style", prompt, name) && glob.list->rename(old_name, name)) {
+          for (int i = 0; i < glob.list->count; ++i)
+            if (std::strcmp(glob.list->at(i)->name, name) == 0) show_entry(f, i);
+        }
+      } else if (id == ID_DELETE && n >= 0) {
+        if (ask_yes_no("Delete graphics style \"%s\"?", glob.list->at(n)->name)) {
+          glob.list->at(n)->flags |= STYLEDEF_DELETED;
+          show_entry(f, 0);
+        }
+      } else {
+        update_fill(f, glob.working.style, true, false);
+      }
+      --f->handler_suspended;
+      break;
+    }
+    case 0x630:
+    case 0x641:
+    case 0x660:
+    case 0x680:
+      break;
+    default:
+      return 0;
+  }
+  if (!glob.list) return 0;
+  draw_sample(f, glob.working.style, true);
+  int n = selected_entry(f);
+  if (n >= 0) enable(f, "UNDO", !glob.working.style.equals(glob.list->at(n)->style), false);
+  return 0;
+}
+
+void GSTYLELIST::edit(const PTRARRAY& used, GSTYLEDEF* initial)
+{
+  register_graphics_dialogs();
+  FORM form(appln_data.frame_window, dialog_name(), false, edit_global_gstyles_handler, nullptr);
+  if (!form.hwnd) return;
+  mark_used(used);
+  FORMARGS run{FORMARG::pointer(this), FORMARG::pointer(initial)};
+  form.run_modal(&run);
+}
+
+bool ask_name(HWND owner, const char* caption, const char* prompt, const char* label, char* name, std::size_t limit)
+{
+  register_graphics_dialogs();
+  char buffer[256];
+  std::snprintf(buffer, sizeof buffer, "%s", name);
+  FORMARGS args{FORMARG::pointer(caption), FORMARG::pointer(prompt), FORMARG::pointer(label),
+                FORMARG::integer(static_cast<std::intptr_t>(limit)), FORMARG::text(buffer, limit + 1)};
+  FORM form(owner, "df_getname", false, nullptr, &args);
+  if (!form.hwnd) return false;
+  if (form.run_modal() != IDOK) return false;
+  std::snprintf(name, limit + 1, "%s", buffer);
+  return true;
+}
