@@ -6,6 +6,7 @@
 #include "editor/prefs_commands.h"
 #include "platform/res/res.h"
 #include "winframe/appldata.h"
+#include "winframe/tabform.h"
 
 extern const unsigned char talo_res_prefs[];
 extern const std::size_t talo_res_prefs_size;
@@ -95,6 +96,7 @@ void register_editor_dialogs()
 void install_dialog_handlers()
 {
   find_dialog_handler = find_editor_dialog_handler;
+  find_tab_page = find_tab_page_handler;
   create_app_control = create_editor_control;
   register_editor_dialogs();
 }

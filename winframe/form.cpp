@@ -11,6 +11,7 @@
 #include "platform/user/menu.h"
 #include "winframe/appldata.h"
 #include "winframe/applnwin.h"
+#include "winframe/tabform.h"
 #include "winframe/ctrllib.h"
 #include "winframe/hooks.h"
 #include "winframe/macro_record.h"
@@ -425,7 +426,8 @@ FORM_OPENED open_form(const char* name, const FORMARGS& list)
 FORM_OPENED open_form_owned(HWND owner, const char* name, const FORMARGS& list)
 {
   static FORMRESULT record;
-  auto* form = new FORM(owner, name, false, nullptr, &list);
+  FORM* form =
+      is_tabbed_form_name(name) ? new TABBEDFORM(owner, name, &list) : new FORM(owner, name, false, nullptr, &list);
   // A form that could not be built is no form: the caller gets the record.
   if (!(form->form_flags & FF_MODAL) && form->hwnd) return FORM_OPENED{nullptr, form};
   form->start(0);

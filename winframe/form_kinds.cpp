@@ -14,6 +14,7 @@
 #include "winframe/spinedit.h"
 #include "winframe/staticwin.h"
 #include "winframe/stylecombo.h"
+#include "winframe/tabform.h"
 
 namespace {
 BASECTRL* make_graphicbtn(FORM* form, HWND item, const char* text, char) { return new GRAPHICBTN(form, item, text); }
@@ -59,6 +60,7 @@ BASECTRL* make_ownerdrawbtn(FORM* form, HWND item, const char* text, char)
 }
 BASECTRL* make_bar(FORM* form, HWND item, const char* text, char) { return new BAR(form, item, text); }
 BASECTRL* make_selector(FORM* form, HWND item, const char* text, char) { return new SELECTOR(form, item, text); }
+BASECTRL* make_tabcontrol(FORM*, HWND item, const char*, char) { return new TABCONTROL(item); }
 BASECTRL* make_colourbox(FORM* form, HWND item, const char* text, char) { return new COLOURBOX(form, item, text); }
 BASECTRL* make_colourbtn(FORM* form, HWND item, const char* text, char) { return new COLOURBTN(form, item, text); }
 BASECTRL* make_palettegrid(FORM* form, HWND item, const char* text, char) { return new PALETTEGRID(form, item, text); }
@@ -78,8 +80,8 @@ const KIND_ROW rows[] = {
     {0x9E, 'D', make_fptspin, nullptr},    {0x9F, 'A', make_fptspin, nullptr},
 
     {0xA0, 0, make_checkflag, nullptr},    {0xA1, 0, make_brushcombo, nullptr},
-    {0xA2, 0, make_pencombo, nullptr},     {0xA4, 0, make_colourbtn, nullptr},
-    {0xA5, 0, make_palettegrid, nullptr},
+    {0xA2, 0, make_pencombo, nullptr},     {0xA3, 0, make_tabcontrol, nullptr},
+    {0xA4, 0, make_colourbtn, nullptr},    {0xA5, 0, make_palettegrid, nullptr},
 };
 }  // namespace
 
