@@ -562,6 +562,27 @@ void send_size_hints(WND* w)
                                             std::max(1, static_cast<int>(mmi.ptMaxTrackSize.y - dy))});
 }
 
+namespace {
+// Owned windows are hidden while their owner is minimised and come back with it.
+void show_owned(HWND owner, bool show)
+{
+  std::vector<HWND> owned;
+  for (HWND t : top_windows())
+    if (WND* o = wnd_from(t); o && o->owner == owner) owned.push_back(t);
+  for (HWND t : owned) {
+    WND* o = wnd_from(t);
+    if (!o) continue;
+    bool visible = (o->style & WS_VISIBLE) != 0;
+    if (show ? !o->hidden_with_owner : !visible) continue;
+    o->hidden_with_owner = !show;
+    send_to(t, WM_SHOWWINDOW, show ? TRUE : FALSE, show ? SW_PARENTOPENING : SW_PARENTCLOSING);
+    if (!wnd_from(t)) continue;
+    SetWindowPos(t, nullptr, 0, 0, 0, 0,
+                 (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW) | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+}  // namespace
+
 BOOL ShowWindow(HWND hwnd, int command)
 {
   auto hold = wnd_hold(hwnd);
@@ -592,6 +613,7 @@ BOOL ShowWindow(HWND hwnd, int command)
       w->style &= ~WS_MAXIMIZE;
       if (w->in_backend && backend_if_started()) backend_if_started()->show_window(hwnd, false, false);
       focus_forget(hwnd);
+      if (is_top(w)) show_owned(hwnd, false);
       send_to(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
       return was_visible;
     case SW_SHOWMAXIMIZED: {
@@ -633,6 +655,7 @@ BOOL ShowWindow(HWND hwnd, int command)
     RECT n = w->normal_rect;
     SetWindowPos(hwnd, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top,
                  flags | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+    if (was_min && wnd_from(hwnd)) show_owned(hwnd, true);
   } else {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, flags | SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   }

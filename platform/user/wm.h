@@ -53,7 +53,8 @@ struct WND {
   bool destroying = false;  // WM_DESTROY sent
   bool dead = false;
   bool in_backend = false;
-  bool hints_on_show = false;  // size hints re-sent on the first show
+  bool hints_on_show = false;      // size hints re-sent on the first show
+  bool hidden_with_owner = false;  // hidden while its owner is minimised
 
   // Top-level windows: the backing image covers the client area and the
   // layer-drawn parts of the frame (menu bar, scroll bars, client edge).

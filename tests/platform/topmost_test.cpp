@@ -128,3 +128,30 @@ TEST_F(TOPMOST, AnEightBitScreenReportsItsPaletteAndNearestColours)
   DeleteDC(display);
 }
 }  // namespace
+
+namespace {
+TEST_F(TOPMOST, OwnedWindowsHideWhileTheirOwnerIsMinimised)
+{
+  HWND owner = CreateWindowEx(0, "PLAIN", "O", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND shown = make("s", 0, owner);
+  HWND hidden = CreateWindowEx(0, "PLAIN", "h", WS_POPUP, 120, 120, 100, 80, owner, nullptr, nullptr, nullptr);
+  message_log().clear();
+  ShowWindow(owner, SW_MINIMIZE);
+  EXPECT_FALSE(IsWindowVisible(shown));
+  EXPECT_FALSE(IsWindowVisible(hidden));
+  std::vector<LOGGED> told = logged(WM_SHOWWINDOW);
+  ASSERT_EQ(told.size(), 1u);  // the hidden one is not told
+  EXPECT_EQ(told[0].hwnd, shown);
+  EXPECT_EQ(told[0].wParam, static_cast<WPARAM>(FALSE));
+  EXPECT_EQ(told[0].lParam, SW_PARENTCLOSING);
+  message_log().clear();
+  ShowWindow(owner, SW_RESTORE);
+  EXPECT_TRUE(IsWindowVisible(shown));
+  EXPECT_FALSE(IsWindowVisible(hidden));  // it was hidden before: it stays so
+  told = logged(WM_SHOWWINDOW);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].lParam, SW_PARENTOPENING);
+  DestroyWindow(owner);
+}
+}  // namespace
