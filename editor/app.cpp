@@ -20,6 +20,7 @@
 #include "winframe/cursors.h"
 
 APP app;
+int32_t macro_debug_flags = -1;
 EDITCTX edit_ctx;
 
 namespace {

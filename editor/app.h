@@ -66,6 +66,9 @@ struct APP {
 };
 
 extern APP app;
+// The macro debug flags ("MacroFlags"): -1 until the setting has been read.
+// A command-line macro plays with them 0, leaving the stored setting alone.
+extern int32_t macro_debug_flags;
 // The editor's one context.
 extern EDITCTX edit_ctx;
 

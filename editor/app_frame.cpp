@@ -8,7 +8,6 @@
 #include "editor/view.h"
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
-#include "foundation/config.h"
 #include "graphics/sgdvc.h"
 #include "platform/user/user.h"
 #include "winframe/applnwin.h"
@@ -70,7 +69,7 @@ void macro_timer(EDITCTX& ctx)
       ClientToScreen(edit_window->hwnd, &centre);
       SetCursorPos(centre.x, centre.y);
     }
-    config_put_int("", "MacroFlags", 0);
+    macro_debug_flags = 0;
     return;
   }
   if (!ctx.macro_to_play[0]) return;

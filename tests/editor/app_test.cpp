@@ -323,4 +323,28 @@ TEST_F(Shell, TheLoopSeesAnotherProgramHoldTheNetlistFile)
   design_lock().set_name("", "SDF");
 }
 
+TEST_F(Shell, Timer2StartsTheMacroOnlyOnceTheLoopTookInput)
+{
+  static std::string started;
+  started.clear();
+  editor_services.macro_play_start = [](const char* file, int mode) {
+    started = std::string(file) + "@" + std::to_string(mode);
+  };
+  std::strcpy(edit_ctx.macro_to_play, "/tmp/intro.MAC");
+  macro_debug_flags = -1;
+  edit_ctx.command = CMD_START;
+  SendMessage(app.frame_hwnd, WM_TIMER, MACRO_TIMER, 0);
+  EXPECT_EQ(started, "");
+  EXPECT_EQ(macro_debug_flags, 0);
+  RECT r{};
+  GetWindowRect(edit_window->hwnd, &r);
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_TRUE(PtInRect(&r, at)) << at.x << "," << at.y;
+  edit_ctx.command = 0;
+  SendMessage(app.frame_hwnd, WM_TIMER, MACRO_TIMER, 0);
+  EXPECT_EQ(started, "/tmp/intro.MAC@100");
+  EXPECT_STREQ(edit_ctx.macro_to_play, "");
+}
+
 }  // namespace
