@@ -26,8 +26,10 @@ int PAT::run_dialog(int32_t* apply_to)
   reset();
   action = PAT_ASSIGN;
   int32_t ignored = 0;
-  const FORMARGS args{FORMARG::text(text, sizeof text), FORMARG::pointer(&action), FORMARG::pointer(&count),
-                      FORMARG::pointer(&increment), FORMARG::pointer(apply_to ? apply_to : &ignored)};
+  // In the template's order: the line, the action, apply-to, count and increment.
+  const FORMARGS args{FORMARG::text(text, sizeof text), FORMARG::pointer(&action),
+                      FORMARG::pointer(apply_to ? apply_to : &ignored), FORMARG::pointer(&count),
+                      FORMARG::pointer(&increment)};
   FORM_OPENED o = open_form("pat_edit", args);
   if (!o.result || !o.result->accepted) {
     action = PAT_NONE;

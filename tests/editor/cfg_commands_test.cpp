@@ -58,7 +58,7 @@ TEST_F(CFG_COMMANDS, GraphicsTextJustificationAndEffects)
   // Horizontal Left becomes Centre; Bold ticked by its mnemonic.
   key(VK_TAB);
   key(VK_DOWN);
-  alt_key('O');
+  alt_key('D');
   key(VK_RETURN);
   graphics_text_command(ctx);
   EXPECT_EQ(design_block.text_justification, 0x1006);
