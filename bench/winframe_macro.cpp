@@ -112,6 +112,10 @@ void BM_PlaybackAgainstPosting(benchmark::State& state)
   state.counters["posted_per_s"] = post_eps;
   state.counters["ratio"] = post_eps / play_eps;
   std::filesystem::remove(path);
+  for (auto& w : named) {
+    SetWindowLongPtr(w->hwnd, 0, 0);
+    DestroyWindow(w->hwnd);
+  }
   named.clear();
   SetWindowLongPtr(frame.hwnd, 0, 0);
   DestroyWindow(frame.hwnd);

@@ -6,6 +6,7 @@
 #include "winframe/hooks.h"
 #include "winframe/macro_play.h"
 #include "winframe/macro_player.h"
+#include "winframe/menubinder.h"
 #include "winframe/pump.h"
 
 void macro_event(MACROCMD& c, UINT message, POINT screen, DWORD delay, HWND window)
@@ -176,14 +177,138 @@ void BASEWIN::macro_play(MACROCMD& c)
   }
 }
 
-void BASEWIN::macro_menuselect(MACROCMD& c)
+namespace {
+MENUBINDER* menu_binder_of_macros = nullptr;
+
+// Hands the command to the menu binder, which makes it the editor's next
+// command; without one the frame gets it as a menu pick.
+void run_menu_command(int command)
 {
-  // Without a menu walk the command goes to the frame as a menu pick would.
-  int command = c.args[0] | (c.args[5] << 12);
   if (macro_command_hook)
     macro_command_hook(command);
+  else if (menu_binder_of_macros)
+    menu_binder_of_macros->command(command);
   else if (appln_data.frame_window)
     PostMessage(appln_data.frame_window, WM_COMMAND, static_cast<WPARAM>(command & 0xFFFF), 0);
-  macro_pause(c, 0);
-  c.done = 1;
+}
+}  // namespace
+
+void macro_set_menu_binder(MENUBINDER* binder) { menu_binder_of_macros = binder; }
+
+// The menu walk: Alt and the bar menu's mnemonic, then per level the item's
+// mnemonic or as many cursor moves as its position, Enter into sub-menus, a
+// dwell on the final item, the menus closed, and the command through the
+// binder. Slots: 6 path length, 7 current pair, 8 moves left, 9 sub-step; the
+// path's pairs {mnemonic, position} are in the string area.
+void BASEWIN::macro_menuselect(MACROCMD& c)
+{
+  BYTE* path = reinterpret_cast<BYTE*>(&c.strings[0][0]);
+  int command = c.args[0] | (c.args[5] << 12);
+  HWND frame = appln_data.frame_window;
+  int& length = c.args[6];
+  int& pair = c.args[7];
+  int& moves = c.args[8];
+  int& sub = c.args[9];
+  auto pairs = [&] { return length / 2; };
+  auto mnemonic = [&](int p) { return static_cast<UINT>(path[2 * p]); };
+  auto advance = [&] {
+    sub = 0;
+    if (++pair >= pairs()) {
+      c.state = 5;
+      return;
+    }
+    bool last = pair == pairs() - 1;
+    if (c.args[2] || last) {
+      moves = path[2 * pair + 1];
+      c.state = moves > 0 ? 3 : 4;
+    } else {
+      c.state = 2;
+    }
+  };
+  if (c.state == 0) {
+    length = menu_binder_of_macros && frame
+                 ? menu_binder_of_macros->menu_path(command, path, MACRO_STRING_SLOTS * MACRO_STRING_SIZE)
+                 : 0;
+    length &= ~1;
+    if (c.direct || length == 0) {
+      run_menu_command(command);
+      macro_pause(c, 0);
+      c.done = 1;
+      return;
+    }
+    c.event.hwnd = frame;
+    pair = 0;
+    sub = 0;
+    c.state = 1;
+  }
+  bool alt = (c.shift & ALT_DOWN) != 0;
+  switch (c.state) {
+    case 1:
+      if (sub == 0) {
+        macro_key_event(c, WM_SYSKEYDOWN, VK_MENU, 10, frame);
+        c.shift |= ALT_DOWN;
+        sub = 1;
+      } else if (sub == 1) {
+        macro_key_event(c, WM_SYSKEYDOWN, mnemonic(0), 10, frame);
+        sub = 2;
+      } else {
+        macro_key_event(c, WM_SYSKEYUP, mnemonic(0), 400, frame);
+        advance();
+      }
+      return;
+    case 2:
+      if (sub == 0) {
+        macro_key_event(c, WM_KEYDOWN, mnemonic(pair), 0, frame);
+        sub = 1;
+      } else {
+        macro_key_event(c, WM_KEYUP, mnemonic(pair), 100, frame);
+        advance();
+      }
+      return;
+    case 3:
+      if (sub == 0) {
+        macro_key_event(c, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, VK_DOWN, 100, frame);
+        macro_delay(100);
+        sub = 1;
+      } else {
+        macro_key_event(c, alt ? WM_SYSKEYUP : WM_KEYUP, VK_DOWN, 1, frame);
+        sub = 0;
+        if (--moves <= 0) c.state = 4;
+      }
+      return;
+    case 4:
+      if (pair < pairs() - 1) {
+        if (sub == 0) {
+          macro_key_event(c, WM_KEYDOWN, VK_RETURN, 1, frame);
+          macro_delay(500);
+          sub = 1;
+        } else {
+          macro_key_event(c, WM_KEYUP, VK_RETURN, 1, frame);
+          advance();
+        }
+      } else if (sub == 0) {
+        DWORD dwell = c.args[4] ? static_cast<DWORD>(c.args[4]) : 1000;
+        macro_pause(c, dwell);
+        sub = 1;
+      } else {
+        if (frame) SendMessage(frame, WM_CANCELMODE, 0, 0);
+        macro_pause(c, 1);
+        advance();
+      }
+      return;
+    case 5:
+      macro_key_event(c, WM_KEYUP, VK_MENU, 1, frame);
+      c.shift &= ~static_cast<DWORD>(ALT_DOWN);
+      c.state = 6;
+      return;
+    case 6:
+      if (c.args[3]) run_menu_command(command);
+      macro_pause(c, 100);
+      c.state = 7;
+      return;
+    default:
+      macro_pause(c, 1);
+      c.done = 1;
+      return;
+  }
 }

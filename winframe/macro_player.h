@@ -15,7 +15,12 @@ void macro_pause(MACROCMD& cmd, DWORD ms);
 POINT window_centre(HWND window);
 bool pointer_at(POINT screen);
 
-// Runs a menu command directly (the menu binder's command); null: the frame
-// gets it as WM_COMMAND.
+class MENUBINDER;
+// The application's menu binder, through which MENUCMD lines find their menu
+// path and run their command; the editor's start-up installs it.
+void macro_set_menu_binder(MENUBINDER* binder);
+
+// Runs a menu command instead of the menu binder (tests); null: the binder,
+// else the frame gets it as WM_COMMAND.
 using MACRO_COMMAND_HOOK = void (*)(int command);
 extern MACRO_COMMAND_HOOK macro_command_hook;

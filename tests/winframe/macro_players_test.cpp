@@ -6,6 +6,7 @@
 
 #include "foundation/errtrap.h"
 #include "platform/res/res.h"
+#include "platform/user/menu.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/button.h"
 #include "winframe/combobox.h"
@@ -13,6 +14,8 @@
 #include "winframe/editbox.h"
 #include "winframe/form.h"
 #include "winframe/macro_play.h"
+#include "winframe/macro_player.h"
+#include "winframe/menubinder.h"
 #include "winframe/selector.h"
 
 extern const unsigned char talo_res_test_winframe_macro_players[];
@@ -275,5 +278,47 @@ TEST_F(MACRO_PLAYERS, EditBoxesTypeAndInsertLines)
   SendMessage(note->hwnd, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
   EXPECT_EQ(a, 7u);
   EXPECT_EQ(GetFocus(), note->hwnd);
+}
+}  // namespace
+
+namespace {
+TEST_F(MACRO_PLAYERS, MenuCommandsWalkTheMenusWithTheKeyboard)
+{
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 0x101, "&Open");
+  AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(file, MF_STRING, 0x102, "&Save");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  SetMenu(frame.hwnd, bar);
+  MENUBINDER binder(frame.hwnd, nullptr, nullptr, 0, 0x7000, nullptr, 0);
+  macro_set_menu_binder(&binder);
+  // An item of a bar menu: Alt, the menu's mnemonic, one move down past the
+  // separator, the dwell, the menus closed, Alt up, then the command.
+  MACROCMD c = command(MACRO_MENUCMD, 0, {0x102, 0, 1, 1});
+  std::vector<EV> walk = run(&frame, c);
+  EXPECT_EQ(walk, (std::vector<EV>{{WM_SYSKEYDOWN, 10},
+                                   {WM_SYSKEYDOWN, 10},
+                                   {WM_SYSKEYUP, 400},
+                                   {WM_SYSKEYDOWN, 100},
+                                   {WM_SYSKEYUP, 1},
+                                   {TICK, 1000},
+                                   {TICK, 1},
+                                   {WM_KEYUP, 1},
+                                   {TICK, 100},
+                                   {TICK, 1}}));
+  EXPECT_EQ(binder.pending, 0x102);
+  binder.pending = 0;
+  // Direct, or in no menu: the command at once.
+  MACROCMD direct = command(MACRO_MENUCMD, 0, {0x102, 0, 1, 1});
+  direct.direct = 1;
+  EXPECT_EQ(run(&frame, direct), (std::vector<EV>{{TICK, 0}}));
+  EXPECT_EQ(binder.pending, 0x102);
+  binder.pending = 0;
+  MACROCMD nowhere = command(MACRO_MENUCMD, 0, {0x555, 0, 1, 1});
+  EXPECT_EQ(run(&frame, nowhere), (std::vector<EV>{{TICK, 0}}));
+  macro_set_menu_binder(nullptr);
+  SetMenu(frame.hwnd, nullptr);
+  DestroyMenu(bar);
 }
 }  // namespace
