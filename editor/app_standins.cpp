@@ -10,6 +10,7 @@
 #include "editor/app.h"
 #include "editor/view.h"
 #include "editor/app_services.h"
+#include "editor/cmdtable_menus.h"
 #include "editor/cmdtable_prompts.h"
 #include "editor/dispatch.h"
 #include "editor/filecmds.h"
@@ -74,57 +75,7 @@ APPLNWIN* make_frame(const char* title, int options, int status_format, WORD too
   return new TALOFRAME(title, options, status_format, tooltip_delay);
 }
 
-// ---- the menu binder: the frame's menu, its choices and the key bindings
-// leave a pending command for the loop
-
-namespace {
-
-// Choices wait in order: drawing polls the queue, so two can arrive within one pass.
-std::deque<int> pending_commands;
-
-class STAND_IN_MENUS : public FRAME_COMMANDS {
- public:
-  void command(int id) override { pending_commands.push_back(id); }
-  void update_popup(HMENU menu) override { (void)menu; }
-  std::vector<std::pair<WORD, WORD>> keys;
-};
-
-STAND_IN_MENUS* menus = nullptr;
-
-void load_keys(STAND_IN_MENUS& binder)
-{
-  HRSRC found = FindResource(appln_data.instance, "APPLNKEYS", MAKEINTRESOURCE(10));
-  if (!found) return;
-  const DWORD size = SizeofResource(appln_data.instance, found);
-  const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(appln_data.instance, found)));
-  if (!bytes) return;
-  for (DWORD i = 0; i + 4 <= size; i += 4)
-    binder.keys.emplace_back(static_cast<WORD>(bytes[i] | bytes[i + 1] << 8),
-                             static_cast<WORD>(bytes[i + 2] | bytes[i + 3] << 8));
-}
-
-}  // namespace
-
-void post_stand_in_command(int id) { pending_commands.push_back(id); }
-
-void drop_pending_commands() { pending_commands.clear(); }
-
-FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx)
-{
-  (void)ctx;
-  pending_commands.clear();
-  register_editor_resources();
-  menus = new STAND_IN_MENUS;
-  load_keys(*menus);
-  if (HMENU bar = LoadMenu(appln_data.instance, "APPMENU")) SetMenu(app.frame_hwnd, bar);
-  return menus;
-}
-
-void delete_menu_binder(FRAME_COMMANDS* binder)
-{
-  if (binder == menus) menus = nullptr;
-  delete binder;
-}
+// ---- the menu binder is the program's own (cmdtable_menus.cpp)
 
 void install_prompt_table(APPLNWIN& frame) { frame.set_prompt_table(command_prompts, command_prompt_count); }
 
@@ -263,39 +214,6 @@ void dispatch_through_table(EDITCTX& ctx, bool key_recorded)
   dispatch_command(ctx, ctx.command, key_recorded ? DISPATCH_KEY_RECORDED : DISPATCH_PLAIN);
 }
 
-int take_command_stand_in()
-{
-  int c = 0;
-  if (!pending_commands.empty()) {
-    c = pending_commands.front();
-    pending_commands.pop_front();
-  }
-  // The key of the message just handled, unless a menu took it.
-  if (!c && last_key && menus)
-    for (auto [key, command] : menus->keys)
-      if (key == last_key) c = command;
-  // A key gives its command once.
-  if (c) last_key = 0;
-  return c;
-}
-
-void set_title_stand_in(const char* file_name, int flags)
-{
-  if (!app.frame_hwnd) return;
-  char title[512];
-  const char* name = file_name && *file_name ? file_name : "UNTITLED.DSN";
-  std::snprintf(title, sizeof title, "TALO for Windows - %s%s", name, (flags & 1) ? " (Locked)" : "");
-  char old[512] = {};
-  GetWindowText(app.frame_hwnd, old, sizeof old);
-  if (std::strcmp(old, title) != 0) SetWindowText(app.frame_hwnd, title);
-}
-
-const char* recent_stand_in(int index)
-{
-  (void)index;
-  return nullptr;
-}
-
 }  // namespace
 
 EDITOR_SERVICES editor_services;
@@ -304,9 +222,9 @@ void reset_editor_services()
 {
   editor_services.dispatch = dispatch_through_table;
   editor_services.update_enabled_commands = enable_commands_and_lists;
-  editor_services.take_command = take_command_stand_in;
-  editor_services.set_title = set_title_stand_in;
-  editor_services.recent_file = recent_stand_in;
+  editor_services.take_command = menu_take_command;
+  editor_services.set_title = menu_set_title;
+  editor_services.recent_file = menu_recent_file;
   editor_services.macro_play_start = macro_play_start;
   editor_services.macro_stop = macro_stop;
   install_file_commands();

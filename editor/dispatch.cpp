@@ -1,11 +1,16 @@
 #include "editor/dispatch.h"
 
+#include <vector>
+
 #include "editor/cmdtable.h"
+#include "editor/cmdtable_menus.h"
+#include "editor/preferences.h"
 #include "editor/undo.h"
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
 #include "winframe/macro_record.h"
+#include "winframe/menubinder.h"
 #include "winframe/pump.h"
 
 namespace {
@@ -16,16 +21,16 @@ bool row_runs(const EDITCTX& ctx, const CMDENTRY& row)
   return !(ctx.locked && (row.flags & CMD_MODIFIES));
 }
 
-bool listed(const uint16_t* list, int count, UINT id)
+bool listed(const int* list, int count, UINT id)
 {
   for (int i = 0; i < count; ++i)
-    if (list[i] == id) return true;
+    if (UINT(list[i]) == id) return true;
   return false;
 }
 
 // Every plain item of the menu tree greyed, then those whose command is
 // listed enabled again.
-void enable_menu_commands(HMENU menu, const uint16_t* list, int count, int depth)
+void enable_menu_commands(HMENU menu, const int* list, int count, int depth)
 {
   if (!menu || depth > 16) return;
   const int n = GetMenuItemCount(menu);
@@ -39,6 +44,14 @@ void enable_menu_commands(HMENU menu, const uint16_t* list, int count, int depth
     const bool on = listed(list, count, id & CMD_NUMBER_MASK);
     EnableMenuItem(menu, static_cast<UINT>(pos), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
   }
+}
+
+// The Bill of Materials sub-menu lists the BOM scripts by name.
+void refill_bom_menu(MENUBINDER& menus)
+{
+  std::vector<const char*> names;
+  for (int i = 0; i < bom_scripts.count; ++i) names.push_back(bom_scripts.name_at(i));
+  menus.set_list("Bill Of Materials", 0, CMD_BOM, names.data(), int(names.size()));
 }
 
 }  // namespace
@@ -59,8 +72,10 @@ void dispatch_command(EDITCTX& ctx, int32_t command, DISPATCH_FLAGS flags)
   // Written before the handler runs, so that one that fails stays recorded.
   if (macro_state == MACRO_RECORDING && !(flags & DISPATCH_KEY_RECORDED)) {
     const bool lists = k == CMD_SHEET_LIST || k == CMD_GRAPH_LIST;
-    if (row ? !(row->flags & CMD_NOT_RECORDED) : lists) macro_record_command(command, last_key);
+    if (row ? !(row->flags & CMD_NOT_RECORDED) : lists)
+      macro_record_command(command, command_key ? command_key : last_key);
   }
+  command_key = 0;
   if (!row) return;
   take_undo_snapshot(ctx, row->flags);
   if (row->handler) row->handler(ctx);
@@ -86,8 +101,14 @@ void update_enabled_commands(EDITCTX& ctx)
   macro_filter_commands(ids, n);
   int kept = 0;
   for (int i = 0; i < n; ++i)
-    if (ids[i]) list[kept++] = static_cast<uint16_t>(ids[i]);
-  list[kept] = 0;
+    if (ids[i]) ids[kept++] = ids[i];
+  ids[kept] = 0;
   n = kept;
-  if (appln_data.frame_window) enable_menu_commands(GetMenu(appln_data.frame_window), list, n, 0);
+  if (MENUBINDER* menus = program_menus()) {
+    refill_bom_menu(*menus);
+    menus->enable_only(nullptr, 0);
+    menus->enable_only(ids, n);
+  } else if (appln_data.frame_window) {
+    enable_menu_commands(GetMenu(appln_data.frame_window), ids, n, 0);
+  }
 }

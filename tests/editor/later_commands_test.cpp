@@ -14,6 +14,7 @@
 #include "editor/app_services.h"
 #include "editor/cmdtable.h"
 #include "editor/dispatch.h"
+#include "editor/preferences.h"
 #include "editor/undo.h"
 #include "editor/view.h"
 #include "graphics/sgdvc.h"
@@ -161,6 +162,51 @@ TEST_F(Program, LockGreysTheRowsThatChangeTheDesignButNotTheToggles)
   drain();
   run_taken_command();
   EXPECT_EQ(undo_kind, UNDO_SHEET);
+}
+
+TEST_F(Program, ZoomItemsAndKeysSetTheZoomBeforeTheCommandRuns)
+{
+  const std::string path = runtime + "/ZOOM.MAC";
+  macro_record_start(path.c_str());
+  PostMessage(app.frame_hwnd, WM_COMMAND, MAKEWPARAM(0, 8225), 0);  // Zoom 80%
+  drain();
+  EXPECT_EQ(run_taken_command(), CMD_ZOOM);
+  EXPECT_EQ(edit_ctx.zoom_setting, 80);
+  EXPECT_EQ(edit_ctx.zoom, 80);
+  macro_stop();
+  // Recorded as the zoom's own ZOOM line, not as the menu command.
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().find("MENUCMD"), std::string::npos);
+  EXPECT_NE(text.str().find("ZOOM"), std::string::npos);
+
+  headless_key(VK_F6, true);
+  for (int tries = 0; tries < 10000 && last_key != VK_F6; ++tries) pump_message(PUMP_YIELD | PUMP_DISPATCH, 0);
+  ASSERT_EQ(last_key, VK_F6);
+  EXPECT_EQ(run_taken_command(), CMD_ZOOM);
+  EXPECT_EQ(edit_ctx.zoom, 100);
+  // The key gave its command once.
+  EXPECT_EQ(editor_services.take_command(), 0);
+  headless_key(VK_F6, false);
+  drain();
+}
+
+TEST_F(Program, BillOfMaterialsListsTheScriptsGrey)
+{
+  load_preferences(true);  // the single "Default" script
+  update_enabled_commands(edit_ctx);
+  HMENU tools = GetSubMenu(GetMenu(app.frame_hwnd), 3);
+  HMENU bom = nullptr;
+  for (int pos = 0; pos < GetMenuItemCount(tools); ++pos)
+    if (HMENU sub = GetSubMenu(tools, pos)) bom = sub;
+  ASSERT_NE(bom, nullptr);
+  ASSERT_GE(GetMenuItemCount(bom), 1);
+  char text[64] = {};
+  GetMenuString(bom, 0, text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Default");
+  EXPECT_EQ(GetMenuItemID(bom, 0), UINT(CMD_BOM));
+  EXPECT_TRUE(GetMenuState(bom, 0, MF_BYPOSITION) & MF_GRAYED);
 }
 
 void failing(EDITCTX&) { ERRTRAP::throw_error(7, "broken"); }

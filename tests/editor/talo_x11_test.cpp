@@ -241,7 +241,7 @@ TEST_F(TaloX11, FrameHasItsClassAndTitleAndClosesFromTheWindowManager)
   ASSERT_NE(frame, 0u);
   TOOL_RESULT props = run_x_tool({"xprop", "-id", std::to_string(frame), "WM_CLASS", "WM_NAME"}, server.display());
   EXPECT_NE(props.out.find("\"QX_TALO_DClkNoDC\""), std::string::npos) << props.out;
-  EXPECT_NE(props.out.find("WM_NAME(STRING) = \"TALO for Windows - UNTITLED.DSN\""), std::string::npos) << props.out;
+  EXPECT_NE(props.out.find("WM_NAME(STRING) = \"TALO for Windows - UNTITLED\""), std::string::npos) << props.out;
   ASSERT_TRUE(send_delete_window(server.display(), frame));
   EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
 }
