@@ -96,6 +96,19 @@ TEST_F(DSNSVC_FILES, TwoSavesLeaveTheFirstVersionAsBackup)
   EXPECT_EQ(file_text(file("TWO.DSN")), second);
 }
 
+TEST_F(DSNSVC_FILES, ABackupThatCannotBeMadeIsSaidAndTheSaveGoesOn)
+{
+  const std::string first = saved(file("B.DSN"));
+  ASSERT_EQ(mkdir(file("Backup of B.DSN").c_str(), 0700), 0);
+  put_file(file("Backup of B.DSN/kept"), "");
+  fill(1);
+  messages().clear();
+  EXPECT_EQ(save_file(doc, file("B.DSN").c_str(), nullptr, 0, 1), 1);
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"E:Could not keep the old file as '" + file("Backup of B.DSN") + "'."});
+  EXPECT_NE(file_text(file("B.DSN")), first);
+}
+
 TEST_F(DSNSVC_FILES, AReadOnlyDesignIsRefusedAndUnchanged)
 {
   const std::string before = saved(file("RO.DSN"));
