@@ -347,4 +347,47 @@ TEST_F(Shell, Timer2StartsTheMacroOnlyOnceTheLoopTookInput)
   EXPECT_STREQ(edit_ctx.macro_to_play, "");
 }
 
+TEST_F(Shell, EdgePanMovesAQuarterOfTheViewTowardsTheEdge)
+{
+  edit_ctx.sheet_box = IBOX::raw(-25400000, -25400000, 25400000, 25400000);
+  pan_to(edit_ctx, 0, 0, 20, false);
+  edit_tracker->position = IPOINT{0, 0};
+  const IBOX shown = visible_world_box();
+  const int32_t quarter = static_cast<int32_t>((int64_t(shown.x2) - shown.x1) / 4);
+  TRACKREPORT report;
+  report.beyond_high_x = 1;
+  EXPECT_EQ(edge_pan(report), 1);
+  EXPECT_EQ(edit_ctx.pan_centre, (IPOINT{quarter, 0}));
+  report = TRACKREPORT{};
+  report.beyond_low_x = 1;
+  edit_tracker->position = IPOINT{0, 0};  // the pan's pump followed the real pointer
+  EXPECT_EQ(edge_pan(report), 1);
+  EXPECT_EQ(edit_ctx.pan_centre, (IPOINT{0, 0}));
+  // Off the sheet nothing moves.
+  edit_tracker->position = IPOINT{30000000, 0};
+  EXPECT_EQ(edge_pan(report), 0);
+  EXPECT_EQ(edit_ctx.pan_centre, (IPOINT{0, 0}));
+}
+
+TEST_F(Shell, FunctionKeysDuringACommandSetSnapAndZoom)
+{
+  edit_ctx.sheet_box = IBOX::raw(-25400000, -25400000, 25400000, 25400000);
+  edit_ctx.in_dispatch = 1;
+  edit_tracker->position = edit_tracker->snapped = IPOINT{254000, 254000};
+  edit_tracker->key = VK_F2;
+  track_pointer(edit_tracker->report, *edit_tracker);
+  EXPECT_EQ(edit_ctx.snap_index, 1);
+  EXPECT_EQ(edit_ctx.snap_step, 127000);
+  edit_tracker->key = VK_F6;
+  track_pointer(edit_tracker->report, *edit_tracker);
+  EXPECT_EQ(edit_ctx.zoom_setting, 100);
+  EXPECT_EQ(edit_ctx.zoom, 100);
+  EXPECT_EQ(edit_ctx.pan_centre, (IPOINT{254000, 254000}));
+  // Outside a command the keys are the menus'.
+  edit_ctx.in_dispatch = 0;
+  edit_tracker->key = VK_F1;
+  track_pointer(edit_tracker->report, *edit_tracker);
+  EXPECT_EQ(edit_ctx.snap_index, 1);
+}
+
 }  // namespace
