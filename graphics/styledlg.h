@@ -3,10 +3,17 @@
 
 #include <cstddef>
 
+#include "foundation/sortarray.h"
 #include "winframe/form.h"
 
 int edit_gstyle_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
 int edit_global_gstyles_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
+int edit_tstyle_page_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
+int edit_global_tstyles_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Adds the face name of every TrueType font of the chosen printer (else the
+// display) to the list; the list's count.
+int enum_fonts(SORTARRAY& list);
 
 // "df_getname" owned by `owner`: caption, prompt, a labelled field of at most
 // `limit` bytes starting with `name`. True with the accepted name in `name`.

@@ -9,6 +9,7 @@
 #include "graphics/printcmds.h"
 #include "graphics/sgdvc.h"
 #include "graphics/styledlg.h"
+#include "graphics/styledlg_common.h"
 #include "graphics/stylelist.h"
 #include "winframe/alert.h"
 #include "winframe/appldata.h"
@@ -43,57 +44,32 @@ struct GLOBALSTATE {
   int index = 0;
 } glob;
 
-BASECTRL* ctl(FORM* f, const char* name) { return f->control_by_name(name); }
-
-void enable(FORM* f, const char* name, bool on, bool with_label)
-{
-  BASECTRL* c = ctl(f, name);
-  if (!c) return;
-  if (with_label)
-    c->enable_with_label(on);
-  else
-    EnableWindow(c->hwnd, on);
-}
-
 void bind_follow(FORM* f, const char* name, uint16_t* flags)
 {
-  if (auto* b = dynamic_cast<CHECKBTN*>(ctl(f, name))) b->bind(flags, 'W');
+  if (auto* b = dynamic_cast<CHECKBTN*>(style_ctl(f, name))) b->bind(flags, 'W');
 }
 
 // Binds the line and fill controls to a style; follow boxes when `follow`.
 void bind_style(FORM* f, GSTYLE& s, bool fill, bool follow)
 {
-  if (auto* c = dynamic_cast<PENCOMBO*>(ctl(f, "PSTYLE"))) c->bind(&s.pen_style);
-  if (auto* w = dynamic_cast<INTSPIN*>(ctl(f, "PWIDTH"))) {
+  if (auto* c = dynamic_cast<PENCOMBO*>(style_ctl(f, "PSTYLE"))) c->bind(&s.pen_style);
+  if (auto* w = dynamic_cast<INTSPIN*>(style_ctl(f, "PWIDTH"))) {
     w->incval = 25400;
     w->field()->int_var = &s.pen_width;
     w->field()->flags |= CF_D;
     w->flags |= CF_D;
     w->exchange(1);
   }
-  if (auto* c = dynamic_cast<COLOURBTN*>(ctl(f, "PCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.pen_colour));
+  if (auto* c = dynamic_cast<COLOURBTN*>(style_ctl(f, "PCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.pen_colour));
   if (follow)
     for (const char* n : {"FP_PSTYLE", "FP_PWIDTH", "FP_PCOLOUR"}) bind_follow(f, n, &s.flags);
   if (!fill) return;
-  if (auto* c = dynamic_cast<BRUSHCOMBO*>(ctl(f, "BSTYLE"))) c->bind(&s.brush_style);
-  if (auto* c = dynamic_cast<COLOURBTN*>(ctl(f, "BFGCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.brush_fg));
+  if (auto* c = dynamic_cast<BRUSHCOMBO*>(style_ctl(f, "BSTYLE"))) c->bind(&s.brush_style);
+  if (auto* c = dynamic_cast<COLOURBTN*>(style_ctl(f, "BFGCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.brush_fg));
   bind_follow(f, "OPAQUE", &s.flags);
-  if (auto* c = dynamic_cast<COLOURBTN*>(ctl(f, "BBKCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.brush_bg));
+  if (auto* c = dynamic_cast<COLOURBTN*>(style_ctl(f, "BBKCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.brush_bg));
   if (follow)
     for (const char* n : {"FP_BSTYLE", "FP_BFGCOLOUR", "FP_OPAQUE", "FP_BBKCOLOUR"}) bind_follow(f, n, &s.flags);
-}
-
-void fill_style_names(FORM* f, const GSTYLELIST& list, bool skip_deleted)
-{
-  auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"));
-  if (!box) return;
-  SendMessage(box->hwnd, WM_SETREDRAW, FALSE, 0);
-  SendMessage(box->hwnd, CB_RESETCONTENT, 0, 0);
-  for (int i = 0; i < list.count; ++i) {
-    if (skip_deleted && (list.at(i)->flags & STYLEDEF_DELETED)) continue;
-    SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(list.at(i)->name));
-  }
-  SendMessage(box->hwnd, WM_SETREDRAW, TRUE, 0);
 }
 
 // The line group; `lock` applies the pen style's meaning.
@@ -104,49 +80,49 @@ void update_line(FORM* f, GSTYLE& s, bool lock, bool follow)
   if (lock || !follow) {
     if (!solid && !none && s.pen_width != 0) {
       s.pen_width = 0;
-      if (BASECTRL* w = ctl(f, "PWIDTH")) w->exchange(1);
+      if (BASECTRL* w = style_ctl(f, "PWIDTH")) w->exchange(1);
     }
-    enable(f, "PSTYLE", !followed(GS_FOLLOW_PEN_STYLE), true);
-    enable(f, "PWIDTH", solid && !followed(GS_FOLLOW_PEN_WIDTH), true);
-    enable(f, "FP_PWIDTH", solid, false);
-    enable(f, "PCOLOUR", !none && !followed(GS_FOLLOW_PEN_COLOUR), true);
-    enable(f, "FP_PCOLOUR", !none, false);
+    style_enable(f, "PSTYLE", !followed(GS_FOLLOW_PEN_STYLE), true);
+    style_enable(f, "PWIDTH", solid && !followed(GS_FOLLOW_PEN_WIDTH), true);
+    style_enable(f, "FP_PWIDTH", solid, false);
+    style_enable(f, "PCOLOUR", !none && !followed(GS_FOLLOW_PEN_COLOUR), true);
+    style_enable(f, "FP_PCOLOUR", !none, false);
   } else {
-    enable(f, "PSTYLE", !followed(GS_FOLLOW_PEN_STYLE), true);
-    enable(f, "PWIDTH", !followed(GS_FOLLOW_PEN_WIDTH), true);
-    enable(f, "PCOLOUR", !followed(GS_FOLLOW_PEN_COLOUR), true);
-    enable(f, "FP_PWIDTH", true, false);
-    enable(f, "FP_PCOLOUR", true, false);
+    style_enable(f, "PSTYLE", !followed(GS_FOLLOW_PEN_STYLE), true);
+    style_enable(f, "PWIDTH", !followed(GS_FOLLOW_PEN_WIDTH), true);
+    style_enable(f, "PCOLOUR", !followed(GS_FOLLOW_PEN_COLOUR), true);
+    style_enable(f, "FP_PWIDTH", true, false);
+    style_enable(f, "FP_PCOLOUR", true, false);
   }
 }
 
 void update_fill(FORM* f, GSTYLE& s, bool lock, bool follow)
 {
-  if (!ctl(f, "BRUSHGBOX")) return;
+  if (!style_ctl(f, "BRUSHGBOX")) return;
   auto followed = [&](uint16_t bit) { return follow && (s.flags & bit); };
   int kind = s.brush_style & 0x0F;
   bool opaque = (s.flags & GS_OPAQUE) != 0;
   if (lock || !follow) {
-    enable(f, "BSTYLE", !followed(GS_FOLLOW_BRUSH_STYLE), true);
-    enable(f, "BFGCOLOUR", kind != GBRUSH_NONE && !followed(GS_FOLLOW_BRUSH_FG), true);
-    enable(f, "OPAQUE", kind == GBRUSH_HATCHED && !followed(GS_FOLLOW_OPAQUE), false);
-    enable(f, "BBKCOLOUR", kind == GBRUSH_HATCHED && opaque && !followed(GS_FOLLOW_BRUSH_BG), true);
-    enable(f, "FP_BFGCOLOUR", kind != GBRUSH_NONE, false);
-    enable(f, "FP_OPAQUE", kind == GBRUSH_HATCHED, false);
-    enable(f, "FP_BBKCOLOUR", kind == GBRUSH_HATCHED && opaque, false);
+    style_enable(f, "BSTYLE", !followed(GS_FOLLOW_BRUSH_STYLE), true);
+    style_enable(f, "BFGCOLOUR", kind != GBRUSH_NONE && !followed(GS_FOLLOW_BRUSH_FG), true);
+    style_enable(f, "OPAQUE", kind == GBRUSH_HATCHED && !followed(GS_FOLLOW_OPAQUE), false);
+    style_enable(f, "BBKCOLOUR", kind == GBRUSH_HATCHED && opaque && !followed(GS_FOLLOW_BRUSH_BG), true);
+    style_enable(f, "FP_BFGCOLOUR", kind != GBRUSH_NONE, false);
+    style_enable(f, "FP_OPAQUE", kind == GBRUSH_HATCHED, false);
+    style_enable(f, "FP_BBKCOLOUR", kind == GBRUSH_HATCHED && opaque, false);
   } else {
-    enable(f, "BSTYLE", !followed(GS_FOLLOW_BRUSH_STYLE), true);
-    enable(f, "BFGCOLOUR", !followed(GS_FOLLOW_BRUSH_FG), true);
-    enable(f, "OPAQUE", !followed(GS_FOLLOW_OPAQUE), false);
-    enable(f, "BBKCOLOUR", !followed(GS_FOLLOW_BRUSH_BG), true);
-    for (const char* n : {"FP_BFGCOLOUR", "FP_OPAQUE", "FP_BBKCOLOUR"}) enable(f, n, true, false);
+    style_enable(f, "BSTYLE", !followed(GS_FOLLOW_BRUSH_STYLE), true);
+    style_enable(f, "BFGCOLOUR", !followed(GS_FOLLOW_BRUSH_FG), true);
+    style_enable(f, "OPAQUE", !followed(GS_FOLLOW_OPAQUE), false);
+    style_enable(f, "BBKCOLOUR", !followed(GS_FOLLOW_BRUSH_BG), true);
+    for (const char* n : {"FP_BFGCOLOUR", "FP_OPAQUE", "FP_BBKCOLOUR"}) style_enable(f, n, true, false);
   }
 }
 
 // The working style in the SAMPLE window: a box with fill, else a diagonal.
 void draw_sample(FORM* f, const GSTYLE& s, bool fill)
 {
-  BASECTRL* sample = ctl(f, "SAMPLE");
+  BASECTRL* sample = style_ctl(f, "SAMPLE");
   if (!sample || !IsWindowVisible(sample->hwnd)) return;
   HDC dc = GetDC(sample->hwnd);
   SGDVC* device = SGDVC::attach(sample->hwnd, dc, 0, output_resolution);
@@ -181,12 +157,6 @@ bool reconcile(GSTYLE& working, GSTYLE& own, GSTYLEDEF* parent)
   return true;
 }
 
-int index_of(const GSTYLELIST& list, const GSTYLEDEF* entry)
-{
-  for (int i = 0; i < list.count; ++i)
-    if (list.at(i) == entry) return i;
-  return -1;
-}
 }  // namespace
 
 // ---- one object's style
@@ -201,12 +171,12 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       obj.edited = f->next_pointer<GSTYLE>();
       if (!obj.list || !obj.edited) return 0;
       obj.working = obj.own = *obj.edited;
-      obj.fill = ctl(f, "BRUSHGBOX") != nullptr;
-      obj.parent_index = obj.working.parent ? index_of(*obj.list, obj.working.parent) : -1;
+      obj.fill = style_ctl(f, "BRUSHGBOX") != nullptr;
+      obj.parent_index = obj.working.parent ? style_index(*obj.list, obj.working.parent) : -1;
       ++f->handler_suspended;
-      if (auto* lock = dynamic_cast<CHECKBTN*>(ctl(f, "LOCK"))) lock->bind(&gstyle_lock, 'B');
+      if (auto* lock = dynamic_cast<CHECKBTN*>(style_ctl(f, "LOCK"))) lock->bind(&gstyle_lock, 'B');
       fill_style_names(f, *obj.list, false);
-      if (auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"))) box->bind_index(&obj.parent_index);
+      if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->bind_index(&obj.parent_index);
       bind_style(f, obj.working, obj.fill, true);
       --f->handler_suspended;
       groups = true;
@@ -214,7 +184,7 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     }
     case MSG_COMBO_SELECTED: {
       BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      if (c == ctl(f, "STYLELIST") && obj.list) {
+      if (c == style_ctl(f, "STYLELIST") && obj.list) {
         if (obj.parent_index >= 0 && obj.parent_index < obj.list->count) {
           GSTYLEDEF* parent = obj.list->at(obj.parent_index);
           obj.working.parent = parent;
@@ -229,7 +199,7 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     }
     case MSG_BUTTON_NOTE: {
       BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      if (c && c == ctl(f, "LOCK") && !gstyle_lock)
+      if (c && c == style_ctl(f, "LOCK") && !gstyle_lock)
         alert_warning(
             "Unchecking this control allows you to change the settings of any\npen and/or brush attribute regardless "
             "of whether it is meaningful\nto do so.\n\nSome changes will not have any effect on the graphics style, "
@@ -253,7 +223,8 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   }
   if (apply || !obj.list) return 0;
   ++f->handler_suspended;
-  GSTYLEDEF* parent = obj.working.parent && index_of(*obj.list, obj.working.parent) >= 0 ? obj.working.parent : nullptr;
+  GSTYLEDEF* parent =
+      obj.working.parent && style_index(*obj.list, obj.working.parent) >= 0 ? obj.working.parent : nullptr;
   if (reconcile(obj.working, obj.own, parent)) {
     f->exchange_all(1);
     groups = true;
@@ -293,30 +264,12 @@ void show_entry(FORM* f, int n)
   glob.working = *list.at(n);
   f->exchange_all(1);
   fill_style_names(f, list, true);
-  if (auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"))) box->select_text(glob.working.name);
+  if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->select_text(glob.working.name);
   bool builtin = (glob.working.flags & STYLEDEF_BUILTIN) != 0;
-  enable(f, "RENAME", !builtin, false);
-  enable(f, "DELETE", !builtin, false);
+  style_enable(f, "RENAME", !builtin, false);
+  style_enable(f, "DELETE", !builtin, false);
   update_line(f, glob.working.style, true, false);
   update_fill(f, glob.working.style, true, false);
-}
-
-// The entry whose name STYLELIST shows.
-int selected_entry(FORM* f)
-{
-  auto* box = dynamic_cast<COMBOBOX*>(ctl(f, "STYLELIST"));
-  if (!box) return -1;
-  const char* name = box->item_text(box->selected());
-  for (int i = 0; i < glob.list->count; ++i)
-    if (std::strcmp(glob.list->at(i)->name, name) == 0) return i;
-  return -1;
-}
-
-bool name_taken(const char* name)
-{
-  for (int i = 0; i < glob.list->count; ++i)
-    if (strcasecmp(glob.list->at(i)->name, name) == 0) return true;
-  return false;
 }
 
 // Asks until a unique name is accepted; false on cancel.
@@ -324,7 +277,7 @@ bool unique_name(FORM* f, const char* caption, const char* prompt, char* name)
 {
   for (;;) {
     if (!ask_name(f->hwnd, caption, prompt, "Style Name", name, STYLEDEF_NAME_SIZE - 1)) return false;
-    if (!name_taken(name)) return true;
+    if (!style_name_taken(*glob.list, name)) return true;
     alert_error("A style named \"%s\" already exists!", name);
   }
 }
@@ -338,7 +291,7 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       glob.list = f->next_pointer<GSTYLELIST>();
       auto* initial = f->next_pointer<GSTYLEDEF>();
       if (!glob.list) return 0;
-      int n = initial ? index_of(*glob.list, initial) : 0;
+      int n = initial ? style_index(*glob.list, initial) : 0;
       ++f->handler_suspended;
       bind_style(f, glob.working.style, true, false);
       show_entry(f, n < 0 ? 0 : n);
@@ -353,9 +306,9 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     case MSG_COMBO_SELECTED: {
       if (!glob.list) return 0;
       BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      if (c == ctl(f, "STYLELIST")) {
+      if (c == style_ctl(f, "STYLELIST")) {
         glob.list->define(glob.working.name, glob.working.style);
-        int n = selected_entry(f);
+        int n = selected_style(f, *glob.list);
         ++f->handler_suspended;
         show_entry(f, n);
         --f->handler_suspended;
@@ -368,7 +321,7 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     case MSG_BUTTON_NOTE: {
       if (!glob.list) return 0;
       int id = static_cast<int>(wParam);
-      int n = selected_entry(f);
+      int n = selected_style(f, *glob.list);
       ++f->handler_suspended;
       if (id == ID_UNDO) {
         show_entry(f, n);
@@ -409,8 +362,8 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   }
   if (!glob.list) return 0;
   draw_sample(f, glob.working.style, true);
-  int n = selected_entry(f);
-  if (n >= 0) enable(f, "UNDO", !glob.working.style.equals(glob.list->at(n)->style), false);
+  int n = selected_style(f, *glob.list);
+  if (n >= 0) style_enable(f, "UNDO", !glob.working.style.equals(glob.list->at(n)->style), false);
   return 0;
 }
 

@@ -83,6 +83,7 @@ class GSTYLELIST : public STYLELIST<GSTYLEDEF, GSTYLE, GSTYLELIST> {
 class TSTYLELIST : public STYLELIST<TSTYLEDEF, TSTYLE, TSTYLELIST> {
  public:
   static const char* dialog_name() { return "sm_edit_nts"; }
+  void edit(const PTRARRAY& used, TSTYLEDEF* initial);
 
  protected:
   void init_read_entry(TSTYLEDEF& entry) const override;

@@ -1,0 +1,346 @@
+// The text style dialogs: the style page of the label and script editors,
+// and the global text style list; the font list they offer.
+#include <cstdio>
+#include <cstring>
+
+#include "graphics/gfxdvc.h"
+#include "graphics/printcmds.h"
+#include "graphics/sgdvc.h"
+#include "graphics/styledlg.h"
+#include "graphics/styledlg_common.h"
+#include "graphics/stylelist.h"
+#include "graphics/tstyle.h"
+#include "platform/gdi/gdi.h"
+#include "winframe/alert.h"
+#include "winframe/appldata.h"
+#include "winframe/button.h"
+#include "winframe/colour.h"
+#include "winframe/editbox.h"
+#include "winframe/spinedit.h"
+
+namespace {
+constexpr UINT MSG_COMBO_SELECTED = 0x650;
+constexpr int ID_NEW = 171, ID_RENAME = 134, ID_DELETE = 129, ID_UNDO = 167, ID_CLOSE = 145;
+constexpr uint32_t FOLLOW_BITS = TS_FOLLOW_ALL;
+const char* const SAMPLE_TEXT = "ABC abc XYZ xyz 123";
+
+struct PAGESTATE {
+  TSTYLELIST* list = nullptr;
+  TSTYLE* edited = nullptr;
+  TSTYLE working, own;
+  int parent_index = -1;
+} page;
+
+struct GLOBALSTATE {
+  TSTYLELIST* list = nullptr;
+  TSTYLEDEF working;
+} glob;
+
+// Face names, sorted without case, each held once.
+class FONTNAMES : public SORTARRAY {
+ public:
+  FONTNAMES() : SORTARRAY(100, DUP_REPLACE, strcasecmp) {}
+  ~FONTNAMES() override { clear(); }
+  void delete_item(void* item) override { delete[] static_cast<char*>(item); }
+};
+
+int add_true_type(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM data)
+{
+  if (!(type & TRUETYPE_FONTTYPE)) return 1;
+  auto* list = reinterpret_cast<SORTARRAY*>(data);
+  std::size_t n = std::strlen(font->lfFaceName);
+  char* copy = new char[n + 1];
+  std::memcpy(copy, font->lfFaceName, n + 1);
+  list->insert(copy, copy);
+  return 1;
+}
+
+void fill_faces(FORM* f)
+{
+  auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "FONTFACE"));
+  if (!box) return;
+  FONTNAMES faces;
+  enum_fonts(faces);
+  SendMessage(box->hwnd, CB_RESETCONTENT, 0, 0);
+  SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DEFAULT_FONT));
+  SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(VECTOR_FONT));
+  for (int i = 0; i < faces.count; ++i)
+    SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(faces.items[i]));
+}
+
+void bind_flag(FORM* f, const char* name, uint32_t* flags)
+{
+  if (auto* b = dynamic_cast<CHECKBTN*>(style_ctl(f, name))) b->bind(flags, 'L');
+}
+
+void bind_length(FORM* f, const char* name, int32_t* value)
+{
+  auto* spin = dynamic_cast<INTSPIN*>(style_ctl(f, name));
+  if (!spin) return;
+  spin->incval = 25400;
+  spin->field()->int_var = value;
+  spin->field()->flags |= CF_D;
+  spin->flags |= CF_D;
+  spin->exchange(1);
+}
+
+void bind_text_style(FORM* f, TSTYLE& s, bool follow)
+{
+  if (auto* face = dynamic_cast<COMBOBOX*>(style_ctl(f, "FONTFACE"))) face->bind_text(s.face, TSTYLE_FACE_SIZE);
+  bind_length(f, "HEIGHT", &s.height);
+  bind_length(f, "WIDTH", &s.width);
+  for (const char* n : {"BOLD", "ITALIC", "UNDERLINE", "STRIKEOUT", "VISIBLE"}) bind_flag(f, n, &s.flags);
+  if (auto* c = dynamic_cast<COLOURBTN*>(style_ctl(f, "COLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.colour));
+  if (!follow) return;
+  for (const char* n : {"FP_FONTFACE", "FP_HEIGHT", "FP_WIDTH", "FP_BOLD", "FP_ITALIC", "FP_UNDERLINE", "FP_STRIKEOUT",
+                        "FP_VISIBLE", "FP_COLOUR"})
+    bind_flag(f, n, &s.flags);
+}
+
+void update_text(FORM* f, TSTYLE& s, bool follow)
+{
+  s.classify_font();
+  bool stroke = (s.flags & TS_STROKE_FONT) != 0;
+  auto free_of = [&](uint32_t bit) { return !follow || !(s.flags & bit); };
+  style_enable(f, "FONTFACE", free_of(TS_FOLLOW_FACE), true);
+  style_enable(f, "HEIGHT", free_of(TS_FOLLOW_HEIGHT), true);
+  style_enable(f, "WIDTH", stroke && free_of(TS_FOLLOW_WIDTH), true);
+  const struct {
+    const char *value, *follow;
+    uint32_t bit;
+  } effects[] = {{"BOLD", "FP_BOLD", TS_FOLLOW_BOLD},
+                 {"ITALIC", "FP_ITALIC", TS_FOLLOW_ITALIC},
+                 {"UNDERLINE", "FP_UNDERLINE", TS_FOLLOW_UNDERLINE},
+                 {"STRIKEOUT", "FP_STRIKEOUT", TS_FOLLOW_STRIKEOUT}};
+  for (const auto& e : effects) {
+    style_enable(f, e.value, !stroke && free_of(e.bit), false);
+    style_enable(f, e.follow, !stroke, false);
+  }
+  style_enable(f, "VISIBLE", free_of(TS_FOLLOW_VISIBLE), false);
+  style_enable(f, "COLOUR", free_of(TS_FOLLOW_COLOUR), true);
+  style_enable(f, "FP_WIDTH", stroke, false);
+}
+
+void draw_text_sample(FORM* f, const TSTYLE& s)
+{
+  BASECTRL* sample = style_ctl(f, "SAMPLE");
+  if (!sample || !IsWindowVisible(sample->hwnd)) return;
+  HDC dc = GetDC(sample->hwnd);
+  if (SGDVC* device = SGDVC::attach(sample->hwnd, dc, 0, output_resolution)) {
+    IBOX extent;
+    GFXDVC::text_box(extent, s, 0, SAMPLE_TEXT);
+    int32_t w = static_cast<int32_t>(static_cast<int64_t>(extent.x2 - extent.x1) * 120 / 100);
+    int32_t h = static_cast<int32_t>(static_cast<int64_t>(extent.y2 - extent.y1) * 120 / 100);
+    RECT r;
+    GetClientRect(sample->hwnd, &r);
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    if (w > 0 && h > 0 && device->fit_to_box(IBOX{0, 0, w, h}, w / 2, h / 2)) {
+      PLACEMENT at{IPOINT{w / 2, h / 2}, 0, 0};
+      device->draw_text(at, 0x100A, SAMPLE_TEXT, s, -1, 0);
+    }
+    delete device;
+  }
+  ReleaseDC(sample->hwnd, dc);
+}
+
+bool reconcile(TSTYLE& working, TSTYLE& own, TSTYLEDEF* parent)
+{
+  uint32_t changed = (working.flags ^ own.flags) & FOLLOW_BITS;
+  if (!changed || !parent) return false;
+  uint32_t on = working.flags & changed, off = own.flags & changed;
+  own.copy_followed(working, on);
+  working.copy_followed(own, off);
+  TSTYLE from_parent = working;
+  from_parent.from_global(parent);
+  working.copy_followed(from_parent, on);
+  own.flags = (own.flags & ~FOLLOW_BITS) | (working.flags & FOLLOW_BITS);
+  return true;
+}
+}  // namespace
+
+int enum_fonts(SORTARRAY& list)
+{
+  HDC dc = create_printer_ic();
+  if (!dc) dc = CreateIC("DISPLAY", nullptr, nullptr, nullptr);
+  if (!dc) return list.count;
+  EnumFontFamilies(dc, nullptr, add_true_type, reinterpret_cast<LPARAM>(&list));
+  DeleteDC(dc);
+  return list.count;
+}
+
+int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
+{
+  bool update = false;
+  switch (message) {
+    case MSG_FORM_INIT:
+      page = PAGESTATE{};
+      page.list = f->next_pointer<TSTYLELIST>();
+      page.edited = f->next_pointer<TSTYLE>();
+      if (!page.list || !page.edited) return 0;
+      page.working = page.own = *page.edited;
+      page.parent_index = page.working.parent ? style_index(*page.list, page.working.parent) : -1;
+      ++f->handler_suspended;
+      fill_faces(f);
+      fill_style_names(f, *page.list, false);
+      if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->bind_index(&page.parent_index);
+      bind_text_style(f, page.working, true);
+      --f->handler_suspended;
+      update = true;
+      break;
+    case MSG_COMBO_SELECTED: {
+      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
+      if (c == style_ctl(f, "STYLELIST") && page.list && page.parent_index >= 0 &&
+          page.parent_index < page.list->count) {
+        TSTYLEDEF* parent = page.list->at(page.parent_index);
+        page.working.parent = parent;
+        TSTYLE from_parent = page.working;
+        from_parent.from_global(parent);
+        page.working.copy_followed(from_parent, page.working.flags);
+        f->exchange_all(1);
+      }
+      update = true;
+      break;
+    }
+    case MSG_BUTTON_NOTE:
+      update = true;
+      break;
+    case MSG_FORM_APPLY:
+      if (page.edited) *page.edited = page.working;
+      return 0;
+    case 0x630:
+    case 0x641:
+    case 0x660:
+    case 0x680:
+      break;
+    default:
+      return 0;
+  }
+  if (!page.list) return 0;
+  ++f->handler_suspended;
+  TSTYLEDEF* parent =
+      page.working.parent && style_index(*page.list, page.working.parent) >= 0 ? page.working.parent : nullptr;
+  if (reconcile(page.working, page.own, parent)) {
+    f->exchange_all(1);
+    update = true;
+  }
+  if (update) update_text(f, page.working, true);
+  --f->handler_suspended;
+  draw_text_sample(f, page.working);
+  return 0;
+}
+
+namespace {
+void show_text_entry(FORM* f, int n)
+{
+  TSTYLELIST& list = *glob.list;
+  if (n < 0 || n >= list.count) return;
+  glob.working = *list.at(n);
+  f->exchange_all(1);
+  fill_style_names(f, list, true);
+  if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->select_text(glob.working.name);
+  bool builtin = (glob.working.flags & STYLEDEF_BUILTIN) != 0;
+  style_enable(f, "RENAME", !builtin, false);
+  style_enable(f, "DELETE", !builtin, false);
+  update_text(f, glob.working.style, false);
+}
+
+void show_named(FORM* f, const char* name)
+{
+  for (int i = 0; i < glob.list->count; ++i)
+    if (std::strcmp(glob.list->at(i)->name, name) == 0) show_text_entry(f, i);
+}
+
+bool unique_text_name(FORM* f, const char* caption, const char* prompt, char* name)
+{
+  for (;;) {
+    if (!ask_name(f->hwnd, caption, prompt, "Style Name", name, STYLEDEF_NAME_SIZE - 1)) return false;
+    if (!style_name_taken(*glob.list, name)) return true;
+    alert_error("A style named \"%s\" already exists!", name);
+  }
+}
+}  // namespace
+
+int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
+{
+  switch (message) {
+    case MSG_FORM_INIT: {
+      glob = GLOBALSTATE{};
+      glob.list = f->next_pointer<TSTYLELIST>();
+      auto* initial = f->next_pointer<TSTYLEDEF>();
+      if (!glob.list) return 0;
+      int n = initial ? style_index(*glob.list, initial) : 0;
+      ++f->handler_suspended;
+      fill_faces(f);
+      bind_text_style(f, glob.working.style, false);
+      show_text_entry(f, n < 0 ? 0 : n);
+      --f->handler_suspended;
+      break;
+    }
+    case MSG_FORM_QUERYEND:
+      return static_cast<int>(wParam) == ID_CLOSE ? 1 : 2;
+    case MSG_FORM_APPLY:
+      if (glob.list) glob.list->define(glob.working.name, glob.working.style);
+      return 0;
+    case MSG_COMBO_SELECTED: {
+      if (!glob.list) return 0;
+      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
+      ++f->handler_suspended;
+      if (c == style_ctl(f, "STYLELIST")) {
+        glob.list->define(glob.working.name, glob.working.style);
+        show_text_entry(f, selected_style(f, *glob.list));
+      } else {
+        update_text(f, glob.working.style, false);
+      }
+      --f->handler_suspended;
+      break;
+    }
+    case MSG_BUTTON_NOTE: {
+      if (!glob.list) return 0;
+      int id = static_cast<int>(wParam);
+      int n = selected_style(f, *glob.list);
+      ++f->handler_suspended;
+      if (id == ID_UNDO) {
+        show_text_entry(f, n);
+      } else if (id == ID_NEW) {
+        char name[STYLEDEF_NAME_SIZE + 1] = "";
+        if (unique_text_name(f, "Create New Text Style", "New style's name:", name)) {
+          glob.list->define(name, glob.working.style);
+          show_named(f, name);
+        }
+      } else if (id == ID_RENAME && n >= 0) {
+        char old_name[STYLEDEF_NAME_SIZE + 1], name[STYLEDEF_NAME_SIZE + 1], prompt[64];
+        std::snprintf(old_name, sizeof old_name, "%s", glob.list->at(n)->name);
+        std::snprintf(name, sizeof name, "%s", old_name);
+        std::snprintf(prompt, sizeof prompt, "Rename \"%s\" to:", old_name);
+        if (unique_text_name(f, "Rename Text Style", prompt, name) && glob.list->rename(old_name, name))
+          show_named(f, name);
+      } else if (id == ID_DELETE && n >= 0) {
+        if (ask_yes_no("Delete texts style \"%s\"?", glob.list->at(n)->name)) {
+          glob.list->at(n)->flags |= STYLEDEF_DELETED;
+          show_text_entry(f, 0);
+        }
+      }
+      --f->handler_suspended;
+      break;
+    }
+    case 0x630:
+    case 0x641:
+    case 0x660:
+    case 0x680:
+      break;
+    default:
+      return 0;
+  }
+  if (glob.list) draw_text_sample(f, glob.working.style);
+  return 0;
+}
+
+void TSTYLELIST::edit(const PTRARRAY& used, TSTYLEDEF* initial)
+{
+  register_graphics_dialogs();
+  FORM form(appln_data.frame_window, dialog_name(), false, edit_global_tstyles_handler, nullptr);
+  if (!form.hwnd) return;
+  mark_used(used);
+  FORMARGS run{FORMARG::pointer(this), FORMARG::pointer(initial)};
+  form.run_modal(&run);
+}
