@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "design/designdoc.h"
+#include "design/dsnfile.h"
 #include "design/libcache.h"
 #include "design/libfile.h"
 #include "design/libset.h"
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
+#include "editor/dsnconfig_hook.h"
 #include "editor/editor_view.h"
 #include "editor/mainloop.h"
 #include "editor/preferences.h"
@@ -153,6 +155,9 @@ void init_application(EDITCTX& ctx)
   app.frame->menu_binder = make_menu_binder(ctx);
   device_library_set().open(prefs.library_path, SIG_DEVICE_LIBRARY, LIBOPEN_SHARED);
   symbol_library_set().open(prefs.library_path, SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
+  // Designs carry the editor's configuration and keep their modules in its module folder.
+  install_design_config_io();
+  design_module_path = prefs.module_path;
   HDC dc = GetDC(app.frame_hwnd);
   HGDIOBJ old = SelectObject(dc, app.font);
   SIZE units{};
