@@ -4,8 +4,10 @@
 
 #include "editor/handlers_forms.h"
 #include "editor/prefs_commands.h"
+#include "graphics/styledlg.h"
 #include "platform/res/res.h"
 #include "winframe/appldata.h"
+#include "winframe/tabform.h"
 #include "winframe/tabform.h"
 
 extern const unsigned char talo_res_prefs[];
@@ -17,13 +19,20 @@ namespace {
 const DLGHANDLER dialog_rows[] = {
     {"block_edit", block_edit_form},
     {"cfg_bom", bom_scripts_form},
+    {"sm_edit_gsa", edit_gstyle_handler},
+    {"sm_edit_gsp", edit_gstyle_handler},
+    {"sm_edit_ngs", edit_global_gstyles_handler},
     {"talo_iif", system_info_form},
     {"talo_ttl", title_form},
 };
 
-// The style editors' pages come with them.
-const DLGHANDLER* const tab_rows = nullptr;
-constexpr std::size_t tab_count = 0;
+// The style editors' pages; the text-style rows come with their handlers.
+const DLGHANDLER tab_rows[] = {
+    {"sm_edit_gsa", edit_gstyle_handler},
+    {"sm_edit_gsp", edit_gstyle_handler},
+    {"sm_edit_ngs", edit_global_gstyles_handler},
+};
+constexpr std::size_t tab_count = sizeof tab_rows / sizeof tab_rows[0];
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 

@@ -1,5 +1,6 @@
 #include "editor/prefs_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,7 +15,9 @@
 #include "editor/messages.h"
 #include "editor/preferences.h"
 #include "platform/user/dialog.h"
+#include "graphics/styledlg.h"
 #include "winframe/alert.h"
+#include "winframe/appldata.h"
 #include "winframe/combobox.h"
 
 namespace {
@@ -59,7 +62,8 @@ void show_script(FORM* form, int index)
 bool ask_script_name(const char* caption, const char* prompt, char* name, std::size_t capacity)
 {
   for (;;) {
-    if (!get_name_form(caption, prompt, "Script Name", name, capacity, 32)) return false;
+    // An empty name is no name: as Cancel.
+    if (!get_name_form(caption, prompt, "Script Name", name, capacity, 32) || !name[0]) return false;
     if (!bom_scripts.get(name)) return true;
     alert_error("A script named \"%s\" already exists!", name);
   }
@@ -137,9 +141,10 @@ int bom_scripts_form(FORM* form, UINT message, WPARAM wParam, LPARAM)
 bool get_name_form(const char* caption, const char* prompt, const char* field, char* name, std::size_t capacity,
                    int most)
 {
-  const FORMARGS args{FORMARG::pointer(caption), FORMARG::pointer(prompt), FORMARG::pointer(field),
-                      FORMARG::integer(most), FORMARG::text(name, capacity)};
-  return accepted(open_form("df_getname", args));
+  if (capacity == 0) return false;
+  const int limit = std::min(most, static_cast<int>(capacity) - 1);
+  HWND owner = appln_data.active_form ? appln_data.active_form : appln_data.frame_window;
+  return ask_name(owner, caption, prompt, field, name, static_cast<std::size_t>(limit));
 }
 
 void bom_scripts_command(EDITCTX&)

@@ -16,7 +16,8 @@ void save_preferences_command(EDITCTX& ctx);  // 106
 // The handler of "cfg_bom".
 int bom_scripts_form(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
 
-// The form "df_getname": a caption, a prompt, the field's name for its
-// alerts, and a name of 1 to `most` characters edited in `name`. True on OK.
+// The name form "df_getname" over the active form or the frame: a caption,
+// a prompt, the field's label, and a name of at most `most` characters (and
+// the buffer's room) edited in `name`. True on OK.
 bool get_name_form(const char* caption, const char* prompt, const char* field, char* name, std::size_t capacity,
                    int most);

@@ -5,6 +5,8 @@
 #include "editor/handlers.h"
 #include "editor/handlers_forms.h"
 #include "editor/prefs_commands.h"
+#include "graphics/styledlg.h"
+#include "winframe/tabform.h"
 
 namespace {
 
@@ -19,6 +21,9 @@ TEST(Handlers, NamesAreFoundInAnyCase)
   EXPECT_EQ(find_editor_dialog_handler("Block_Edit"), block_edit_form);
   EXPECT_EQ(find_editor_dialog_handler(nullptr), nullptr);
   EXPECT_EQ(find_tab_page_handler("cfg_bom"), nullptr);
+  EXPECT_EQ(find_editor_dialog_handler("SM_EDIT_GSP"), edit_gstyle_handler);
+  EXPECT_EQ(find_tab_page_handler("sm_edit_gsa"), edit_gstyle_handler);
+  EXPECT_EQ(find_tab_page_handler("Sm_Edit_Ngs"), edit_global_gstyles_handler);
 }
 
 TEST(Handlers, TablesAreSortedUnderTheSearchCompare)
@@ -40,6 +45,19 @@ TEST(Handlers, CompareIgnoresAsciiCaseOnly)
   EXPECT_GT(dialog_name_compare("talo_iif", "sm_edit_ts"), 0);
   EXPECT_LT(dialog_name_compare("cfg", "cfg_bom"), 0);
   EXPECT_NE(dialog_name_compare("\xC4", "\xE4"), 0) << "no case outside ASCII";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Handlers, InstalledIntoTheFormBuilderAndTabbedForms)
+{
+  install_dialog_handlers();
+  EXPECT_EQ(find_dialog_handler("CFG_BOM"), bom_scripts_form);
+  EXPECT_EQ(find_tab_page("sm_edit_gsp"), edit_gstyle_handler);
+  EXPECT_EQ(find_tab_page("cfg_bom"), nullptr);
+  EXPECT_EQ(create_app_control(nullptr, 0x89, nullptr, ""), nullptr);
 }
 
 }  // namespace

@@ -177,6 +177,11 @@ TEST_F(BOM_FORM, NewAsksAgainForATakenNameAndStoresTheText)
     // New: "Default" is taken (an alert, asked again), then "extra".
     alt_key('N');
     type("Default\n");
+    // Asked again with the taken name in the field.
+    key(VK_HOME);
+    headless_key(VK_SHIFT, true);
+    key(VK_END);
+    headless_key(VK_SHIFT, false);
     type("extra\n");
     // The new, empty script is shown: into it, type, accept.
     click_control(form, "SCRIPT");
@@ -188,6 +193,18 @@ TEST_F(BOM_FORM, NewAsksAgainForATakenNameAndStoresTheText)
   EXPECT_STREQ(bom_scripts.get("extra"), "FIELD=X\n");
   EXPECT_STREQ(bom_scripts.get("Default"), DEFAULT_BOM_SCRIPT);
   EXPECT_EQ(view.calls, (std::vector<std::string>{"update_enabled_commands"}));
+}
+
+TEST_F(BOM_FORM, AnEmptyNameAddsNoScript)
+{
+  on_bom_start = [](FORM*) {
+    alt_key('N');
+    key(VK_RETURN);
+    alt_key('O');
+  };
+  bom_scripts_command(ctx);
+  ASSERT_EQ(bom_scripts.count, 1);
+  EXPECT_STREQ(bom_scripts.name_at(0), "Default");
 }
 
 TEST_F(BOM_FORM, SelectionChangeStoresTheTextUnderTheOldName)

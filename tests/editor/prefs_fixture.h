@@ -20,6 +20,8 @@ extern const unsigned char talo_res_prefs[];
 extern const std::size_t talo_res_prefs_size;
 extern const unsigned char talo_res_winframe[];
 extern const std::size_t talo_res_winframe_size;
+extern const unsigned char talo_res_graphics[];
+extern const std::size_t talo_res_graphics_size;
 
 class RECORDING_VIEW : public EDITOR_VIEW {
  public:
@@ -44,6 +46,7 @@ class PREFS_FORMS_TEST : public WINFRAME_TEST {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_prefs, talo_res_prefs_size);
     register_resources(nullptr, talo_res_winframe, talo_res_winframe_size);
+    register_resources(nullptr, talo_res_graphics, talo_res_graphics_size);
     find_dialog_handler = find_editor_dialog_handler;
     LOGFONT lf = default_application_font();
     init_controls(&lf);
