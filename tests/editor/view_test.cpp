@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "design/designdoc.h"
 #include "editor/designcfg_block.h"
 #include "editor/preferences.h"
 #include "editor/view.h"
@@ -383,6 +384,42 @@ TEST_F(VIEW_TEST, OverviewShowsTheSheetAndWhereTheEditWindowLooks)
   o->move(INCH / 4, 0, 0, 0);
   redraw_changes(ctx, nullptr);
   EXPECT_EQ(overview_pixel(corner.x, corner.y), COLORREF(design_block.work_box));
+}
+
+TEST_F(VIEW_TEST, SheetChangeShowsTheWholeSheetUnlessALoadRestoredTheView)
+{
+  design().reset("VIEW.DSN");
+  design().add_root_sheet();
+  SHEETDATA* data = design().current_data();
+  ASSERT_NE(data, nullptr);
+  data->width = 10 * INCH;
+  data->height = 7 * INCH;
+  ctx.pan_centre = {INCH, INCH};
+  ctx.zoom_setting = 200;
+  sheet_changed(ctx);
+  EXPECT_EQ(ctx.objects, &data->objects);
+  EXPECT_EQ(ctx.sheet_box, IBOX::raw(-5 * INCH, -7 * INCH / 2, 5 * INCH, 7 * INCH / 2));
+  EXPECT_EQ(ctx.zoom_setting, 0);
+  EXPECT_EQ(ctx.zoom, 27);
+  EXPECT_EQ(ctx.pan_centre, (IPOINT{0, 0}));
+
+  // A load that brought back the editor's state keeps its sheet box and view, once.
+  const IBOX restored = IBOX::raw(-2 * INCH, -INCH, 2 * INCH, INCH);
+  ctx.sheet_box = restored;
+  ctx.pan_centre = {INCH / 2, -INCH / 4};
+  ctx.zoom_setting = ctx.zoom = 100;
+  restored_view_pending = true;
+  sheet_changed(ctx);
+  EXPECT_FALSE(restored_view_pending);
+  EXPECT_EQ(ctx.sheet_box, restored);
+  EXPECT_EQ(ctx.zoom, 100);
+  EXPECT_EQ(ctx.pan_centre, (IPOINT{INCH / 2, -INCH / 4}));
+  sheet_changed(ctx);
+  EXPECT_EQ(ctx.zoom_setting, 0);
+  EXPECT_EQ(ctx.sheet_box.x2, 5 * INCH);
+  ctx.objects = &sheet.objects;
+  ctx.wires = &sheet.wires;
+  design().clear();
 }
 
 TEST_F(VIEW_TEST, CrossCyclesThroughItsThreeKinds)
