@@ -24,6 +24,7 @@
 #include "editor/cmdtable.h"
 #include "editor/editctx.h"
 #include "editor/preferences.h"
+#include "editor/undo.h"
 #include "foundation/errtrap.h"
 #include "foundation/snapquery.h"
 #include "graphics/drags.h"
@@ -278,6 +279,8 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
     int current = 0;
     design().list_sheet_tree(false, lines, sheets, current);
     if (index != current && index >= 0 && index < static_cast<int>(sheets.size())) {
+      // The other sheet's objects are not what an undo would bring back.
+      take_undo_snapshot(ctx, UNDO_NOTHING);
       design().select_sheet(sheets[index]);
       ctx.objects = nullptr;
     }

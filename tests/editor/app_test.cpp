@@ -390,4 +390,21 @@ TEST_F(Shell, FunctionKeysDuringACommandSetSnapAndZoom)
   EXPECT_EQ(edit_ctx.snap_index, 1);
 }
 
+TEST_F(Shell, FocusLeavingAndComingBackOnTheHeadlessScreenAsksForTheCheck)
+{
+  edit_ctx.command = 0;
+  SetActiveWindow(app.frame_hwnd);
+  drain();
+  while (editor_services.take_command()) {
+  }
+  display_focus_changed(app.frame_hwnd, false);
+  drain();
+  EXPECT_EQ(GetActiveWindow(), nullptr);
+  EXPECT_EQ(editor_services.take_command(), 0);
+  display_focus_changed(app.frame_hwnd, true);
+  drain();
+  EXPECT_EQ(GetActiveWindow(), app.frame_hwnd);
+  EXPECT_EQ(editor_services.take_command(), CMD_ACTIVATED);
+}
+
 }  // namespace
