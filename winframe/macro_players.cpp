@@ -12,6 +12,7 @@
 #include "winframe/macro_play.h"
 #include "winframe/macro_player.h"
 #include "winframe/selector.h"
+#include "winframe/tabform.h"
 
 namespace {
 // The button press: a move to the centre unless the pointer is there, the
@@ -338,5 +339,49 @@ void EDITBOX::play_insertline(MACROCMD& c)
     SendMessage(hwnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(rest.c_str()));
     macro_pause(c, c.time);
     c.done = 1;
+  }
+}
+
+void TABCONTROL::macro_play(MACROCMD& c)
+{
+  if (c.cmd != MACRO_TABCHANGE) {
+    BASECTRL::macro_play(c);
+    return;
+  }
+  int tab = c.args[0];
+  // The tab edges are known once the strip has painted.
+  if (edges.size() < static_cast<std::size_t>(count) + 1) UpdateWindow(hwnd);
+  if (tab < 0 || tab >= count || edges.size() < static_cast<std::size_t>(count) + 1)
+    macro_error("TABCONTROL: tab %d does not exist!", tab);
+  RECT r;
+  GetWindowRect(hwnd, &r);
+  POINT middle{r.left + (edges[static_cast<std::size_t>(tab)] + edges[static_cast<std::size_t>(tab) + 1]) / 2,
+               r.top + tab_height / 2};
+  switch (c.state) {
+    case 0:
+      if (!pointer_at(middle)) {
+        macro_event(c, WM_MOUSEMOVE, middle, 500, hwnd);
+        c.state = 1;
+      } else {
+        macro_event(c, WM_LBUTTONDOWN, middle, 100, hwnd);
+        c.state = 2;
+      }
+      return;
+    case 1:
+      macro_event(c, WM_LBUTTONDOWN, middle, 100, hwnd);
+      c.state = 2;
+      return;
+    case 2:
+      macro_pause(c, 200);
+      c.state = 3;
+      return;
+    case 3:
+      macro_event(c, WM_LBUTTONUP, middle, 200, hwnd);
+      c.state = 4;
+      return;
+    default:
+      macro_pause(c, 200);
+      c.done = 1;
+      return;
   }
 }

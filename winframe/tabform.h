@@ -24,6 +24,8 @@ class TABCONTROL : public BASECTRL {
   explicit TABCONTROL(HWND window);
   ~TABCONTROL() override;
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // TABCHANGE: a click in the middle of the tab.
+  void macro_play(MACROCMD& cmd) override;
 
   void free_labels();
   // index -1 appends; the index the label went to.

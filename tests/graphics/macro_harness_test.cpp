@@ -15,11 +15,13 @@
 #include "platform/display/headless.h"
 #include "platform/res/res.h"
 #include "tests/graphics/window_fixture.h"
+#include "platform/user/menu.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
 #include "winframe/macro_play.h"
 #include "winframe/macro_record.h"
 #include "winframe/selector.h"
+#include "winframe/tabform.h"
 #include "winframe/winlist.h"
 
 extern const unsigned char talo_res_test_graphics_macro_harness[];
@@ -29,7 +31,8 @@ void register_winframe_resources();
 namespace {
 constexpr WORD KEY_FORM = CTRL_DOWN | 'F';  // opens the form
 constexpr WORD KEY_QUIT = CTRL_DOWN | 'Q';  // ends the loop
-constexpr int CMD_FORM = 1, CMD_QUIT = 2;
+constexpr WORD KEY_TABS = CTRL_DOWN | 'T';  // opens the tabbed form
+constexpr int CMD_FORM = 1, CMD_QUIT = 2, CMD_TABS = 3;
 
 const char* const names[] = {"n00", "n01", "n02", "n03", "n04", "n05", "n06", "n07", "n08", "n09",
                              "n10", "n11", "n12", "n13", "n14", "n15", "n16", "n17", "n18", "n19"};
@@ -42,6 +45,7 @@ struct END_STATE {
   WORD size = 0;
   std::string note;
   IPOINT clicked{-1, -1};  // the tracker's world point at the last button press
+  std::int16_t count = 3, tab_size = 40;
   bool operator==(const END_STATE&) const = default;
 };
 std::ostream& operator<<(std::ostream& o, const END_STATE& e)
@@ -54,6 +58,7 @@ class HARNESSFRAME : public PLAINFRAME {
  public:
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
   {
+    if (message == WM_INITMENUPOPUP) ++menus_opened;
     if (message == MSG_MACRO_STATE) {
       drain_messages();
       if (lParam == MACRO_ABORTED) end = true;
@@ -66,6 +71,7 @@ class HARNESSFRAME : public PLAINFRAME {
     if (!macro_name) set_name("APPLNWIN");
   }
   bool end = false;
+  int menus_opened = 0;
 };
 
 std::function<void(FORM*)> on_form_shown;
@@ -122,6 +128,7 @@ class HARNESS : public WINDOW_TEST {
     dir = std::filesystem::temp_directory_path() / ("talo-harness-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     on_form_shown = nullptr;
+    appln_data.active_form = nullptr;
   }
   void TearDown() override
   {
@@ -161,6 +168,20 @@ class HARNESS : public WINDOW_TEST {
     state.note = note;
   }
 
+  void run_tabs()
+  {
+    const char* caption = "Tabs";
+    FORMARGS args{FORMARG::pointer(caption), FORMARG::pointer(&state.count), FORMARG::pointer(&state.tab_size)};
+    // The tabbed form has no handler to tell it showed: a timer does.
+    SetTimer(nullptr, 97, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+      KillTimer(nullptr, id);
+      auto* f = dynamic_cast<FORM*>(window_object(appln_data.active_form));
+      if (on_form_shown && f) on_form_shown(f);
+    });
+    FORM_OPENED o = open_form_owned(frame.hwnd, "tabbed_harness", args);
+    state.accepted = o.result && o.result->accepted ? 1 : 0;
+  }
+
   // The editor's loop, standing in: commands from keys, recorded while
   // recording, a macro error stopping the macro; until Ctrl+Q, the end state
   // 8, or the watchdog.
@@ -178,10 +199,14 @@ class HARNESS : public WINDOW_TEST {
       int code = ERRTRAP::protect([&] {
         UINT m = pump_message(PUMP_YIELD | PUMP_WAIT | PUMP_TRACKERS | PUMP_DISPATCH, 0);
         if (m == WM_LBUTTONDOWN && tracker->in_area) state.clicked = tracker->position;
-        int command = last_key == KEY_FORM ? CMD_FORM : last_key == KEY_QUIT ? CMD_QUIT : 0;
+        int command = last_key == KEY_FORM   ? CMD_FORM
+                      : last_key == KEY_QUIT ? CMD_QUIT
+                      : last_key == KEY_TABS ? CMD_TABS
+                                             : 0;
         if (!command) return;
         if (macro_state == MACRO_RECORDING) macro_record_command(command, last_key);
         if (command == CMD_FORM) run_form();
+        if (command == CMD_TABS) run_tabs();
         if (command == CMD_QUIT) harness_frame.end = true;
       });
       if (code) {
@@ -241,7 +266,7 @@ class HARNESS : public WINDOW_TEST {
 
   // The live run: the form opened by its key, `user` queues what the user
   // does in it, recorded; then the recording played against a fresh state.
-  void round_trip(const std::function<void(FORM*)>& user, bool open_form = true)
+  void round_trip(const std::function<void(FORM*)>& user, bool open_form = true, WORD opening = KEY_FORM)
   {
     std::string path = (dir / "LIVE.MAC").string();
     state = END_STATE{};
@@ -257,7 +282,7 @@ class HARNESS : public WINDOW_TEST {
     macro_record_start(path.c_str());
     ASSERT_EQ(macro_state, MACRO_RECORDING);
     if (open_form) {
-      key_chord(KEY_FORM, 10);
+      key_chord(opening, 10);
     } else {
       user(nullptr);
       key_chord(KEY_QUIT, 1000);
@@ -482,5 +507,70 @@ TEST_F(HARNESS, EveryMalformedFixtureGivesItsMessageWithFileAndLine)
   play_file(write("APPLNWIN 00 TICK 0 0\n" + std::string(70000, 'x') + "\n"));
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0], "Line 2 is longer than 65536 characters. (HAND.MAC, line 2)");
+}
+}  // namespace
+
+namespace {
+TEST_F(HARNESS, ARaiseInsideAMenuLoopOrAModalFormLeavesNoMenuModeCaptureOrDisabledOwner)
+{
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 0x101, "&Open");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  SetMenu(frame.hwnd, bar);
+  // Alt+F opens the File menu; the malformed line is read inside its loop.
+  play_file(
+      write("APPLNWIN 00 KEY 0 4000 00000104 00000012\n"
+            "APPLNWIN 00 KEY 0 4000 00000104 00000046\n"
+            "APPLNWIN 00 KEY 0 4000 00000105 00000046\n"
+            "NOPE 00 TICK 0 0\n"));
+  EXPECT_GE(harness_frame.menus_opened, 1);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Cannot find window class instance:\nNOPE. (HAND.MAC, line 4)");
+  EXPECT_EQ(menu_loop_owner(), nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+  SetMenu(frame.hwnd, nullptr);
+  DestroyMenu(bar);
+
+  // Inside the modal form.
+  errors.clear();
+  play_file(
+      write("APPLNWIN_EDITWIN 00 KEYCMD 10 0000 00002046 00000000 00000000 TRUE\n"
+            "APPLNWIN_HARNESS_SIZE 01 BUTTON 10 0000 00000001\n"
+            "NOPE 00 TICK 0 0\n"));
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Cannot find window class instance:\nNOPE. (HAND.MAC, line 3)");
+  EXPECT_TRUE(IsWindowEnabled(frame.hwnd));
+  EXPECT_EQ(appln_data.active_form, nullptr);
+  EXPECT_EQ(GetCapture(), nullptr);
+}
+}  // namespace
+
+namespace {
+TEST_F(HARNESS, TabRoundTrip)
+{
+  round_trip(
+      [&](FORM* f) {
+        auto* tabs = dynamic_cast<TABBEDFORM*>(f);
+        ASSERT_NE(tabs, nullptr);
+        TABCONTROL* strip = tabs->strip();
+        ASSERT_GE(strip->edges.size(), 3u);
+        RECT r;
+        GetWindowRect(strip->hwnd, &r);
+        click(POINT{r.left + (strip->edges[1] + strip->edges[2]) / 2, r.top + strip->tab_height / 2});
+        HWND size = GetDlgItem(tabs->pages.at(1)->hwnd, 0x300);
+        click(centre_of(size), 300);
+        for (int i = 0; i < 2; ++i) {
+          key(VK_BACK, true, 30);
+          key(VK_BACK, false, 20);
+        }
+        key('7', true, 30);
+        key('7', false, 30);
+        click(centre_of(GetDlgItem(f->hwnd, IDOK)), 300);
+      },
+      true, KEY_TABS);
+  EXPECT_NE(recorded.find("TABCHANGE"), std::string::npos) << recorded;
+  EXPECT_EQ(live.tab_size, 7) << recorded;
+  EXPECT_EQ(state, live) << recorded;
 }
 }  // namespace
