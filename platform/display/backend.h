@@ -88,6 +88,8 @@ class DISPLAY_BACKEND {
   // While a menu is open every pointer and key event comes to the program,
   // wherever it happens; `hwnd` is the menu's top-level owner, null releases.
   virtual void grab_input(HWND hwnd) { (void)hwnd; }
+  // The window's owner changed (null: none); other programs see it as transient for it.
+  virtual void set_owner(HWND hwnd, HWND owner) { (void)hwnd, (void)owner; }
   // The window stays above the windows that are not (HWND_TOPMOST), or no longer.
   virtual void set_topmost(HWND hwnd, bool topmost) { (void)hwnd, (void)topmost; }
   // The window's icon: ARGB pixels, top row first; null pixels for none.

@@ -467,6 +467,18 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     XFlush(dpy);
   }
 
+  void set_owner(HWND hwnd, HWND owner) override
+  {
+    XWIN* w = find(hwnd);
+    if (!w) return;
+    XWIN* o = owner ? find(owner) : nullptr;
+    if (o)
+      XSetTransientForHint(dpy, w->id, o->id);
+    else
+      XDeleteProperty(dpy, w->id, XA_WM_TRANSIENT_FOR);
+    XFlush(dpy);
+  }
+
   // A window manager keeps _NET_WM_STATE of mapped windows and is asked to
   // change it; without one the property is ours to write and the stacking
   // ours to keep.

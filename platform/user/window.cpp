@@ -549,6 +549,8 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
           return 0;
         }
         w->owner = owner;
+        if (w->in_backend && backend_if_started()) backend_if_started()->set_owner(hwnd, owner);
+        keep_topmost_first();  // an owner's band is its owned windows' band
       }
       break;
     case GWLP_ID:

@@ -119,6 +119,18 @@ TEST_F(X11_TOPMOST_TEST, AnOwnedWindowNamesItsOwner)
   std::snprintf(id, sizeof id, "0x%lx", x11_window_id(owner));
   std::string transient = xprop(owned, "WM_TRANSIENT_FOR");
   EXPECT_NE(transient.find(id), std::string::npos) << transient;
+  // A new owner, then none, as other programs see it.
+  HWND second = make("second");
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
+  settle();
+  std::snprintf(id, sizeof id, "0x%lx", x11_window_id(second));
+  transient = xprop(owned, "WM_TRANSIENT_FOR");
+  EXPECT_NE(transient.find(id), std::string::npos) << transient;
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, 0);
+  settle();
+  transient = xprop(owned, "WM_TRANSIENT_FOR");
+  EXPECT_NE(transient.find("not found"), std::string::npos) << transient;
+  DestroyWindow(second);
   DestroyWindow(owner);
 }
 }  // namespace
