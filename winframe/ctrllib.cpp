@@ -188,9 +188,31 @@ void draw_bevel_box(HDC dc, const IBOX& b, int letter, HBRUSH fill)
 
 void draw_diamond(HDC dc, const IBOX& b, HBRUSH fill) { draw_bevel_diamond(dc, box_rect(b), fill); }
 
+void dither_mono_copy(HDC dc, HDC mono, int x, int y, int w, int h, COLORREF colour)
+{
+  if (HBITMAP grey = LoadBitmap(appln_data.instance, "GRAYBITMAP")) {
+    HBRUSH pattern = CreatePatternBrush(grey);
+    HGDIOBJ old_brush = SelectObject(mono, pattern);
+    constexpr DWORD DEST_OR_PATTERN = 0xFA0089;
+    PatBlt(mono, 0, 0, w, h, DEST_OR_PATTERN);
+    SelectObject(mono, old_brush);
+    DeleteObject(pattern);
+    DeleteObject(grey);
+  }
+  // Black pixels take the colour; white ones leave the destination alone.
+  COLORREF old_text = SetTextColor(dc, RGB(0, 0, 0)), old_back = SetBkColor(dc, RGB(255, 255, 255));
+  BitBlt(dc, x, y, w, h, mono, 0, 0, SRCAND);
+  SetTextColor(dc, colour);
+  SetBkColor(dc, RGB(0, 0, 0));
+  BitBlt(dc, x, y, w, h, mono, 0, 0, SRCPAINT);
+  SetTextColor(dc, old_text);
+  SetBkColor(dc, old_back);
+}
+
 void draw_disabled_text(HDC dc, HFONT font, int left, int top, int right, int bottom, const char* text, UINT align)
 {
-  HGDIOBJ old = SelectObject(dc, font ? reinterpret_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT));
+  HGDIOBJ face = font ? reinterpret_cast<HGDIOBJ>(font) : GetStockObject(SYSTEM_FONT);
+  HGDIOBJ old = SelectObject(dc, face);
   RECT m{0, 0, 0, 0};
   DrawText(dc, text, -1, &m, DT_CALCRECT | DT_SINGLELINE);
   int w = m.right - m.left + 1, h = m.bottom - m.top + 1;
@@ -200,10 +222,25 @@ void draw_disabled_text(HDC dc, HFONT font, int left, int top, int right, int bo
   if (align & 4) y = (top + bottom - h) / 2;
   if (align & 8) y = bottom - h;
   RECT at{x, y, x + w, y + h};
-  if ((ctrl_lib.flags & LIB_NEW_LOOK) && !(align & 0x8000)) {
+  if ((align & 0x8000) || ctrl_lib.grey_text == 0xFFFFFFFF) {
+    HBITMAP bits = CreateBitmap(w, h, 1, 1, nullptr);
+    HDC mono = CreateCompatibleDC(dc);
+    HGDIOBJ old_bits = SelectObject(mono, bits);
+    HGDIOBJ old_face = SelectObject(mono, face);
+    RECT all{0, 0, w, h};
+    FillRect(mono, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(mono, RGB(0, 0, 0));
+    SetBkMode(mono, TRANSPARENT);
+    DrawText(mono, text, -1, &all, DT_SINGLELINE);
+    SelectObject(mono, old_face);
+    dither_mono_copy(dc, mono, x, y, w, h, GetTextColor(dc));
+    SelectObject(mono, old_bits);
+    DeleteDC(mono);
+    DeleteObject(bits);
+  } else if (ctrl_lib.flags & LIB_NEW_LOOK) {
     draw_embossed_text(dc, text, at, DT_SINGLELINE);
   } else {
-    COLORREF old_colour = SetTextColor(dc, ctrl_lib.grey_text == 0xFFFFFFFF ? ctrl_lib.shadow : ctrl_lib.grey_text);
+    COLORREF old_colour = SetTextColor(dc, ctrl_lib.grey_text);
     int mode = SetBkMode(dc, TRANSPARENT);
     DrawText(dc, text, -1, &at, DT_SINGLELINE);
     SetBkMode(dc, mode);

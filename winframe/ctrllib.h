@@ -42,6 +42,9 @@ void draw_bevel_box(HDC dc, const IBOX& box, int letter, HBRUSH fill);
 void draw_diamond(HDC dc, const IBOX& box, HBRUSH fill);
 // Alignment: 1 centre, 2 right; 4 centre vertically, 8 bottom; 0x8000 dithered.
 void draw_disabled_text(HDC dc, HFONT font, int left, int top, int right, int bottom, const char* text, UINT align);
+// Dithers the one-bit image in `mono` (w x h) with "GRAYBITMAP" and copies
+// its black pixels to (x, y) in the colour.
+void dither_mono_copy(HDC dc, HDC mono, int x, int y, int w, int h, COLORREF colour);
 void draw_button_bevel(HDC dc, const IBOX& box, int inset, int state, bool two_pixel);
 bool paint_dialog_frame(HWND window, bool paint_frame, bool active);
 void fill_face(HWND window, HDC dc);

@@ -11,8 +11,6 @@
 #include "winframe/graphicbtn.h"
 
 namespace {
-constexpr DWORD ROP_DEST_OR_PATTERN = 0xFA0089;
-
 std::string piece(const std::string& faces, int n)
 {
   std::size_t start = 0;
@@ -63,15 +61,7 @@ void draw_dithered(HDC dc, const CONTENT& c, const RECT& at, HFONT font)
     DrawText(mdc, c.text.c_str(), -1, &all, DT_SINGLELINE);
     SelectObject(mdc, old_font);
   }
-  if (HBITMAP grey = LoadBitmap(appln_data.instance, "GRAYBITMAP")) {
-    HBRUSH pattern = CreatePatternBrush(grey);
-    HGDIOBJ old_brush = SelectObject(mdc, pattern);
-    PatBlt(mdc, 0, 0, w, h, ROP_DEST_OR_PATTERN);
-    SelectObject(mdc, old_brush);
-    DeleteObject(pattern);
-    DeleteObject(grey);
-  }
-  BitBlt(dc, at.left, at.top, w, h, mdc, 0, 0, SRCCOPY);
+  dither_mono_copy(dc, mdc, at.left, at.top, w, h, GetTextColor(dc));
   SelectObject(mdc, old);
   DeleteDC(mdc);
   DeleteObject(mono);

@@ -178,3 +178,46 @@ TEST_F(GRAPHICBTN_TEST, TheParentPaintsAnOwnerDrawnButton)
   EXPECT_EQ(owner_paints.back(), static_cast<UINT>(MSG_OWNERBTN_PAINT)) << "released";
 }
 }  // namespace
+
+namespace {
+TEST_F(GRAPHICBTN_TEST, DitheredDisabledTextKeepsAboutHalfItsInkAndNoBackground)
+{
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, 120, 30);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, 120, 30};
+  auto count = [&](UINT align, COLORREF ink) {
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetTextColor(dc, ink);
+    draw_disabled_text(dc, ctrl_lib.button_font, 0, 0, 120, 30, "Disabled WWW", align);
+    int n = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 120; ++x) {
+        COLORREF c = GetPixel(dc, x, y);
+        if (c == ink) ++n;
+        EXPECT_TRUE(c == ink || c == RGB(255, 255, 255)) << "only ink and the untouched paper";
+      }
+    return n;
+  };
+  int dithered = count(0x8000 | 5, RGB(200, 0, 0));
+  FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetBkMode(dc, TRANSPARENT);
+  HGDIOBJ old_font = SelectObject(dc, ctrl_lib.button_font);
+  RECT m{0, 0, 0, 0};
+  DrawText(dc, "Disabled WWW", -1, &m, DT_CALCRECT | DT_SINGLELINE);
+  RECT at{(120 - m.right - 1) / 2, (30 - m.bottom - 1) / 2, 120, 30};
+  DrawText(dc, "Disabled WWW", -1, &at, DT_SINGLELINE);
+  SelectObject(dc, old_font);
+  int plain = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 120; ++x) plain += GetPixel(dc, x, y) == RGB(0, 0, 0);
+  EXPECT_GT(dithered, plain / 4);
+  EXPECT_LT(dithered, plain * 3 / 4) << "the grey pattern takes about half the ink";
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+}
+}  // namespace
