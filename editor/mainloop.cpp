@@ -244,7 +244,7 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
   // 240 lasts only until the first one.
   // Drawing polls the queue, so the end may have come already.
   bool pointer_input = false;
-  while (!ctx.end) {
+  while (!ctx.end && !app.aborted) {
     report_ready();
     // A choice that arrived while drawing polled the queue.
     if (const int early = editor_services.take_command()) {
@@ -359,8 +359,9 @@ void end_run_as_abort(EDITCTX& ctx)
   ctx.end = 1;
   app.aborted = true;
   autosave_close(true);
-  // Wakes a loop waiting for input.
-  if (app.frame_hwnd) PostMessage(app.frame_hwnd, WM_NULL, 0, 0);
+  // Ends the modal loops open now (each passes the quit on) and wakes the
+  // editor's own wait.
+  PostQuitMessage(1);
 }
 
 void run_editor(EDITCTX& ctx, const char* design_name)
@@ -371,7 +372,7 @@ void run_editor(EDITCTX& ctx, const char* design_name)
   for (;;) {
     TRAPFRAME frame;
     const int32_t code = frame.run([&] {
-      while (!ctx.end && (ctx.command & 0xFFF) != CMD_QUIT_LOOP) run_pass(ctx, name);
+      while (!ctx.end && !app.aborted && (ctx.command & 0xFFF) != CMD_QUIT_LOOP) run_pass(ctx, name);
     });
     if (!code) break;
     ctx.in_dispatch = 0;

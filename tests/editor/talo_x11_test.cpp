@@ -272,6 +272,25 @@ TEST_F(TaloX11, ClosingAModifiedDesignAsksFirst)
   EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
 }
 
+TEST_F(TaloX11, ATerminationSignalEndsTheRunEvenWhileAQuestionIsOpen)
+{
+  RUN run;
+  ASSERT_TRUE(run.start(server.display()));
+  ASSERT_TRUE(run.wait_ready()) << run.error_text();
+  const unsigned long frame = frame_window(server.display());
+  ASSERT_NE(frame, 0u);
+  const size_t before = visible_windows(server.display(), "--name", ".").size();
+  run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(frame)}, server.display());
+  run_x_tool({"xdotool", "key", "u"}, server.display());
+  ASSERT_TRUE(send_delete_window(server.display(), frame));
+  const auto until = CLOCK::now() + std::chrono::seconds(20);
+  while (CLOCK::now() < until && visible_windows(server.display(), "--name", ".").size() <= before)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_GT(visible_windows(server.display(), "--name", ".").size(), before) << "no question came up";
+  kill(run.pid, SIGTERM);
+  EXPECT_EQ(run.wait_exit(), 1) << run.error_text();
+}
+
 TEST_F(TaloX11, LosingTheDisplayEndsTheRunAsAbort)
 {
   RUN run;
