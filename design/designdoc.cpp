@@ -144,7 +144,21 @@ int DESIGNDOC::remove_sheet()
 void DESIGNDOC::select_sheet(SHEETINST* instance)
 {
   if (!instance || instance == current_) return;
+  // Closing a sheet brings its child table up to date, which may drop or
+  // replace the child asked for: then the replacement, or the sheet again.
+  SHEETINST* parent = nullptr;
+  uint16_t child_id = 0;
+  if (current_ && instance->parent == current_)
+    for (const auto& entry : current_->children)
+      if (entry->child.get() == instance) {
+        parent = current_;
+        child_id = entry->child_id;
+      }
   close_sheet();
+  if (parent) {
+    CHILDENTRY* entry = parent->find_child(child_id);
+    instance = entry ? entry->child.get() : parent;
+  }
   current_ = instance;
   current_data_ = instance->data;
   if (!current_data_) return;

@@ -106,6 +106,39 @@ TEST_F(DESIGNDOC_TEST, RenamingTheCircuitReplacesTheChild)
   EXPECT_EQ(doc->current()->children.size(), 1u);
 }
 
+TEST_F(DESIGNDOC_TEST, AChildThatLeavingItsParentDropsOrReplacesIsNeverSelectedDangling)
+{
+  struct ROW {
+    const char* change;
+    bool kept_parent;  // the parent stays current, else the new child is
+  } rows[] = {{"sub-circuit deleted", true}, {"circuit renamed", false}};
+  for (const ROW& row : rows) {
+    SCOPED_TRACE(row.change);
+    doc = std::make_unique<DESIGNDOC>();
+    doc->add_root_sheet();
+    SHEETINST* root = doc->current();
+    SCKTOBJ* s = subcircuit("A");
+    root->sync_tables(false);
+    SHEETINST* child = s->child;
+    ASSERT_NE(child, nullptr);
+    // Changed since the tables were last brought up to date (a stale Goto Sheet list).
+    if (row.kept_parent)
+      delete s;
+    else
+      s->circuit_label.set_text("B");
+    doc->select_sheet(child);
+    ASSERT_NE(doc->current(), nullptr);
+    if (row.kept_parent) {
+      EXPECT_EQ(doc->current(), root);
+      EXPECT_TRUE(root->children.empty());
+    } else {
+      ASSERT_EQ(root->children.size(), 1u);
+      EXPECT_EQ(doc->current(), root->children[0]->child.get());
+      EXPECT_STREQ(doc->current_data()->name, "B");
+    }
+  }
+}
+
 TEST_F(DESIGNDOC_TEST, ACircuitThatWouldContainItselfGetsNoChild)
 {
   doc->add_root_sheet();
