@@ -22,15 +22,17 @@ const DLGHANDLER dialog_rows[] = {
     {"sm_edit_gsa", edit_gstyle_handler},
     {"sm_edit_gsp", edit_gstyle_handler},
     {"sm_edit_ngs", edit_global_gstyles_handler},
+    {"sm_edit_nts", edit_global_tstyles_handler},
+    {"sm_edit_ts", edit_tstyle_page_handler},
     {"talo_iif", system_info_form},
     {"talo_ttl", title_form},
 };
 
-// The style editors' pages; the text-style rows come with their handlers.
+// The style editors' pages.
 const DLGHANDLER tab_rows[] = {
-    {"sm_edit_gsa", edit_gstyle_handler},
-    {"sm_edit_gsp", edit_gstyle_handler},
-    {"sm_edit_ngs", edit_global_gstyles_handler},
+    {"sm_edit_gsa", edit_gstyle_handler},         {"sm_edit_gsp", edit_gstyle_handler},
+    {"sm_edit_ngs", edit_global_gstyles_handler}, {"sm_edit_nts", edit_global_tstyles_handler},
+    {"sm_edit_ts", edit_tstyle_page_handler},
 };
 constexpr std::size_t tab_count = sizeof tab_rows / sizeof tab_rows[0];
 

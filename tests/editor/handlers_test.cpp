@@ -24,6 +24,8 @@ TEST(Handlers, NamesAreFoundInAnyCase)
   EXPECT_EQ(find_editor_dialog_handler("SM_EDIT_GSP"), edit_gstyle_handler);
   EXPECT_EQ(find_tab_page_handler("sm_edit_gsa"), edit_gstyle_handler);
   EXPECT_EQ(find_tab_page_handler("Sm_Edit_Ngs"), edit_global_gstyles_handler);
+  EXPECT_EQ(find_tab_page_handler("SM_EDIT_TS"), edit_tstyle_page_handler);
+  EXPECT_EQ(find_editor_dialog_handler("sm_edit_nts"), edit_global_tstyles_handler);
 }
 
 TEST(Handlers, TablesAreSortedUnderTheSearchCompare)

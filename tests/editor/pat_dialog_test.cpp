@@ -11,10 +11,7 @@ class PAT_DIALOG : public PREFS_FORMS_TEST {
  protected:
   static void replace_text(const std::string& text)
   {
-    key(VK_HOME);
-    headless_key(VK_SHIFT, true);
-    key(VK_END);
-    headless_key(VK_SHIFT, false);
+    select_line();
     type(text);
   }
 };

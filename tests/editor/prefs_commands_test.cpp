@@ -65,10 +65,7 @@ TEST_F(PREFS_COMMANDS, EnvironmentRefusesAValueOutOfRange)
 TEST_F(PREFS_COMMANDS, PathsEditTheBlocksBuffers)
 {
   std::strcpy(prefs.library_path, "/old");
-  key(VK_HOME);
-  headless_key(VK_SHIFT, true);
-  key(VK_END);
-  headless_key(VK_SHIFT, false);
+  select_line();
   type("/new/lib");
   key(VK_RETURN);
   paths_command(ctx);
@@ -178,10 +175,7 @@ TEST_F(BOM_FORM, NewAsksAgainForATakenNameAndStoresTheText)
     alt_key('N');
     type("Default\n");
     // Asked again with the taken name in the field.
-    key(VK_HOME);
-    headless_key(VK_SHIFT, true);
-    key(VK_END);
-    headless_key(VK_SHIFT, false);
+    select_line();
     type("extra\n");
     // The new, empty script is shown: into it, type, accept.
     click_control(form, "SCRIPT");
@@ -213,11 +207,9 @@ TEST_F(BOM_FORM, SelectionChangeStoresTheTextUnderTheOldName)
   on_bom_start = [](FORM* form) {
     // Default's text replaced, then Zeta chosen in the list and edited.
     click_control(form, "SCRIPT");
+    // With Ctrl held the selection runs from the text's start to its end.
     headless_key(VK_CONTROL, true);
-    key(VK_HOME);
-    headless_key(VK_SHIFT, true);
-    key(VK_END);
-    headless_key(VK_SHIFT, false);
+    select_line();
     headless_key(VK_CONTROL, false);
     type("x");
     // Open the list and click its second row.

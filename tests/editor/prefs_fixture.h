@@ -75,6 +75,14 @@ class PREFS_FORMS_TEST : public WINFRAME_TEST {
     key(vk);
     headless_key(VK_MENU, false);
   }
+  // Selects the focused field's line, so what is typed next replaces it.
+  static void select_line()
+  {
+    key(VK_HOME);
+    headless_key(VK_SHIFT, true);
+    key(VK_END);
+    headless_key(VK_SHIFT, false);
+  }
   // Letters (small or capital), digits, '=', ',', '/' and newlines.
   static void type(const std::string& text)
   {
