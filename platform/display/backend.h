@@ -100,6 +100,15 @@ class DISPLAY_BACKEND {
   // The clipboard's contents changed: the backend offers them to other
   // programs (display_clipboard_types/bytes below give them out).
   virtual void offer_clipboard() {}
+  // Whether another program holds the clipboard with something to ask for.
+  virtual bool foreign_clipboard() { return false; }
+  // Another program's clipboard text, as Latin-1 (characters beyond it become
+  // '?'); false when there is none or it did not come in time.
+  virtual bool foreign_clipboard_text(std::string& latin1)
+  {
+    (void)latin1;
+    return false;
+  }
 
   // A descriptor that becomes readable when input is waiting, or -1 for none.
   virtual int event_fd() const = 0;

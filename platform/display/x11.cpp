@@ -161,6 +161,16 @@ class X11_BACKEND : public DISPLAY_BACKEND {
 
   const char* name() const override { return "x11"; }
 
+  bool foreign_clipboard() override
+  {
+    if (!clipboard) clipboard = std::make_unique<X11_CLIPBOARD>(dpy);
+    return clipboard->foreign();
+  }
+  bool foreign_clipboard_text(std::string& latin1) override
+  {
+    if (!clipboard) clipboard = std::make_unique<X11_CLIPBOARD>(dpy);
+    return clipboard->read_text(latin1);
+  }
   void offer_clipboard() override
   {
     if (!clipboard) clipboard = std::make_unique<X11_CLIPBOARD>(dpy);

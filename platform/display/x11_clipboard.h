@@ -1,7 +1,8 @@
-// The clipboard's pictures offered to other X clients: the CLIPBOARD
-// selection, owned by a window of its own, answers TARGETS and each MIME type
-// the window manager's clipboard holds (display_clipboard_types/bytes), large
-// answers in increments.
+// The clipboard offered to other X clients and read from them: the CLIPBOARD
+// selection, owned by a window of its own, answers TARGETS and each type the
+// window manager's clipboard holds (display_clipboard_types/bytes: text as
+// UTF8_STRING, STRING and TEXT, pictures by MIME type), large answers in
+// increments. Text is one 8-bit text here, Latin-1 at this boundary.
 #pragma once
 
 #include <X11/Xlib.h>
@@ -22,6 +23,10 @@ class X11_CLIPBOARD {
   // Selection requests, and the property deletions of increments under way;
   // true when the event was one of them.
   bool handle(XEvent& e);
+  // Another client owns CLIPBOARD.
+  bool foreign();
+  // Its text (UTF8_STRING, else STRING) as Latin-1, waiting at most a second.
+  bool read_text(std::string& latin1);
 
  private:
   struct TRANSFER {
@@ -35,10 +40,13 @@ class X11_CLIPBOARD {
   void answer(const XSelectionRequestEvent& request);
   bool put(Window requestor, Atom property, Atom target);
   void next_increment(TRANSFER& t);
+  // The selection converted to `target` into our property; false on refusal or time-out.
+  bool convert(Atom target, std::vector<unsigned char>& bytes, Atom* type);
+  bool wait_event(int type, XEvent& e, long deadline_ms);
 
   Display* dpy;
   Window owner;
-  Atom clipboard, targets, incr, atom_atom;
+  Atom clipboard, targets, incr, atom_atom, utf8, text, incoming;
   bool owning = false;
   std::vector<TRANSFER> transfers;
 };

@@ -1,6 +1,7 @@
 // Pictures on the clipboard: how each format is released, the DIB made from a
 // bitmap, and the files other programs receive.
 #include "platform/user/clipboard_image.h"
+#include "platform/user/clipboard_text.h"
 
 #include <array>
 #include <cstring>
@@ -218,6 +219,7 @@ std::vector<std::string> display_clipboard_types()
   if (IsClipboardFormatAvailable(CF_DIB) || IsClipboardFormatAvailable(CF_BITMAP)) types.push_back("image/bmp");
   if (IsClipboardFormatAvailable(CF_METAFILEPICT)) types.push_back("image/x-wmf");
   if (IsClipboardFormatAvailable(CF_ENHMETAFILE)) types.push_back("image/x-emf");
+  clipboard_text_types(types);
   return types;
 }
 
@@ -232,6 +234,8 @@ bool display_clipboard_bytes(const std::string& type, std::vector<BYTE>& bytes)
     ok = placeable_wmf_file(bytes);
   else if (type == "image/x-emf")
     ok = emf_file(bytes);
+  else
+    ok = clipboard_text_bytes(type, bytes);
   CloseClipboard();
   if (!ok) bytes.clear();
   return ok;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/user/clipboard_image.h"
+#include "platform/user/clipboard_text.h"
 #include "platform/user/dialog_internal.h"
 #include "platform/user/menu_internal.h"
 #include "platform/user/wm.h"
@@ -90,6 +91,7 @@ HANDLE GetClipboardData(UINT format)
   if (format == CF_OEMTEXT || format == CF_TEXT) {
     it = clipboard.find(format == CF_TEXT ? CF_OEMTEXT : CF_TEXT);
     if (it != clipboard.end()) return it->second;
+    if (HANDLE other = foreign_clipboard_text()) return other;
   }
   if (HANDLE made = synthesize_clipboard_data(format)) return clipboard[format] = made;
   return nullptr;
@@ -98,7 +100,8 @@ HANDLE GetClipboardData(UINT format)
 BOOL IsClipboardFormatAvailable(UINT format)
 {
   if (clipboard.count(format)) return TRUE;
-  if (format == CF_TEXT || format == CF_OEMTEXT) return clipboard.count(CF_TEXT) || clipboard.count(CF_OEMTEXT);
+  if (format == CF_TEXT || format == CF_OEMTEXT)
+    return clipboard.count(CF_TEXT) || clipboard.count(CF_OEMTEXT) || foreign_clipboard_has_text();
   return clipboard_can_synthesize(format);
 }
 

@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -237,4 +239,91 @@ TEST_F(X11_CLIPBOARD_TEST, EmptyClipboardGivesTheSelectionUp)
   EXPECT_EQ(XGetSelectionOwner(other, atom("CLIPBOARD")), static_cast<Window>(None));
 }
 
+// ---- text
+
+void put_text(const char* text)
+{
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
+  std::memcpy(GlobalLock(block), text, std::strlen(text) + 1);
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  SetClipboardData(CF_OEMTEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(X11_CLIPBOARD_TEST, TextIsOfferedAsUtf8StringAndTextFromLatin1)
+{
+  put_text("Caf\xE9 ok\r\n");
+  std::vector<unsigned char> bytes;
+  Atom type = 0;
+  ASSERT_TRUE(request("TARGETS", bytes, type));
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+    char* n = XGetAtomName(other, static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i)));
+    names.push_back(n);
+    XFree(n);
+  }
+  for (const char* t : {"UTF8_STRING", "STRING", "TEXT"})
+    EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
+  struct CASE {
+    const char* target;
+    const char* type;
+    std::string bytes;
+  } cases[] = {
+      {"UTF8_STRING", "UTF8_STRING", "Caf\xC3\xA9 ok\r\n"},
+      {"STRING", "STRING", "Caf\xE9 ok\r\n"},
+      {"TEXT", "STRING", "Caf\xE9 ok\r\n"},
+  };
+  for (const CASE& c : cases) {
+    ASSERT_TRUE(request(c.target, bytes, type)) << c.target;
+    EXPECT_EQ(type, atom(c.type)) << c.target;
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.target;
+  }
+}
+
+TEST_F(X11_CLIPBOARD_TEST, AnotherProgramsTextIsReadAsLatin1)
+{
+  if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+  struct CASE {
+    const char* typed;  // as xclip gives it, UTF-8
+    std::string read;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"Caf\xC3\xA9 \xCE\xA9 \xE2\x82\xAC!", "Caf\xE9 ? ?!"},
+  };
+  for (const CASE& c : cases) {
+    std::string command = "printf '%s' '" + std::string(c.typed) + "' | DISPLAY=" + server.display() +
+                          " xclip -selection clipboard -i -l 1 >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    // xclip holds the selection once it has forked to serve it.
+    ASSERT_TRUE(pump_messages_until([] { return IsClipboardFormatAvailable(CF_TEXT) != 0; }));
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    HANDLE h = GetClipboardData(CF_TEXT);
+    ASSERT_NE(h, nullptr) << c.typed;
+    EXPECT_EQ(std::string(static_cast<const char*>(GlobalLock(h))), c.read);
+    GlobalUnlock(h);
+    CloseClipboard();
+    // Served once: it lets go of the selection and ends.
+    ASSERT_TRUE(pump_messages_until([] { return IsClipboardFormatAvailable(CF_TEXT) == 0; }));
+  }
+}
+
+TEST_F(X11_CLIPBOARD_TEST, XclipReadsOurText)
+{
+  if (std::system("command -v xclip >/dev/null 2>&1") != 0) GTEST_SKIP() << "xclip is not installed";
+  put_text("first\r\nsecond \xB5");
+  // xclip waits for our answer: it runs in the background while we pump.
+  std::string out = runtime + "/xclip.out";
+  std::string command = "(DISPLAY=" + server.display() + " xclip -selection clipboard -o -t UTF8_STRING > '" + out +
+                        "' 2>/dev/null; echo done > '" + out + ".end') &";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ASSERT_TRUE(pump_messages_until([&] { return access((out + ".end").c_str(), F_OK) == 0; }));
+  FILE* f = std::fopen(out.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  char buffer[64] = {};
+  std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buffer, n), "first\r\nsecond \xC2\xB5");
+}
 }  // namespace
