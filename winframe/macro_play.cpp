@@ -449,6 +449,14 @@ void end_playback(bool hook_gone, int state)
   engine.moving = false;
   macro_error_place(nullptr, nullptr);
   SystemParametersInfo(SPI_SETSCREENSAVEACTIVE, engine.saver_active, nullptr, 0);
+  // The modifiers the commands held go back to the keyboard's.
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  for (int vk : {VK_SHIFT, VK_CONTROL}) {
+    bool down = (GetAsyncKeyState(vk) & 0x8000) != 0;
+    keys[vk] = static_cast<BYTE>(down ? (keys[vk] | 0x80) : (keys[vk] & ~0x80));
+  }
+  SetKeyboardState(keys);
   macro_state = state;
   post_state(state);
 }

@@ -19,7 +19,9 @@
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
 #include "winframe/macro_play.h"
+#include "winframe/macro_player.h"
 #include "winframe/macro_record.h"
+#include "winframe/menubinder.h"
 #include "winframe/selector.h"
 #include "winframe/tabform.h"
 #include "winframe/winlist.h"
@@ -33,6 +35,7 @@ constexpr WORD KEY_FORM = CTRL_DOWN | 'F';  // opens the form
 constexpr WORD KEY_QUIT = CTRL_DOWN | 'Q';  // ends the loop
 constexpr WORD KEY_TABS = CTRL_DOWN | 'T';  // opens the tabbed form
 constexpr int CMD_FORM = 1, CMD_QUIT = 2, CMD_TABS = 3;
+constexpr int CMD_MENU_MARK = 0x102;  // a menu item: marks the end state
 
 const char* const names[] = {"n00", "n01", "n02", "n03", "n04", "n05", "n06", "n07", "n08", "n09",
                              "n10", "n11", "n12", "n13", "n14", "n15", "n16", "n17", "n18", "n19"};
@@ -59,6 +62,7 @@ class HARNESSFRAME : public PLAINFRAME {
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
   {
     if (message == WM_INITMENUPOPUP) ++menus_opened;
+    if (message == WM_COMMAND && HIWORD(wParam) == 0 && lParam == 0) picked = LOWORD(wParam);
     if (message == MSG_MACRO_STATE) {
       drain_messages();
       if (lParam == MACRO_ABORTED) end = true;
@@ -72,6 +76,7 @@ class HARNESSFRAME : public PLAINFRAME {
   }
   bool end = false;
   int menus_opened = 0;
+  int picked = 0;  // a menu pick the loop has not run yet
 };
 
 std::function<void(FORM*)> on_form_shown;
@@ -199,6 +204,14 @@ class HARNESS : public WINDOW_TEST {
       int code = ERRTRAP::protect([&] {
         UINT m = pump_message(PUMP_YIELD | PUMP_WAIT | PUMP_TRACKERS | PUMP_DISPATCH, 0);
         if (m == WM_LBUTTONDOWN && tracker->in_area) state.clicked = tracker->position;
+        int from_menu = harness_frame.picked;
+        harness_frame.picked = 0;
+        if (binder && !from_menu) from_menu = binder->translate_key();
+        if (from_menu == CMD_MENU_MARK) {
+          if (macro_state == MACRO_RECORDING) macro_record_command(from_menu, 0);
+          state.index = 99;
+          return;
+        }
         int command = last_key == KEY_FORM   ? CMD_FORM
                       : last_key == KEY_QUIT ? CMD_QUIT
                       : last_key == KEY_TABS ? CMD_TABS
@@ -325,6 +338,7 @@ class HARNESS : public WINDOW_TEST {
   std::vector<std::string> errors;
   bool playing = false;
   DWORD next_at = 0;
+  MENUBINDER* binder = nullptr;
 };
 
 TEST_F(HARNESS, ButtonRoundTrip)
@@ -572,5 +586,44 @@ TEST_F(HARNESS, TabRoundTrip)
   EXPECT_NE(recorded.find("TABCHANGE"), std::string::npos) << recorded;
   EXPECT_EQ(live.tab_size, 7) << recorded;
   EXPECT_EQ(state, live) << recorded;
+}
+}  // namespace
+
+namespace {
+TEST_F(HARNESS, MenuCommandRoundTripWalksTheMenus)
+{
+  HMENU bar = CreateMenu();
+  HMENU file = CreatePopupMenu();
+  AppendMenu(file, MF_STRING, 0x101, "&Open");
+  AppendMenu(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenu(file, MF_STRING, CMD_MENU_MARK, "&Mark");
+  AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  SetMenu(frame.hwnd, bar);
+  MENUBINDER menus(frame.hwnd, nullptr, nullptr, 0, 0x7000, nullptr, 0);
+  binder = &menus;
+  macro_set_menu_binder(&menus);
+  // The user opens File with the mouse and picks Mark.
+  round_trip(
+      [&](FORM*) {
+        std::vector<RECT> items = menu_bar_layout(frame.hwnd);
+        ASSERT_FALSE(items.empty());
+        RECT w;
+        GetWindowRect(frame.hwnd, &w);  // the layout is in window coordinates
+        POINT title{w.left + (items[0].left + items[0].right) / 2, w.top + (items[0].top + items[0].bottom) / 2};
+        click(title, 200);
+        // Mark picked by its mnemonic in the open menu.
+        key('M', true, 300);
+        key('M', false, 20);
+      },
+      false);
+  EXPECT_EQ(live.index, 99) << recorded;
+  EXPECT_NE(recorded.find("MENUCMD"), std::string::npos) << recorded;
+  EXPECT_EQ(state, live) << recorded;
+  // The live run opened the File menu, and the replay's walk opened it again.
+  EXPECT_GE(harness_frame.menus_opened, 2);
+  macro_set_menu_binder(nullptr);
+  binder = nullptr;
+  SetMenu(frame.hwnd, nullptr);
+  DestroyMenu(bar);
 }
 }  // namespace

@@ -135,6 +135,19 @@ TEST_F(MACRO_PLAY, EachKeyAndClickIsDeliveredOnce)
   EXPECT_EQ(macro_state, MACRO_COMPLETED);
 }
 
+TEST_F(MACRO_PLAY, ACommandsShiftAndCtrlReachItsMouseEvents)
+{
+  play(
+      "APPLNWIN_TARGET 00 MOUSE 0 A000 00000201 00000010 00000020\n"
+      "APPLNWIN_TARGET 00 MOUSE 0 0000 00000202 00000010 00000020\n");
+  EXPECT_EQ(error, "");
+  std::vector<WPARAM> keys;
+  for (const SEEN& s : target.seen)
+    if (s.message == WM_LBUTTONDOWN || s.message == WM_LBUTTONUP) keys.push_back(s.wParam & (MK_SHIFT | MK_CONTROL));
+  EXPECT_EQ(keys, (std::vector<WPARAM>{MK_SHIFT | MK_CONTROL, 0}));
+  EXPECT_GE(GetKeyState(VK_SHIFT), 0);  // nothing held after playback
+}
+
 TEST_F(MACRO_PLAY, SpeedScalesEveryDelay)
 {
   struct {
