@@ -5,8 +5,13 @@
 // query reads no object it does not return; one that covers too many cells
 // (a long bus across the sheet) or has an empty box goes to a short list
 // that every query looks at. Coordinates go to cells by floor division.
+//
+// Cells live in tiles of a row of eight, kept in one array in the order they
+// were made and found through a small open-addressing table: the cells a
+// query needs are then next to each other in memory, and a sheet walked in
+// reading order streams through the tiles instead of chasing a pointer a
+// cell. A cell holds its first two entries itself.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/ibox.h"
@@ -38,9 +43,39 @@ class OBJINDEX {
   bool collect(const IBOX& box, int64_t limit, std::vector<ENTRY>& out) const;
 
  private:
-  static uint64_t key(int32_t cx, int32_t cy) { return (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy); }
-  static int64_t cell_count(const IBOX& box);
+  static constexpr int TILE_SHIFT = 3;
+  static constexpr int TILE_CELLS = 1 << TILE_SHIFT;
+  static constexpr int INLINE = 2;
+  static constexpr uint32_t NONE = UINT32_MAX;
 
-  std::unordered_map<uint64_t, std::vector<ENTRY>> cells_;
+  struct CELL {
+    uint32_t count = 0;
+    uint32_t more = NONE;  // entries past INLINE, in spill_
+    ENTRY items[INLINE];
+  };
+  // A tile stays once made (its cells may empty), until clear().
+  struct TILE {
+    int32_t tx, ty;
+    CELL cells[TILE_CELLS];
+  };
+  struct SLOT {
+    int32_t tx, ty;
+    uint32_t tile = NONE;
+  };
+
+  static int64_t cell_count(const IBOX& box);
+  uint32_t find_tile(int32_t tx, int32_t ty) const;
+  CELL* find_cell(int32_t cx, int32_t cy);
+  CELL& make_cell(int32_t cx, int32_t cy);
+  void place_slot(int32_t tx, int32_t ty, uint32_t tile);
+  ENTRY& item(CELL& cell, uint32_t i);
+  const ENTRY& item(const CELL& cell, uint32_t i) const;
+  void add(CELL& cell, const ENTRY& entry);
+  void remove(CELL& cell, const SCHOBJ* object);
+
+  std::vector<SLOT> slots_;  // a power of two, at most half in use
+  std::vector<TILE> tiles_;
+  std::vector<std::vector<ENTRY>> spill_;
+  std::vector<uint32_t> free_spill_;
   std::vector<ENTRY> big_;
 };
