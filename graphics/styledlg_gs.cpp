@@ -25,7 +25,7 @@ unsigned char gstyle_lock = 1;
 
 namespace {
 constexpr UINT MSG_COMBO_SELECTED = 0x650;
-constexpr int ID_NEW = 171, ID_RENAME = 134, ID_DELETE = 129, ID_UNDO = 167, ID_CLOSE = 145;
+constexpr int ID_UNDO = 167, ID_CLOSE = 145;
 constexpr uint16_t FOLLOW_BITS = GS_FOLLOW_ALL;
 
 // The object dialog's state (one open at a time).
@@ -272,15 +272,6 @@ void show_entry(FORM* f, int n)
   update_fill(f, glob.working.style, true, false);
 }
 
-// Asks until a unique name is accepted; false on cancel.
-bool unique_name(FORM* f, const char* caption, const char* prompt, char* name)
-{
-  for (;;) {
-    if (!ask_name(f->hwnd, caption, prompt, "Style Name", name, STYLEDEF_NAME_SIZE - 1)) return false;
-    if (!style_name_taken(*glob.list, name)) return true;
-    alert_error("A style named \"%s\" already exists!", name);
-  }
-}
 }  // namespace
 
 int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
@@ -325,27 +316,8 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       ++f->handler_suspended;
       if (id == ID_UNDO) {
         show_entry(f, n);
-      } else if (id == ID_NEW) {
-        char name[STYLEDEF_NAME_SIZE + 1] = "";
-        if (unique_name(f, "Create New Graphics Style", "New style's name:", name)) {
-          glob.list->define(name, glob.working.style);
-          for (int i = 0; i < glob.list->count; ++i)
-            if (std::strcmp(glob.list->at(i)->name, name) == 0) show_entry(f, i);
-        }
-      } else if (id == ID_RENAME && n >= 0) {
-        char old_name[STYLEDEF_NAME_SIZE + 1], name[STYLEDEF_NAME_SIZE + 1], prompt[64];
-        std::snprintf(old_name, sizeof old_name, "%s", glob.list->at(n)->name);
-        std::snprintf(name, sizeof name, "%s", old_name);
-        std::snprintf(prompt, sizeof prompt, "Rename \"%s\" to:", old_name);
-        if (unique_name(f, "Rename Graphics Style", prompt, name) && glob.list->rename(old_name, name)) {
-          for (int i = 0; i < glob.list->count; ++i)
-            if (std::strcmp(glob.list->at(i)->name, name) == 0) show_entry(f, i);
-        }
-      } else if (id == ID_DELETE && n >= 0) {
-        if (ask_yes_no("Delete graphics style \"%s\"?", glob.list->at(n)->name)) {
-          glob.list->at(n)->flags |= STYLEDEF_DELETED;
-          show_entry(f, 0);
-        }
+      } else if (global_style_button(f, *glob.list, glob.working.style, id, "Graphics", "Delete graphics style \"%s\"?",
+                                     [&](int i) { show_entry(f, i); })) {
       } else {
         update_fill(f, glob.working.style, true, false);
       }

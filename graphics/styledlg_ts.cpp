@@ -20,7 +20,7 @@
 
 namespace {
 constexpr UINT MSG_COMBO_SELECTED = 0x650;
-constexpr int ID_NEW = 171, ID_RENAME = 134, ID_DELETE = 129, ID_UNDO = 167, ID_CLOSE = 145;
+constexpr int ID_UNDO = 167, ID_CLOSE = 145;
 constexpr uint32_t FOLLOW_BITS = TS_FOLLOW_ALL;
 const char* const SAMPLE_TEXT = "ABC abc XYZ xyz 123";
 
@@ -244,20 +244,6 @@ void show_text_entry(FORM* f, int n)
   update_text(f, glob.working.style, false);
 }
 
-void show_named(FORM* f, const char* name)
-{
-  for (int i = 0; i < glob.list->count; ++i)
-    if (std::strcmp(glob.list->at(i)->name, name) == 0) show_text_entry(f, i);
-}
-
-bool unique_text_name(FORM* f, const char* caption, const char* prompt, char* name)
-{
-  for (;;) {
-    if (!ask_name(f->hwnd, caption, prompt, "Style Name", name, STYLEDEF_NAME_SIZE - 1)) return false;
-    if (!style_name_taken(*glob.list, name)) return true;
-    alert_error("A style named \"%s\" already exists!", name);
-  }
-}
 }  // namespace
 
 int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
@@ -301,24 +287,9 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       ++f->handler_suspended;
       if (id == ID_UNDO) {
         show_text_entry(f, n);
-      } else if (id == ID_NEW) {
-        char name[STYLEDEF_NAME_SIZE + 1] = "";
-        if (unique_text_name(f, "Create New Text Style", "New style's name:", name)) {
-          glob.list->define(name, glob.working.style);
-          show_named(f, name);
-        }
-      } else if (id == ID_RENAME && n >= 0) {
-        char old_name[STYLEDEF_NAME_SIZE + 1], name[STYLEDEF_NAME_SIZE + 1], prompt[64];
-        std::snprintf(old_name, sizeof old_name, "%s", glob.list->at(n)->name);
-        std::snprintf(name, sizeof name, "%s", old_name);
-        std::snprintf(prompt, sizeof prompt, "Rename \"%s\" to:", old_name);
-        if (unique_text_name(f, "Rename Text Style", prompt, name) && glob.list->rename(old_name, name))
-          show_named(f, name);
-      } else if (id == ID_DELETE && n >= 0) {
-        if (ask_yes_no("Delete texts style \"%s\"?", glob.list->at(n)->name)) {
-          glob.list->at(n)->flags |= STYLEDEF_DELETED;
-          show_text_entry(f, 0);
-        }
+      } else {
+        global_style_button(f, *glob.list, glob.working.style, id, "Text", "Delete texts style \"%s\"?",
+                            [&](int i) { show_text_entry(f, i); });
       }
       --f->handler_suspended;
       break;

@@ -6,6 +6,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/res/res.h"
 #include "platform/user/controls.h"
+#include "tests/winframe/memimage.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/checklist.h"
 #include "winframe/ctrllib.h"
@@ -40,38 +41,14 @@ class CHECKLIST_TEST : public WINFRAME_TEST {
     unregister_resources(nullptr);
     WINFRAME_TEST::TearDown();
   }
-  struct IMAGE {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
-    ~IMAGE()
-    {
-      SelectObject(dc, old);
-      DeleteObject(bitmap);
-      DeleteDC(dc);
-    }
-  };
-  std::unique_ptr<IMAGE> draw(CHECKLIST* c, int item, UINT state)
+  std::unique_ptr<MEMIMAGE> draw(CHECKLIST* c, int item, UINT state)
   {
-    HDC screen = GetDC(nullptr);
-    auto image = std::make_unique<IMAGE>();
-    image->dc = CreateCompatibleDC(screen);
-    image->bitmap = CreateCompatibleBitmap(screen, 100, 16);
-    image->old = SelectObject(image->dc, image->bitmap);
-    ReleaseDC(nullptr, screen);
-    DRAWITEMSTRUCT d{};
-    d.CtlType = ODT_LISTBOX;
-    d.itemID = static_cast<UINT>(item);
-    d.itemAction = ODA_DRAWENTIRE;
-    d.itemState = state;
-    d.hwndItem = c->hwnd;
-    d.hDC = image->dc;
-    d.rcItem = RECT{0, 0, 100, 16};
+    auto image = std::make_unique<MEMIMAGE>(100, 16);
+    DRAWITEMSTRUCT d = draw_item_record(ODT_LISTBOX, c->hwnd, item, state, image->dc, RECT{0, 0, 100, 16});
     EXPECT_EQ(c->draw_item(&d, 0), 1);
     return image;
   }
-  static int count_of(const IMAGE& i, COLORREF c, int x0, int x1)
+  static int count_of(const MEMIMAGE& i, COLORREF c, int x0, int x1)
   {
     int n = 0;
     for (int y = 0; y < 16; ++y)

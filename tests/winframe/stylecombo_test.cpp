@@ -5,6 +5,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/res/res.h"
 #include "platform/user/controls.h"
+#include "tests/winframe/memimage.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
@@ -39,37 +40,12 @@ class STYLECOMBO_TEST : public WINFRAME_TEST {
     WINFRAME_TEST::TearDown();
   }
   // Draws one item into a fresh 100 x 20 image; the pixel reader over it.
-  struct IMAGE {
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ old;
-    COLORREF at(int x, int y) const { return GetPixel(dc, x, y); }
-    ~IMAGE()
-    {
-      SelectObject(dc, old);
-      DeleteObject(bitmap);
-      DeleteDC(dc);
-    }
-  };
-  std::unique_ptr<IMAGE> draw(STYLECOMBO* c, int item, UINT state)
+  std::unique_ptr<MEMIMAGE> draw(STYLECOMBO* c, int item, UINT state)
   {
-    HDC screen = GetDC(nullptr);
-    auto image = std::make_unique<IMAGE>();
-    image->dc = CreateCompatibleDC(screen);
-    image->bitmap = CreateCompatibleBitmap(screen, 102, 22);
-    image->old = SelectObject(image->dc, image->bitmap);
-    ReleaseDC(nullptr, screen);
+    auto image = std::make_unique<MEMIMAGE>(102, 22);
     RECT all{0, 0, 102, 22};
     FillRect(image->dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
-    DRAWITEMSTRUCT d{};
-    d.CtlType = ODT_COMBOBOX;
-    d.CtlID = static_cast<UINT>(c->get_id());
-    d.itemID = static_cast<UINT>(item);
-    d.itemAction = ODA_DRAWENTIRE;
-    d.itemState = state;
-    d.hwndItem = c->hwnd;
-    d.hDC = image->dc;
-    d.rcItem = RECT{1, 1, 101, 21};
+    DRAWITEMSTRUCT d = draw_item_record(ODT_COMBOBOX, c->hwnd, item, state, image->dc, RECT{1, 1, 101, 21});
     c->draw_item(&d, 0);
     return image;
   }
