@@ -59,6 +59,18 @@ bool take_popup(HWND control, COLORREF* colour, COLORREF paper, int paper_count,
 }
 
 bool default_sco() { return dc_colour_count(nullptr) <= 256; }
+
+// A colour the user changed: into the variable with D, to the parent with L, and shown.
+void announce(BASECTRL* control, COLORREF colour)
+{
+  HWND h = control->hwnd;
+  if (control->flags & CF_D) control->exchange(0);
+  if (control->flags & CF_L)
+    SendMessage(reinterpret_cast<HWND>(GetWindowLongPtr(h, GWLP_HWNDPARENT)), MSG_COLOUR_CHANGED,
+                static_cast<WPARAM>(control->get_id()), static_cast<LPARAM>(colour));
+  InvalidateRect(h, nullptr, FALSE);
+  UpdateWindow(h);
+}
 }  // namespace
 
 // ---- COLOURBOX
@@ -106,14 +118,7 @@ void COLOURBOX::exchange(int direction)
 void COLOURBOX::open()
 {
   bool from_chooser;
-  if (take_popup(hwnd, &colour, 0, 0, false, true, &from_chooser)) {
-    if (flags & CF_D) exchange(0);
-    if (flags & CF_L)
-      SendMessage(reinterpret_cast<HWND>(GetWindowLongPtr(hwnd, GWLP_HWNDPARENT)), MSG_COLOUR_CHANGED,
-                  static_cast<WPARAM>(get_id()), static_cast<LPARAM>(colour));
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
-  }
+  if (take_popup(hwnd, &colour, 0, 0, false, true, &from_chooser)) announce(this, colour);
   SetFocus(hwnd);
 }
 
@@ -249,12 +254,7 @@ bool COLOURBTN::press(int)
   COLORREF c = colour;
   if (take_popup(hwnd, &c, pcolour, pcolour != COLOUR_NONE ? 1 : 0, true, sco != 0, &from_chooser)) {
     colour = from_chooser ? c : shown(c);
-    if (flags & CF_D) exchange(0);
-    if (flags & CF_L)
-      SendMessage(reinterpret_cast<HWND>(GetWindowLongPtr(hwnd, GWLP_HWNDPARENT)), MSG_COLOUR_CHANGED,
-                  static_cast<WPARAM>(get_id()), static_cast<LPARAM>(colour));
-    InvalidateRect(hwnd, nullptr, FALSE);
-    UpdateWindow(hwnd);
+    announce(this, colour);
   }
   SetFocus(hwnd);
   return false;

@@ -23,6 +23,18 @@ void clear_commdlg_answers() { answers().clear(); }
 void set_commdlg_modal_when_headless(bool modal) { modal_when_headless = modal; }
 
 DWORD CommDlgExtendedError() { return last_error; }
+
+RECT child_rect_in(HWND dialog, int id)
+{
+  RECT r{};
+  HWND c = GetDlgItem(dialog, id);
+  if (!c) return r;
+  GetWindowRect(c, &r);
+  POINT a{r.left, r.top}, b{r.right, r.bottom};
+  ScreenToClient(dialog, &a);
+  ScreenToClient(dialog, &b);
+  return RECT{a.x, a.y, b.x, b.y};
+}
 void set_commdlg_error(DWORD error) { last_error = error; }
 
 bool commdlg_headless_answer(const char* call, COMMDLG_ANSWER* answer)

@@ -103,17 +103,7 @@ class COLOURDLG : public COMMDLG {
   }
 
  private:
-  RECT frame(int id) const
-  {
-    RECT r{};
-    HWND c = GetDlgItem(dialog_, id);
-    if (!c) return r;
-    GetWindowRect(c, &r);
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ScreenToClient(dialog_, &a);
-    ScreenToClient(dialog_, &b);
-    return RECT{a.x, a.y, b.x, b.y};
-  }
+  RECT frame(int id) const { return child_rect_in(dialog_, id); }
 
   RECT cell_rect(int cell) const
   {

@@ -171,15 +171,7 @@ class FONTDLG : public COMMDLG {
                   : cf_.rgbColors;
   }
 
-  RECT sample_rect() const
-  {
-    RECT r{};
-    GetWindowRect(GetDlgItem(dialog_, FONTDLG_SAMPLE), &r);
-    POINT a{r.left, r.top}, b{r.right, r.bottom};
-    ScreenToClient(dialog_, &a);
-    ScreenToClient(dialog_, &b);
-    return RECT{a.x, a.y, b.x, b.y};
-  }
+  RECT sample_rect() const { return child_rect_in(dialog_, FONTDLG_SAMPLE); }
 
   void paint_sample()
   {

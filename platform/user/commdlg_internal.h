@@ -6,6 +6,9 @@
 
 void set_commdlg_error(DWORD error);
 
+// A child's rectangle in the dialog's client coordinates (empty when it is missing).
+RECT child_rect_in(HWND dialog, int id);
+
 // On the headless display, unless a test asked for the real dialog: the next
 // queued answer (Cancel, with a line on the error stream, when none is
 // queued) and true; false when the real dialog is to run.

@@ -106,6 +106,18 @@ class X11_CLIPBOARD_TEST : public X11_DISPLAY_FIXTURE {
     }
   }
 
+  // The names of a TARGETS answer.
+  std::vector<std::string> atom_names(const std::vector<unsigned char>& bytes)
+  {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
+      char* n = XGetAtomName(other, static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i)));
+      names.push_back(n);
+      XFree(n);
+    }
+    return names;
+  }
+
   static HBITMAP bitmap(int w, int h)
   {
     HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
@@ -139,13 +151,7 @@ TEST_F(X11_CLIPBOARD_TEST, TargetsAndASmallBitmap)
   Atom type = 0;
   ASSERT_TRUE(request("TARGETS", bytes, type));
   EXPECT_EQ(type, XA_ATOM);
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
-    Atom a = static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i));
-    char* n = XGetAtomName(other, a);
-    names.push_back(n);
-    XFree(n);
-  }
+  std::vector<std::string> names = atom_names(bytes);
   EXPECT_NE(std::find(names.begin(), names.end(), "TARGETS"), names.end());
   EXPECT_NE(std::find(names.begin(), names.end(), "image/bmp"), names.end());
   EXPECT_EQ(std::find(names.begin(), names.end(), "image/x-emf"), names.end());
@@ -190,12 +196,7 @@ TEST_F(X11_CLIPBOARD_TEST, MetafilesAreOfferedAsPlaceableAndEnhancedFiles)
   std::vector<unsigned char> bytes;
   Atom type = 0;
   ASSERT_TRUE(request("TARGETS", bytes, type));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
-    char* n = XGetAtomName(other, static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i)));
-    names.push_back(n);
-    XFree(n);
-  }
+  std::vector<std::string> names = atom_names(bytes);
   const PICTURE_CASE cases[] = {
       {"image/x-wmf", 0, {0xD7, 0xCD, 0xC6, 0x9A}},  // the placeable key
       {"image/x-emf", 40, {' ', 'E', 'M', 'F'}},
@@ -258,12 +259,7 @@ TEST_F(X11_CLIPBOARD_TEST, TextIsOfferedAsUtf8StringAndTextFromLatin1)
   std::vector<unsigned char> bytes;
   Atom type = 0;
   ASSERT_TRUE(request("TARGETS", bytes, type));
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i + sizeof(long) <= bytes.size(); i += sizeof(long)) {
-    char* n = XGetAtomName(other, static_cast<Atom>(*reinterpret_cast<const long*>(bytes.data() + i)));
-    names.push_back(n);
-    XFree(n);
-  }
+  std::vector<std::string> names = atom_names(bytes);
   for (const char* t : {"UTF8_STRING", "STRING", "TEXT"})
     EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
   struct CASE {
