@@ -277,6 +277,14 @@ class HARNESS : public WINDOW_TEST {
     headless_button(MOUSE_BUTTON::left, false, p, after(50));
   }
 
+  // The user clicks in the drawing window.
+  void click_drawing()
+  {
+    POINT p{120, 90};
+    ClientToScreen(device->hwnd, &p);
+    click(p, 200);
+  }
+
   // The live run: the form opened by its key, `user` queues what the user
   // does in it, recorded; then the recording played against a fresh state.
   void round_trip(const std::function<void(FORM*)>& user, bool open_form = true, WORD opening = KEY_FORM)
@@ -432,13 +440,7 @@ TEST_F(HARNESS, SetFocusRoundTripAndInsertLineLikeTyping)
 
 TEST_F(HARNESS, DrawingWindowClickRoundTripAfterAZoom)
 {
-  round_trip(
-      [&](FORM*) {
-        POINT p{120, 90};
-        ClientToScreen(device->hwnd, &p);
-        click(p, 200);
-      },
-      false);
+  round_trip([&](FORM*) { click_drawing(); }, false);
   ASSERT_NE(live.clicked.x, -1) << recorded;
   EXPECT_TRUE(errors.empty()) << errors.front();
   EXPECT_NE(recorded.find("EDITWIN"), std::string::npos) << recorded;
@@ -456,13 +458,7 @@ class HARNESS_ZOOMED : public HARNESS {
 
 TEST_F(HARNESS_ZOOMED, DrawingWindowClickAfterAZoomLandsOnTheSameDesignPoint)
 {
-  round_trip(
-      [&](FORM*) {
-        POINT p{120, 90};
-        ClientToScreen(device->hwnd, &p);
-        click(p, 200);
-      },
-      false);
+  round_trip([&](FORM*) { click_drawing(); }, false);
   ASSERT_NE(live.clicked.x, -1) << recorded;
   EXPECT_EQ(state.clicked, live.clicked) << recorded;
   IPOINT screen;
