@@ -127,6 +127,9 @@ std::string design_bytes()
 
 TEST(UndoDesign, WholeDesignSnapshotBringsBackSheetsAndObjects)
 {
+  // Snapshots carry the save time: a fixed clock keeps a second's tick out of the comparison.
+  auto saved_clock = DESIGNDOC::clock;
+  DESIGNDOC::clock = [] { return uint32_t(86400 * 365); };
   messages.clear();
   editor_message_sink = catch_message;
   undo_kind = UNDO_NOTHING;
@@ -161,6 +164,7 @@ TEST(UndoDesign, WholeDesignSnapshotBringsBackSheetsAndObjects)
   design().clear();
   editor_message_sink = standard_editor_message;
   undo_kind = UNDO_NOTHING;
+  DESIGNDOC::clock = saved_clock;
 }
 
 }  // namespace
