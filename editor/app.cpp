@@ -15,6 +15,7 @@
 #include "editor/mainloop.h"
 #include "editor/preferences.h"
 #include "graphics/sgdvc.h"
+#include "graphics/printcmds.h"
 #include "graphics/tracker.h"
 #include "platform/user/user.h"
 #include "winframe/applnwin.h"
@@ -196,6 +197,7 @@ void init_application(EDITCTX& ctx)
 void shutdown_application(EDITCTX& ctx)
 {
   (void)ctx;
+  free_printer_setup();
   set_editor_view(nullptr);
   destroy_object_selectors();
   device_library_set().close();

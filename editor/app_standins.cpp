@@ -14,6 +14,7 @@
 #include "editor/cmdtable_prompts.h"
 #include "editor/dispatch.h"
 #include "editor/filecmds.h"
+#include "editor/output_loop.h"
 #include "editor/editctx.h"
 #include "editor/talo_res.h"
 #include "editor/view.h"
@@ -229,6 +230,7 @@ void reset_editor_services()
   editor_services.macro_stop = macro_stop;
   install_file_commands();
   install_view_services();
+  install_output_loop();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "editor/cfg_commands.h"
 #include "editor/filecmds.h"
 #include "editor/mainloop.h"
+#include "editor/output_loop.h"
 #include "editor/prefs_commands.h"
 #include "editor/template.h"
 #include "editor/undo.h"
@@ -39,12 +40,12 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {5, import_section_command, M | SHEET},
     {6, export_section_command, 0},
     {15, cmd_exit, 0},
-    {12, nullptr, LATER},
-    {13, nullptr, LATER},
-    {8, nullptr, LATER},
-    {9, nullptr, LATER},
-    {10, nullptr, LATER},
-    {11, nullptr, LATER},
+    {12, print_entry, 0},
+    {13, printer_setup_entry, 0},
+    {8, export_bitmap_entry, 0},
+    {9, export_metafile_entry, 0},
+    {10, export_dxf_entry, 0},
+    {11, export_eps_entry, 0},
     {14, nullptr, LATER},
     {32, redraw_all, 0},
     {36, redraw_all, 0},

@@ -46,6 +46,24 @@ void standin_output(void*, OUTPUTAREA& a, GFXDVC& device, const char* text_file)
   device.end_page();
   device.end_document();
   close_output_file();
+  report_output_error();
+}
+
+const OUTPUT_LOOP standin{standin_fill, standin_output, bind_output_scope};
+const OUTPUT_LOOP* current = &standin;
+}  // namespace
+
+const OUTPUT_LOOP& output_loop() { return *current; }
+void set_output_loop(const OUTPUT_LOOP* loop) { current = loop ? loop : &standin; }
+
+void set_standin_page(const std::vector<const GFXOBJ*>* objects, const IBOX& sheet)
+{
+  standin_objects = objects;
+  standin_sheet = sheet;
+}
+
+void report_output_error()
+{
   switch (outfile_error()) {
     case 0:
       break;
@@ -61,7 +79,7 @@ void standin_output(void*, OUTPUTAREA& a, GFXDVC& device, const char* text_file)
   }
 }
 
-int standin_scope_handler(FORM* form, UINT message, WPARAM, LPARAM lParam)
+int bind_output_scope(FORM* form, UINT message, WPARAM, LPARAM lParam)
 {
   if (message != MSG_FORM_INIT) return 0;
   auto* area = reinterpret_cast<OUTPUTAREA*>(lParam);
@@ -73,17 +91,4 @@ int standin_scope_handler(FORM* form, UINT message, WPARAM, LPARAM lParam)
   scope->exchange(1);
   scope->enable_buttons(static_cast<WORD>(scope->enable_mask & area->scope_mask));
   return 0;
-}
-
-const OUTPUT_LOOP standin{standin_fill, standin_output, standin_scope_handler};
-const OUTPUT_LOOP* current = &standin;
-}  // namespace
-
-const OUTPUT_LOOP& output_loop() { return *current; }
-void set_output_loop(const OUTPUT_LOOP* loop) { current = loop ? loop : &standin; }
-
-void set_standin_page(const std::vector<const GFXOBJ*>* objects, const IBOX& sheet)
-{
-  standin_objects = objects;
-  standin_sheet = sheet;
 }

@@ -45,6 +45,13 @@ struct OUTPUT_LOOP {
   OUTPUT_DESIGN output_design;
   FORMHANDLER output_scope_handler;
 };
+// After a run, the text output file's code: Escape in the prompt area, the
+// others in a warning alert.
+void report_output_error();
+// Binds the dialog's SCOPE group to the area's scope at the start message and
+// offers only the area's scopes.
+int bind_output_scope(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
+
 // The hooks in use; the editor replaces them, null restores the stand-in.
 const OUTPUT_LOOP& output_loop();
 void set_output_loop(const OUTPUT_LOOP* loop);

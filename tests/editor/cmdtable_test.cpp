@@ -22,8 +22,9 @@
 namespace {
 
 // The rows whose commands are built now; every other row is "later".
-const std::set<uint32_t> BUILT = {256, 257, 1,   2,   146, 3,   4,   5,   6,   15, 32, 36,  34,  35,  33, 18,
-                                  48,  49,  160, 161, 164, 165, 166, 167, 168, 61, 98, 102, 103, 104, 106};
+const std::set<uint32_t> BUILT = {256, 257, 1,   2,   146, 3,  4,  5,   6,   15,  12, 13,  8,
+                                  9,   10,  11,  32,  36,  34, 35, 33,  18,  48,  49, 160, 161,
+                                  164, 165, 166, 167, 168, 61, 98, 102, 103, 104, 106};
 
 int calls = 0;
 int modified_seen = -1;
@@ -238,7 +239,7 @@ TEST_F(ProgramMenu, LaterItemsStayGreyAndTheOthersAreEnabled)
     EXPECT_EQ(grey, !runs) << id;
     later += grey;
   }
-  EXPECT_GT(later, 50);
+  EXPECT_GT(later, 40);
 }
 
 TEST_F(ProgramMenu, LockGreysExactlyTheRowsThatChangeTheDesign)

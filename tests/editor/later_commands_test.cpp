@@ -106,7 +106,7 @@ TEST_F(Program, LaterItemsAreGreyAndTheirCommandsDoNothing)
     expect_untouched(int(id));
     posted++;
   });
-  EXPECT_GT(posted, 50);
+  EXPECT_GT(posted, 40);
 }
 
 TEST_F(Program, KeysOfLaterCommandsDoNothing)
