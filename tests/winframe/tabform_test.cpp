@@ -9,6 +9,7 @@
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
+#include "winframe/macro_file.h"
 #include "winframe/tabform.h"
 
 extern const unsigned char talo_res_test_winframe_tabform[];
@@ -197,5 +198,37 @@ TEST_F(TABFORM_TEST, AStripWithoutPagesIsAFailedForm)
   ASSERT_NE(o.result, nullptr);
   EXPECT_TRUE(o.result->cancelled);
   EXPECT_NE(text.find("Failed to load tabbed dialog form 'TABBED_EMPTY'"), std::string::npos) << text;
+}
+
+TEST_F(TABFORM_TEST, APlayedTabChangeMovesToTheTabsMiddleAndClicks)
+{
+  static std::vector<UINT> events;
+  static POINT at;
+  static POINT middle;
+  events.clear();
+  inside() = [](TABBEDFORM* f) {
+    TABCONTROL* t = f->strip();
+    UpdateWindow(t->hwnd);
+    RECT wr;
+    GetWindowRect(t->hwnd, &wr);
+    middle = POINT{wr.left + (t->edges[1] + t->edges[2]) / 2, wr.top + t->tab_height / 2};
+    MACROCMD c;
+    c.cmd = MACRO_TABCHANGE;
+    c.args[0] = 1;
+    for (int guard = 0; guard < 10 && !c.done; ++guard) {
+      t->macro_play(c);
+      events.push_back(c.event.message);
+      if (c.event.message == WM_MOUSEMOVE)
+        at = POINT{static_cast<LONG>(c.event.param_l), static_cast<LONG>(c.event.param_h)};
+    }
+    PostMessage(f->hwnd, WM_COMMAND, IDCANCEL, 0);
+  };
+  run();
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0], static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(events[1], static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(events[3], static_cast<UINT>(WM_LBUTTONUP));
+  EXPECT_EQ(at.x, middle.x);
+  EXPECT_EQ(at.y, middle.y);
 }
 }  // namespace
