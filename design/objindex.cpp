@@ -8,12 +8,6 @@ namespace {
 
 int32_t cell_of(int32_t v) { return v >> OBJINDEX::CELL_SHIFT; }  // arithmetic: floor for negatives
 
-uint64_t tile_hash(int32_t tx, int32_t ty)
-{
-  uint64_t h = ((uint64_t(uint32_t(tx)) << 32) | uint32_t(ty)) * 0x9E3779B97F4A7C15ull;
-  return h ^ (h >> 29);
-}
-
 void erase_from(std::vector<OBJINDEX::ENTRY>& v, SCHOBJ* object)
 {
   auto it = std::find_if(v.begin(), v.end(), [&](const OBJINDEX::ENTRY& e) { return e.object == object; });
@@ -32,21 +26,38 @@ int64_t OBJINDEX::cell_count(const IBOX& box)
 
 uint32_t OBJINDEX::find_tile(int32_t tx, int32_t ty) const
 {
-  if (slots_.empty()) return NONE;
-  const size_t mask = slots_.size() - 1;
-  for (size_t i = tile_hash(tx, ty) & mask;; i = (i + 1) & mask) {
-    const SLOT& s = slots_[i];
-    if (s.tile == NONE) return NONE;
-    if (s.tx == tx && s.ty == ty) return s.tile;
-  }
+  const uint32_t x = uint32_t(tx - tx0_), y = uint32_t(ty - ty0_);
+  if (x >= uint32_t(width_) || y >= uint32_t(height_)) return NONE;
+  return grid_[size_t(y) * uint32_t(width_) + x];
 }
 
-void OBJINDEX::place_slot(int32_t tx, int32_t ty, uint32_t tile)
+// Widens the grid to hold the tile, at least doubling a side that grows so
+// that a sheet filled outwards rebuilds it a few times only.
+void OBJINDEX::cover(int32_t tx, int32_t ty)
 {
-  const size_t mask = slots_.size() - 1;
-  size_t i = tile_hash(tx, ty) & mask;
-  while (slots_[i].tile != NONE) i = (i + 1) & mask;
-  slots_[i] = SLOT{tx, ty, tile};
+  if (uint32_t(tx - tx0_) < uint32_t(width_) && uint32_t(ty - ty0_) < uint32_t(height_)) return;
+  auto widen = [](int32_t& lo, int32_t& size, int32_t v, int32_t min, int32_t max) {
+    if (size == 0) {
+      lo = v;
+      size = 1;
+      return;
+    }
+    int32_t hi = lo + size;
+    if (v < lo) lo = std::max(min, std::min(v, lo - size));
+    if (v >= hi) hi = std::min(max + 1, std::max(v + 1, hi + size));
+    size = hi - lo;
+  };
+  constexpr int32_t CELL_MIN = INT32_MIN >> CELL_SHIFT, CELL_MAX = INT32_MAX >> CELL_SHIFT;
+  int32_t tx0 = tx0_, ty0 = ty0_, width = width_, height = height_;
+  widen(tx0, width, tx, CELL_MIN >> TILE_SHIFT, CELL_MAX >> TILE_SHIFT);
+  widen(ty0, height, ty, CELL_MIN, CELL_MAX);
+  tx0_ = tx0;
+  ty0_ = ty0;
+  width_ = width;
+  height_ = height;
+  grid_.assign(size_t(width) * size_t(height), NONE);
+  for (uint32_t i = 0; i < tiles_.size(); ++i)
+    grid_[size_t(tiles_[i].ty - ty0) * uint32_t(width) + uint32_t(tiles_[i].tx - tx0)] = i;
 }
 
 OBJINDEX::CELL* OBJINDEX::find_cell(int32_t cx, int32_t cy)
@@ -60,13 +71,10 @@ OBJINDEX::CELL& OBJINDEX::make_cell(int32_t cx, int32_t cy)
   const int32_t tx = cx >> TILE_SHIFT;
   uint32_t t = find_tile(tx, cy);
   if (t == NONE) {
-    if ((tiles_.size() + 1) * 2 > slots_.size()) {
-      slots_.assign(std::max<size_t>(64, slots_.size() * 2), SLOT{});
-      for (uint32_t i = 0; i < tiles_.size(); ++i) place_slot(tiles_[i].tx, tiles_[i].ty, i);
-    }
+    cover(tx, cy);
     t = uint32_t(tiles_.size());
     tiles_.push_back(TILE{tx, cy, {}});
-    place_slot(tx, cy, t);
+    grid_[size_t(cy - ty0_) * uint32_t(width_) + uint32_t(tx - tx0_)] = t;
   }
   return tiles_[t].cells[cx & (TILE_CELLS - 1)];
 }
@@ -153,7 +161,8 @@ void OBJINDEX::update(SCHOBJ* object, const IBOX& box)
 
 void OBJINDEX::clear()
 {
-  slots_ = {};
+  grid_ = {};
+  tx0_ = ty0_ = width_ = height_ = 0;
   tiles_ = {};
   spill_ = {};
   free_spill_ = {};

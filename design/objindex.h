@@ -7,10 +7,11 @@
 // that every query looks at. Coordinates go to cells by floor division.
 //
 // Cells live in tiles of a row of eight, kept in one array in the order they
-// were made and found through a small open-addressing table: the cells a
-// query needs are then next to each other in memory, and a sheet walked in
-// reading order streams through the tiles instead of chasing a pointer a
-// cell. A cell holds its first two entries itself.
+// were made and found through a dense grid of tile numbers over the tiles'
+// bounds (cell coordinates have 11 bits, so at most 2 MB): the cells a query
+// needs are then next to each other in memory, and a sheet walked in reading
+// order streams through the tiles instead of chasing a pointer a cell. A cell
+// holds its first two entries itself.
 #include <cstdint>
 #include <vector>
 
@@ -58,22 +59,20 @@ class OBJINDEX {
     int32_t tx, ty;
     CELL cells[TILE_CELLS];
   };
-  struct SLOT {
-    int32_t tx, ty;
-    uint32_t tile = NONE;
-  };
 
   static int64_t cell_count(const IBOX& box);
   uint32_t find_tile(int32_t tx, int32_t ty) const;
   CELL* find_cell(int32_t cx, int32_t cy);
   CELL& make_cell(int32_t cx, int32_t cy);
-  void place_slot(int32_t tx, int32_t ty, uint32_t tile);
+  void cover(int32_t tx, int32_t ty);
   ENTRY& item(CELL& cell, uint32_t i);
   const ENTRY& item(const CELL& cell, uint32_t i) const;
   void add(CELL& cell, const ENTRY& entry);
   void remove(CELL& cell, const SCHOBJ* object);
 
-  std::vector<SLOT> slots_;  // a power of two, at most half in use
+  // Tile numbers, row by row, over tiles [tx0_, tx0_ + width_) x [ty0_, ty0_ + height_).
+  std::vector<uint32_t> grid_;
+  int32_t tx0_ = 0, ty0_ = 0, width_ = 0, height_ = 0;
   std::vector<TILE> tiles_;
   std::vector<std::vector<ENTRY>> spill_;
   std::vector<uint32_t> free_spill_;

@@ -135,4 +135,33 @@ TEST(SheetIndex, QueriesEqualThePlainWalk)
   }
 }
 
+// Objects at the far corners of the coordinate range, filed in an order that
+// widens the index every way, then half deleted and made again.
+TEST(SheetIndex, FarCornersAndRefilling)
+{
+  const int32_t far = INT32_MAX - 4 * G;
+  const std::vector<IPOINT> at{{0, 0}, {far, far}, {-far, -far}, {far, -far}, {-far, far}, {G, -G}, {-far, 0}};
+  SHEET s;
+  std::vector<TESTOBJ*> objs(at.size());
+  auto make = [&](size_t i) {
+    objs[i] = new TESTOBJ(at[i], {{-G, 0}, {G, 0}}, G / 2);
+    s.objects.insert(objs[i], 1);
+  };
+  for (size_t i = 0; i < at.size(); ++i) make(i);
+  s.settle();
+  auto check = [&] {
+    for (const IPOINT& p : at)
+      for (IPOINT q : {p, IPOINT{p.x + G, p.y}, IPOINT{p.x, p.y + G}})
+        EXPECT_EQ(s.objects.find_at(q.x, q.y, 0), plain_find_at(s.objects, q.x, q.y, 0));
+  };
+  check();
+  for (size_t i = 0; i < objs.size(); i += 2) s.objects.remove(objs[i], 1);
+  s.settle();
+  check();
+  for (size_t i = 0; i < objs.size(); i += 2) make(i);
+  s.settle();
+  check();
+  for (size_t i = 0; i < objs.size(); ++i) EXPECT_EQ(s.objects.find_at(at[i].x, at[i].y, 0), objs[i]);
+}
+
 }  // namespace
