@@ -149,6 +149,11 @@ def main(platform_dir, winframe_dir):
     write(platform_dir, 'lightchk.bmp', bmp_file(7, 7, light))
     smallx = ['##....##', '.##..##.', '..####..', '...##...', '..####..', '.##..##.', '##....##']
     write(winframe_dir, 'smallx.bmp', bmp_file(8, 7, [[0 if c == '#' else 1 for c in r] for r in smallx]))
+    # The order-names dialog's arrows: to the top, up, down, to the bottom.
+    up = ['....#....', '...###...', '..#####..', '.#######.', '#########', '...###...', '...###...', '...###...']
+    top = ['#########', '.........'] + up
+    for name, rows in (('order_tp', top), ('order_up', up), ('order_dn', up[::-1]), ('order_bm', top[::-1])):
+        write(winframe_dir, name + '.bmp', bmp_file(9, len(rows), [[0 if c == '#' else 1 for c in r] for r in rows]))
     blue, dark = (0, 0, 160), (0, 0, 80)
     app = {s: disc(s, (0, 128, 128), (0, 64, 64), ['##.##', '#.#.#', '#...#'] if s == 16 else
                    ['##...##', '###.###', '#.###.#', '#..#..#', '#.....#']) for s in (16, 32)}
