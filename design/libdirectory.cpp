@@ -63,9 +63,10 @@ const LIBDIRENTRY* LIBDIRECTORY::find(const char* name) const
   if (hashed_) {
     // Names compare equal exactly when their bytes do.
     const size_t mask = hash_.size() - 1;
-    for (size_t slot = name_hash(name) & mask; hash_[slot] >= 0; slot = (slot + 1) & mask)
-      if (std::strcmp(entries_[static_cast<size_t>(hash_[slot])].name, name) == 0)
-        return &entries_[static_cast<size_t>(hash_[slot])];
+    for (size_t slot = name_hash(name) & mask; hash_[slot] >= 0; slot = (slot + 1) & mask) {
+      const LIBDIRENTRY& e = entries_[static_cast<size_t>(hash_[slot])];
+      if (std::strcmp(e.name, name) == 0) return &e;
+    }
     return nullptr;
   }
   std::int32_t i = lower_bound(name);
@@ -98,12 +99,14 @@ int LIBDIRECTORY::remove(const char* name)
 const std::vector<std::int32_t>& LIBDIRECTORY::by_offset() const
 {
   if (!indexed_) {
+    // Sorted by offset, then entry index (so names of one record stay in
+    // name order), as one key: no compares through the entries.
+    std::vector<std::uint64_t> keys(entries_.size());
+    for (size_t i = 0; i < entries_.size(); ++i)
+      keys[i] = static_cast<std::uint64_t>(static_cast<std::uint32_t>(entries_[i].offset) ^ 0x80000000u) << 32 | i;
+    std::sort(keys.begin(), keys.end());
     by_offset_.resize(entries_.size());
-    for (size_t i = 0; i < entries_.size(); ++i) by_offset_[i] = static_cast<std::int32_t>(i);
-    // Stable: names of one record stay in name order.
-    std::stable_sort(by_offset_.begin(), by_offset_.end(), [this](std::int32_t a, std::int32_t b) {
-      return entries_[static_cast<size_t>(a)].offset < entries_[static_cast<size_t>(b)].offset;
-    });
+    for (size_t i = 0; i < keys.size(); ++i) by_offset_[i] = static_cast<std::int32_t>(keys[i] & 0xFFFFFFFFu);
     indexed_ = true;
   }
   return by_offset_;
@@ -151,6 +154,26 @@ std::int32_t LIBDIRECTORY::last_offset() const
   std::int32_t last = 0;
   for (const LIBDIRENTRY& e : entries_) last = e.offset > last ? e.offset : last;
   return last;
+}
+
+std::vector<std::int32_t> LIBDIRECTORY::record_numbers(std::int32_t* records) const
+{
+  const std::vector<std::int32_t>& index = by_offset();
+  std::vector<std::int32_t> numbers(entries_.size());
+  std::int32_t n = 0;
+  for (size_t k = 0; k < index.size(); ++k) {
+    if (k > 0 && entries_[static_cast<size_t>(index[k])].offset != entries_[static_cast<size_t>(index[k - 1])].offset)
+      ++n;
+    numbers[static_cast<size_t>(index[k])] = n;
+  }
+  *records = index.empty() ? 0 : n + 1;
+  return numbers;
+}
+
+void LIBDIRECTORY::assign_sorted(std::vector<LIBDIRENTRY>&& entries)
+{
+  entries_ = std::move(entries);
+  changed();
 }
 
 std::uint16_t record_sum(const std::uint8_t* bytes, std::size_t count)

@@ -37,6 +37,11 @@ class LIBDIRECTORY {
   const LIBDIRENTRY* first_at(std::int32_t offset) const;
   // The greatest record offset named, 0 when empty.
   std::int32_t last_offset() const;
+  // For each entry, the number of its record in offset order (0 for the
+  // lowest offset named); records tells how many there are.
+  std::vector<std::int32_t> record_numbers(std::int32_t* records) const;
+  // Entries already in name order, each name once, become the directory.
+  void assign_sorted(std::vector<LIBDIRENTRY>&& entries);
 
  private:
   std::int32_t lower_bound(const char* name) const;

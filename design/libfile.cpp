@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "foundation/sortarray.h"
 #include "foundation/strutil.h"
 #include "foundation/sysutil.h"
 #include "platform/base/clock.h"
@@ -301,7 +302,6 @@ void LIBFILE::parse_tables(const std::uint8_t* bytes, std::int64_t size)
   if (size < tables_end()) corrupt("the tables are cut short");
   prefixes_.clear();
   directory_.clear();
-  directory_.reserve(entries);
   const std::uint8_t* p = bytes + HEADER_SIZE;
   for (std::int32_t i = 0; i < prefixes; ++i, p += PREFIX_SIZE) {
     if (!std::memchr(p, 0, PREFIX_SIZE)) corrupt("prefix %d at offset %d has no end", i, HEADER_SIZE + i * PREFIX_SIZE);
@@ -311,11 +311,15 @@ void LIBFILE::parse_tables(const std::uint8_t* bytes, std::int64_t size)
   bool wide = version_ / 100 > 1;
   std::int32_t entry_size = wide ? ENTRY_SIZE : OLD_ENTRY_SIZE;
   std::int32_t name_size = wide ? LIBDIRENTRY::NAME_SIZE : 12;
+  std::vector<LIBDIRENTRY> read;
+  read.reserve(static_cast<size_t>(entries));
+  bool ordered = true;
   for (std::int32_t i = 0; i < entries; ++i, p += entry_size) {
     if (!*p) continue;
-    if (!std::memchr(p, 0, static_cast<size_t>(name_size)))
+    // Names are padded with zeros: the last byte mostly shows the end.
+    if (p[name_size - 1] != 0 && !std::memchr(p, 0, static_cast<size_t>(name_size)))
       corrupt("directory entry %d at offset %lld has a name without its end", i, static_cast<long long>(p - bytes));
-    LIBDIRENTRY e;
+    LIBDIRENTRY& e = read.emplace_back();
     std::memcpy(e.name, p, static_cast<size_t>(name_size));
     if (wide) {
       e.offset = static_cast<std::int32_t>(get_le32(p + 20));
@@ -324,7 +328,14 @@ void LIBFILE::parse_tables(const std::uint8_t* bytes, std::int64_t size)
     } else {
       e.offset = static_cast<std::int32_t>(get_le32(p + 12));
     }
-    directory_.insert(e);
+    if (ordered && read.size() > 1 && natural_compare(read[read.size() - 2].name, e.name) >= 0) ordered = false;
+  }
+  // A directory written by us is in name order already; any other is sorted
+  // entry by entry, a later equal name replacing an earlier one.
+  if (ordered) {
+    directory_.assign_sorted(std::move(read));
+  } else {
+    for (const LIBDIRENTRY& e : read) directory_.insert(e);
   }
 }
 

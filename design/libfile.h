@@ -136,6 +136,8 @@ class LIBFILE {
     void add(const char* text);
   };
 
+  // The length of the longest prefix that split_name would take off.
+  size_t prefix_length(const char* name) const;
   void open_handle(const char* name, std::int32_t mode);
   void read_tables();
   void read_tables_locked();

@@ -24,33 +24,94 @@ std::string with_extension(const char* path, const char* extension)
 
 std::uint32_t record_length(const std::uint8_t* record) { return get_le32(record); }
 
+// Writes pieces to a file in order: pieces that lie end to end in memory go
+// out as one run, short runs are gathered in a buffer first.
+class GATHER {
+ public:
+  explicit GATHER(HANDLE file) : file_(file) { buffer_.reserve(CAPACITY); }
+  void put(const std::uint8_t* bytes, size_t count)
+  {
+    if (run_ && run_ + run_count_ == bytes) {
+      run_count_ += count;
+      return;
+    }
+    drain();
+    run_ = bytes;
+    run_count_ = count;
+  }
+  // True when every byte was written.
+  bool finish()
+  {
+    drain();
+    flush_buffer();
+    return ok_;
+  }
+
+ private:
+  static constexpr size_t CAPACITY = 65536;
+  void drain()
+  {
+    if (!run_) return;
+    if (run_count_ >= CAPACITY) {
+      flush_buffer();
+      write(run_, run_count_);
+    } else {
+      if (buffer_.size() + run_count_ > CAPACITY) flush_buffer();
+      buffer_.insert(buffer_.end(), run_, run_ + run_count_);
+    }
+    run_ = nullptr;
+    run_count_ = 0;
+  }
+  void flush_buffer()
+  {
+    if (!buffer_.empty()) write(buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  void write(const std::uint8_t* bytes, size_t count)
+  {
+    while (ok_ && count > 0) {
+      DWORD piece = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count);
+      DWORD done = 0;
+      ok_ = WriteFile(file_, bytes, piece, &done, nullptr) && done == piece;
+      bytes += piece;
+      count -= piece;
+    }
+  }
+
+  HANDLE file_;
+  std::vector<std::uint8_t> buffer_;
+  const std::uint8_t* run_ = nullptr;
+  size_t run_count_ = 0;
+  bool ok_ = true;
+};
+
 }  // namespace
+
+size_t LIBFILE::prefix_length(const char* name) const
+{
+  if (held_) return 0;
+  size_t best = 0;
+  for (std::int32_t i = 0; i < prefixes_.count; ++i) {
+    const char* p = prefix_at(i);
+    size_t n = 0;
+    while (p[n] && p[n] == name[n]) ++n;
+    // The whole prefix begins the name and leaves something after it.
+    if (!p[n] && name[n] && n > best) best = n;
+  }
+  return best;
+}
 
 void LIBFILE::split_name(const char* name, char prefix[PREFIX_SIZE], const char** rest) const
 {
-  prefix[0] = 0;
-  *rest = name;
-  if (held_) return;
-  size_t best = 0;
-  size_t length = std::strlen(name);
-  for (std::int32_t i = 0; i < prefixes_.count; ++i) {
-    const char* p = prefix_at(i);
-    size_t n = std::strlen(p);
-    if (n > best && n < length && std::strncmp(name, p, n) == 0) {
-      best = n;
-      text_copy_n(prefix, p, PREFIX_SIZE - 1);
-    }
-  }
-  *rest = name + best;
+  size_t n = prefix_length(name);
+  text_copy_n(prefix, name, static_cast<int>(n));  // a prefix is at most 7 characters
+  *rest = name + n;
 }
 
 const LIBDIRENTRY* LIBFILE::find(const char* name) const
 {
   if (!name) return nullptr;
-  char prefix[PREFIX_SIZE];
-  const char* rest;
-  split_name(name, prefix, &rest);
-  return directory_.find(rest);
+  return directory_.find(name + prefix_length(name));
 }
 
 std::int32_t LIBFILE::offset_of(const char* name) const
@@ -297,53 +358,79 @@ std::int32_t LIBFILE::compact(const char* temporary_name, std::vector<std::strin
   }
   std::string temporary = temporary_name ? temporary_name : with_extension(path.c_str(), "TMP");
 
-  // The whole library in one read, the copy built in memory and written once.
-  std::int64_t size = file_size();
-  std::vector<std::uint8_t> old(static_cast<size_t>(size > 0 ? size : 0));
-  if (size <= 0 || !read_at(0, old.data(), size)) ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, path.c_str());
+  // The records in one read; the copy's offsets worked out first, so that the
+  // tables and then the records are written in a few large pieces.
   const std::int64_t start = tables_end();
-  std::vector<std::uint8_t> out(static_cast<size_t>(start), 0);
-  LIBDIRECTORY copied;
+  std::int64_t size = file_size();
+  std::unique_ptr<std::uint8_t[]> records(new std::uint8_t[static_cast<size_t>(size > start ? size - start : 1)]);
+  if (size <= 0 || size < start || !read_at(start, records.get(), size - start))
+    ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, path.c_str());
+  struct MOVE {
+    const std::uint8_t* bytes = nullptr;
+    std::uint32_t length = 0;
+    std::int32_t to = -1;  // -1 not yet seen, -2 nothing there to copy
+    std::int32_t first = 0;
+    std::uint16_t sum = 0;
+    bool good = true;
+  };
+  std::int32_t count = 0;
+  std::vector<std::int32_t> number = directory_.record_numbers(&count);
+  std::vector<MOVE> moves(static_cast<size_t>(count));
+  std::vector<std::int32_t> order;
+  order.reserve(static_cast<size_t>(count));
+  std::int64_t end = start;
   for (std::int32_t i = 0; i < directory_.count(); ++i) {
     const LIBDIRENTRY& entry = directory_.at(i);
+    MOVE& m = moves[static_cast<size_t>(number[static_cast<size_t>(i)])];
     // Each record once, when its first name comes up.
-    if (directory_.first_at(entry.offset) != &entry) continue;
-    std::uint32_t length = 0;
-    if (entry.offset >= start && entry.offset + static_cast<std::int64_t>(prefix_size_) <= size)
-      length = prefix_size_ == 4 ? get_le32(&old[static_cast<size_t>(entry.offset)])
-                                 : get_le16(&old[static_cast<size_t>(entry.offset)]);
-    if (length < static_cast<std::uint32_t>(prefix_size_) || entry.offset + static_cast<std::int64_t>(length) > size) {
-      if (damaged) damaged->push_back(entry.name);
-      continue;  // nothing there to copy
+    if (m.to == -1) {
+      m.first = i;
+      std::uint32_t length = 0;
+      const std::uint8_t* record = nullptr;
+      if (entry.offset >= start && entry.offset + static_cast<std::int64_t>(prefix_size_) <= size) {
+        record = records.get() + (entry.offset - start);
+        length = prefix_size_ == 4 ? get_le32(record) : get_le16(record);
+      }
+      if (length < static_cast<std::uint32_t>(prefix_size_) ||
+          entry.offset + static_cast<std::int64_t>(length) > size) {
+        m.to = -2;
+        continue;
+      }
+      if (end + length > 0x7FFFFFFF) ERRTRAP::throw_error(ERR_LIB_FULL, "%s", MSG_LIB_FULL);
+      m.bytes = record;
+      m.length = length;
+      m.to = static_cast<std::int32_t>(end);
+      m.sum = record_sum(record, length);
+      end += length;
+      order.push_back(number[static_cast<size_t>(i)]);
     }
-    if (static_cast<std::int64_t>(out.size()) + length > 0x7FFFFFFF)
-      ERRTRAP::throw_error(ERR_LIB_FULL, "%s", MSG_LIB_FULL);
-    const std::uint8_t* record = &old[static_cast<size_t>(entry.offset)];
-    auto moved = static_cast<std::int32_t>(out.size());
-    out.insert(out.end(), record, record + length);
-    std::uint16_t sum = record_sum(record, length);
-    bool good = true;
-    for (const std::string& name : directory_.names_at(entry.offset)) {
-      LIBDIRENTRY e = *directory_.find(name.c_str());
-      if (e.sum != 0 && e.sum != sum) good = false;
-      e.offset = moved;  // stamp and sum as they were: a damaged record stays damaged
-      copied.insert(e);
-    }
-    if (!good && damaged) damaged->push_back(entry.name);
+    if (m.to >= 0 && entry.sum != 0 && entry.sum != m.sum) m.good = false;
   }
+  std::vector<LIBDIRENTRY> kept;
+  kept.reserve(static_cast<size_t>(directory_.count()));
+  for (std::int32_t i = 0; i < directory_.count(); ++i) {
+    const MOVE& m = moves[static_cast<size_t>(number[static_cast<size_t>(i)])];
+    if (damaged && m.first == i && (m.to == -2 || !m.good)) damaged->push_back(directory_.at(i).name);
+    if (m.to < 0) continue;
+    LIBDIRENTRY e = directory_.at(i);
+    e.offset = m.to;  // stamp and sum as they were: a damaged record stays damaged
+    kept.push_back(e);
+  }
+  LIBDIRECTORY copied;
+  copied.assign_sorted(std::move(kept));
   std::swap(directory_, copied);
   std::vector<std::uint8_t> tables = table_bytes();
   std::swap(directory_, copied);
-  std::memcpy(out.data(), tables.data(), tables.size());
 
   // The copy is nobody's yet: it needs no recovery block, only to be on disk
   // before it takes the library's name.
   HANDLE h = CreateFile(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) ERRTRAP::throw_error(ERR_LIB_CREATE, MSG_LIB_CREATE, temporary.c_str());
-  DWORD done = 0;
-  bool ok = WriteFile(h, out.data(), static_cast<DWORD>(out.size()), &done, nullptr) && done == out.size() &&
-            FlushFileBuffers(h);
+  GATHER out(h);
+  out.put(tables.data(), tables.size());
+  for (std::int32_t r : order) out.put(moves[static_cast<size_t>(r)].bytes, moves[static_cast<size_t>(r)].length);
+  bool ok = out.finish() && FlushFileBuffers(h);
   CloseHandle(h);
   if (!ok) {
     DeleteFile(temporary.c_str());
