@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/display/x11.h"
@@ -86,5 +87,37 @@ TEST_F(X11_TEXTVIEW_TEST, AltVPastesAnotherProgramsTextAndClipboardGivesOursOut)
   std::size_t n = std::fread(buffer, 1, sizeof buffer, f);
   std::fclose(f);
   EXPECT_EQ(std::string(buffer, n), "ab\r\nc\r\n");
+}
+
+std::string typed_path;
+std::string x_display;
+
+// Inside the save dialog's loop: types the whole path once the dialog is active.
+void type_path(HWND, UINT, UINT_PTR id, DWORD)
+{
+  HWND active = GetActiveWindow();
+  char cls[16] = "";
+  if (active) GetClassName(active, cls, sizeof cls);
+  if (std::string(cls) != "#32770" || !IsWindowVisible(active)) return;
+  KillTimer(nullptr, id);
+  run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(x11_window_id(active))}, x_display);
+  run_x_tool({"xdotool", "type", "--delay", "10", typed_path}, x_display);
+  run_x_tool({"xdotool", "key", "Return"}, x_display);
+}
+
+TEST_F(X11_TEXTVIEW_TEST, SaveAsThroughTheDialogWritesCrLfLines)
+{
+  if (!display_ready() || IsSkipped()) return;
+  std::filesystem::path was = std::filesystem::current_path();
+  TEXTVIEWER v("Report", "first line\n\tsecond\n", nullptr, 0x4E);
+  v.show();
+  typed_path = runtime + "/saved.txt";
+  x_display = server.display();
+  SetTimer(nullptr, 0, 50, type_path);
+  v.save_as();
+  // Without OFN_NOCHANGEDIR the chosen folder became the current one.
+  std::filesystem::current_path(was);
+  std::string command = "cmp -s '" TALO_SOURCE_DIR "/tests/fixtures/textview/saved_crlf.txt' '" + typed_path + "'";
+  EXPECT_EQ(std::system(command.c_str()), 0);
 }
 }  // namespace
