@@ -3,9 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
 
 #include "foundation/charclass.h"
 #include "platform/kernel/registry.h"
@@ -55,15 +59,78 @@ void store_item(DISKREGLIST& list, DISKREGITEM* item)
   }
 }
 
+// A file's name of length bytes into a slot of DISKREG_NAME_MAX + 1, the rest cleared; false
+// when the name holds a NUL. With room to read a whole slot it goes a word at a time, not
+// byte by byte or through a call per name.
+bool copy_name(char* to, const std::uint8_t* from, std::size_t length, bool room)
+{
+  constexpr std::size_t SLOT = DISKREG_NAME_MAX + 1;
+  if (!room || std::endian::native != std::endian::little) {
+    std::memset(to, 0, SLOT);
+    std::memcpy(to, from, length);
+    return !std::memchr(from, 0, length);
+  }
+  constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
+  std::uint64_t word[SLOT / 8];
+  std::memcpy(word, from, SLOT);
+  std::uint64_t zero_bytes = 0;
+  for (std::size_t k = 0; k < SLOT / 8; k++) {
+    std::size_t keep = length > 8 * k ? length - 8 * k : 0;
+    std::uint64_t mask = keep >= 8 ? ~std::uint64_t{0} : keep ? ~std::uint64_t{0} >> (64 - 8 * keep) : 0;
+    word[k] &= mask;
+    // A zero byte among those kept; the cleared ones count as set.
+    std::uint64_t v = word[k] | ~mask;
+    zero_bytes |= (v - ONES) & ~v & HIGHS;
+  }
+  std::memcpy(to, word, SLOT);
+  return zero_bytes == 0;
+}
+
 }  // namespace
+
+// A loaded file's bytes, which its string and binary values point into, and the blocks its
+// items are made in: thousands of values cost a few allocations and go together. An item
+// is made in its block as it is read; the blocks are released without running anything.
+struct DISKREGPOOL {
+  std::string bytes;
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  std::size_t used = 0;
+  std::size_t block_size = 0;
+
+  DISKREGITEM* take()
+  {
+    static_assert(std::is_trivially_destructible_v<DISKREGITEM>);
+    if (used == block_size) {
+      block_size = block_size ? std::min<std::size_t>(block_size * 2, 4096) : 16;
+      blocks.emplace_back(new unsigned char[block_size * sizeof(DISKREGITEM)]);
+      used = 0;
+    }
+    auto* item = new (blocks.back().get() + used++ * sizeof(DISKREGITEM)) DISKREGITEM;
+    item->pooled = true;
+    return item;
+  }
+};
 
 // Reads the file field by field; every length and count is checked against what is left.
 class DISKREGCURSOR {
  public:
-  DISKREGCURSOR(const std::uint8_t* data, std::size_t size, std::size_t at) : data_(data), size_(size), at_(at) {}
+  DISKREGCURSOR(DISKREGPOOL& pool, std::size_t at)
+      : pool_(pool), data_(reinterpret_cast<std::uint8_t*>(pool.bytes.data())), size_(pool.bytes.size()), at_(at)
+  {
+  }
 
   std::size_t left() const { return size_ - at_; }
   std::size_t offset() const { return at_; }
+  DISKREGPOOL& pool() { return pool_; }
+  // The bytes at the reading point, which stay where they are as long as the pool.
+  std::uint8_t* here() { return data_ + at_; }
+
+  bool skip(std::size_t n)
+  {
+    if (n > left()) return fail("the file ends inside an item");
+    at_ += n;
+    return true;
+  }
 
   bool take(void* out, std::size_t n)
   {
@@ -89,7 +156,8 @@ class DISKREGCURSOR {
   const std::string& error() const { return error_; }
 
  private:
-  const std::uint8_t* data_;
+  DISKREGPOOL& pool_;
+  std::uint8_t* data_;
   std::size_t size_;
   std::size_t at_;
   std::string error_;
@@ -97,10 +165,10 @@ class DISKREGCURSOR {
 
 void DISKREGITEM::free_data()
 {
-  if (type == REGTYPE_STRING || type == REGTYPE_BINARY)
-    delete[] data.bytes;
-  else if (type == REGTYPE_KEY)
+  if (type == REGTYPE_KEY)
     delete data.key;
+  else if (!pooled && (type == REGTYPE_STRING || type == REGTYPE_BINARY))
+    delete[] data.bytes;
   data.bytes = nullptr;
 }
 
@@ -110,7 +178,7 @@ void DISKREGLIST::delete_item(void* item)
 {
   auto* p = static_cast<DISKREGITEM*>(item);
   p->free_data();
-  delete p;
+  if (!p->pooled) delete p;
 }
 
 const char* DISKREGLIST::key_of(const void* item) const { return static_cast<const DISKREGITEM*>(item)->name; }
@@ -123,7 +191,12 @@ DISKREG::~DISKREG()
   list.clear();
 }
 
-void DISKREG::clear() { list.clear(); }
+void DISKREG::clear()
+{
+  // The items first: they may live in the pool.
+  list.clear();
+  pool_.reset();
+}
 
 DISKREG* DISKREG::find_key(const char* path, bool create)
 {
@@ -278,30 +351,32 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
   for (std::uint32_t i = 0; i < count && ok; i++) {
     std::uint8_t type = 0, length = 0;
     std::uint32_t size = 0;
-    char name[DISKREG_NAME_MAX + 1];
     if (!cursor.u8(type) || !cursor.u8(length)) {
       ok = false;
       break;
     }
+    const std::uint8_t* name = cursor.here();
     if (type != REGTYPE_STRING && type != REGTYPE_BINARY && type != REGTYPE_DWORD && type != REGTYPE_KEY)
       ok = cursor.fail("an unknown item type");
     else if (length > DISKREG_NAME_MAX)
       ok = cursor.fail("a name longer than 31 characters");
-    else if (!cursor.take(name, length) || !cursor.u32(size))
+    else if (!cursor.skip(length) || !cursor.u32(size))
       ok = false;
     if (!ok) break;
-    name[length] = 0;
-    if (std::strlen(name) != length) {
+    char copied[DISKREG_NAME_MAX + 1];
+    if (!copy_name(copied, name, length, cursor.left() + length + 4 >= sizeof copied)) {
       ok = cursor.fail("a NUL inside a name");
       break;
     }
+    DISKREGITEM* item = cursor.pool().take();
+    std::memcpy(item->name, copied, sizeof copied);
+    item->type = type;
     // Each name is compared with the one before while both are fresh in the cache.
     if (!items.empty()) {
-      int r = list.compare_fn(items.back()->name, name);
+      int r = list.compare_fn(items.back()->name, item->name);
       ascending = ascending && r < 0;
       descending = descending && r > 0;
     }
-    DISKREGITEM* item = new_item(name, type);
     // The item is kept even when incomplete, so that one release frees everything.
     items.push_back(item);
     if (type == REGTYPE_STRING || type == REGTYPE_BINARY) {
@@ -311,8 +386,8 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
         ok = cursor.fail("a string without its NUL");
       if (ok) {
         item->size = static_cast<std::int32_t>(size);
-        item->data.bytes = new std::uint8_t[size ? size : 1];
-        ok = cursor.take(item->data.bytes, size);
+        item->data.bytes = cursor.here();
+        ok = cursor.skip(size);
         if (ok && type == REGTYPE_STRING && item->data.bytes[size - 1] != 0)
           ok = cursor.fail("a string without its NUL");
       }
@@ -367,11 +442,20 @@ void DISKREG::write(std::vector<std::uint8_t>& out) const
 
 bool DISKREG::read_file(const std::uint8_t* data, std::size_t size)
 {
+  // A foreign file is not copied only to be refused.
+  if (size < SIGNATURE_SIZE || std::memcmp(data, SIGNATURE, SIGNATURE_SIZE - 1) != 0) return read_file(std::string());
+  return read_file(std::string(reinterpret_cast<const char*>(data), size));
+}
+
+bool DISKREG::read_file(std::string bytes)
+{
   clear();
   error_.clear();
   // The signature compares as a NUL-terminated text: its last byte is not looked at.
-  if (size < SIGNATURE_SIZE || std::memcmp(data, SIGNATURE, SIGNATURE_SIZE - 1) != 0) return false;
-  DISKREGCURSOR cursor(data, size, SIGNATURE_SIZE);
+  if (bytes.size() < SIGNATURE_SIZE || std::memcmp(bytes.data(), SIGNATURE, SIGNATURE_SIZE - 1) != 0) return false;
+  pool_ = std::make_unique<DISKREGPOOL>();
+  pool_->bytes = std::move(bytes);
+  DISKREGCURSOR cursor(*pool_, SIGNATURE_SIZE);
   bool ok = read(cursor, 0);
   if (ok && cursor.left() != 0) ok = cursor.fail("bytes after the last item");
   if (!ok) {
@@ -421,14 +505,13 @@ bool DISKREG::load(const char* file_name)
                  file_name, reason.c_str());
     return false;
   }
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (bytes.empty())
     error_ = "it is empty";
   else if (bytes.size() < SIGNATURE_SIZE)
     error_ = "it ends inside its signature";
   else if (bytes.size() > static_cast<std::size_t>(MAX_FILE_SIZE))
     error_ = "it is too large";
-  else if (!read_file(data, bytes.size()) && error_.empty())
+  else if (!read_file(std::move(bytes)) && error_.empty())
     error_ = "its signature is not that of a settings file";
   if (error_.empty()) return true;
   clear();

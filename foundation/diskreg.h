@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,9 @@ constexpr int DISKREG_DEPTH_MAX = 64;
 struct DISKREGITEM {
   char name[DISKREG_NAME_MAX + 1] = {};
   std::uint8_t type = 0;
+  // Made in a loaded file's pool, its string or binary bytes inside the file's own: released
+  // with the pool, never one by one.
+  bool pooled = false;
   std::int32_t size = 0;  // bytes of a string (with its NUL) or binary value; 0 otherwise
   union {
     std::uint8_t* bytes;  // string and binary
@@ -47,10 +51,17 @@ class DISKREGLIST : public SORTARRAY {
   const char* key_of(const void* item) const override;
   DISKREGITEM* at(int index) const { return static_cast<DISKREGITEM*>(items[index]); }
   // Puts an item after the last; the caller keeps the order (a file's items, sorted).
-  void append_in_order(DISKREGITEM* item) { place(item, -1); }
+  void append_in_order(DISKREGITEM* item)
+  {
+    if (count < capacity)
+      items[count++] = item;
+    else
+      place(item, -1);
+  }
 };
 
 class DISKREGCURSOR;
+struct DISKREGPOOL;
 
 class DISKREG : public REGBASE {
  public:
@@ -83,6 +94,8 @@ class DISKREG : public REGBASE {
   // The whole file in memory. read_file is false for a foreign file and for a damaged one,
   // and then leaves the tree empty; error() says what was wrong with a damaged one.
   bool read_file(const std::uint8_t* data, std::size_t size);
+  // The same, keeping the bytes: the values are read in place.
+  bool read_file(std::string bytes);
   std::vector<std::uint8_t> write_file() const;
   const char* error() const { return error_.c_str(); }
 
@@ -102,4 +115,6 @@ class DISKREG : public REGBASE {
  private:
   std::string error_;
   std::string unreadable_file_;
+  // What the last file read was made in; the tree's items point into it.
+  std::unique_ptr<DISKREGPOOL> pool_;
 };

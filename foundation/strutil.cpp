@@ -6,6 +6,11 @@
 int text_compare_nocase(const char* a, const char* b)
 {
   for (;; a++, b++) {
+    // Equal bytes are equal ignoring case too; only a difference needs lowering.
+    if (*a == *b) {
+      if (*a == 0) return 0;
+      continue;
+    }
     int ca = static_cast<unsigned char>(to_lower_ascii(*a));
     int cb = static_cast<unsigned char>(to_lower_ascii(*b));
     if (ca != cb || ca == 0) return ca - cb;

@@ -157,6 +157,50 @@ TEST(DiskregFile, DamagedFilesAreRefused)
   EXPECT_NE(std::string(reg.error()).find("after the last item"), std::string::npos);
 }
 
+// Names of every length read back whole and a NUL anywhere in one is refused, both where
+// the file goes on well past the name and where it ends just after it.
+TEST(DiskregFile, NamesOfEveryLengthReadWholeAndANulInsideIsRefused)
+{
+  const std::string tail_value(40, 'z');
+  for (std::size_t length = 0; length <= static_cast<std::size_t>(DISKREG_NAME_MAX); length++) {
+    for (bool name_last : {false, true}) {
+      for (std::size_t nul = 0; nul <= length; nul++) {  // nul == length: no NUL
+        std::string name;
+        for (std::size_t k = 0; k < length; k++) name += static_cast<char>('A' + k % 26);
+        if (nul < length) name[nul] = 0;
+        BYTES named = {4, static_cast<std::uint8_t>(length)};
+        named.insert(named.end(), name.begin(), name.end());
+        named.insert(named.end(), {0, 0, 0, 0, 7, 0, 0, 0});
+        BYTES other = {1, 1, '~', static_cast<std::uint8_t>(tail_value.size() + 1), 0, 0, 0};
+        other.insert(other.end(), tail_value.begin(), tail_value.end());
+        other.push_back(0);
+        BYTES file(HAND_MADE.begin(), HAND_MADE.begin() + 16);
+        file.insert(file.end(), {2, 0, 0, 0});
+        const BYTES& first = name_last ? other : named;
+        const BYTES& second = name_last ? named : other;
+        file.insert(file.end(), first.begin(), first.end());
+        file.insert(file.end(), second.begin(), second.end());
+        DISKREG reg;
+        bool ok = quiet_read(reg, file);
+        std::string what =
+            "length " + std::to_string(length) + ", NUL at " + std::to_string(nul) + (name_last ? ", last" : ", first");
+        if (nul < length) {
+          EXPECT_FALSE(ok) << what;
+          EXPECT_NE(std::string(reg.error()).find("NUL inside a name"), std::string::npos) << what;
+          continue;
+        }
+        ASSERT_TRUE(ok) << what << ": " << reg.error();
+        ASSERT_EQ(reg.list.count, 2) << what;
+        const DISKREGITEM* item = reg.list.at(0);
+        EXPECT_EQ(std::string(item->name, sizeof item->name), name + std::string(sizeof item->name - length, '\0'))
+            << what;
+        EXPECT_EQ(item->data.dword, 7u) << what;
+        EXPECT_EQ(read_string(reg, nullptr, "~"), tail_value) << what;
+      }
+    }
+  }
+}
+
 // Writing stores a name given twice in one key by letting the later item take the slot;
 // a file that holds one reads the same way and keeps everything else.
 TEST(DiskregFile, ANameGivenTwiceInOneKeyKeepsTheLaterItemAndTheRest)
