@@ -71,18 +71,18 @@ bool copy_name(char* to, const std::uint8_t* from, std::size_t length, bool room
     return !std::memchr(from, 0, length);
   }
   constexpr std::uint64_t ONES = 0x0101010101010101u, HIGHS = 0x8080808080808080u;
-  std::uint64_t word[SLOT / 8];
-  std::memcpy(word, from, SLOT);
   std::uint64_t zero_bytes = 0;
   for (std::size_t k = 0; k < SLOT / 8; k++) {
+    std::uint64_t word;
+    std::memcpy(&word, from + 8 * k, 8);
     std::size_t keep = length > 8 * k ? length - 8 * k : 0;
     std::uint64_t mask = keep >= 8 ? ~std::uint64_t{0} : keep ? ~std::uint64_t{0} >> (64 - 8 * keep) : 0;
-    word[k] &= mask;
+    word &= mask;
     // A zero byte among those kept; the cleared ones count as set.
-    std::uint64_t v = word[k] | ~mask;
+    std::uint64_t v = word | ~mask;
     zero_bytes |= (v - ONES) & ~v & HIGHS;
+    std::memcpy(to + 8 * k, &word, 8);
   }
-  std::memcpy(to, word, SLOT);
   return zero_bytes == 0;
 }
 
@@ -343,10 +343,9 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
   if (!cursor.u32(count)) return false;
   if (count > cursor.left() / MIN_ITEM_SIZE) return cursor.fail("an item count larger than the file");
   std::printf("DISKREG::read(). Read %d items.\n", static_cast<int>(count));
-  // The items are gathered in file order and sorted once, so a large key in any order
-  // reads in n log n rather than by an insertion each.
-  std::vector<DISKREGITEM*> items;
-  items.reserve(count);
+  // The items are gathered in file order in the key's own slots and sorted once, so a large
+  // key in any order reads in n log n rather than by an insertion each.
+  list.grow(static_cast<int>(count));
   bool ok = true, ascending = true, descending = true;
   for (std::uint32_t i = 0; i < count && ok; i++) {
     std::uint8_t type = 0, length = 0;
@@ -363,22 +362,21 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
     else if (!cursor.skip(length) || !cursor.u32(size))
       ok = false;
     if (!ok) break;
-    char copied[DISKREG_NAME_MAX + 1];
-    if (!copy_name(copied, name, length, cursor.left() + length + 4 >= sizeof copied)) {
+    // Made first so the name goes straight into it; one refused is released with the pool.
+    DISKREGITEM* item = cursor.pool().take();
+    if (!copy_name(item->name, name, length, cursor.left() + length + 4 >= sizeof item->name)) {
       ok = cursor.fail("a NUL inside a name");
       break;
     }
-    DISKREGITEM* item = cursor.pool().take();
-    std::memcpy(item->name, copied, sizeof copied);
     item->type = type;
     // Each name is compared with the one before while both are fresh in the cache.
-    if (!items.empty()) {
-      int r = list.compare_fn(items.back()->name, item->name);
+    if (list.count > 0) {
+      int r = list.compare_fn(list.at(list.count - 1)->name, item->name);
       ascending = ascending && r < 0;
       descending = descending && r > 0;
     }
     // The item is kept even when incomplete, so that one release frees everything.
-    items.push_back(item);
+    list.append_in_order(item);
     if (type == REGTYPE_STRING || type == REGTYPE_BINARY) {
       if (size > cursor.left())
         ok = cursor.fail("a value larger than the file");
@@ -405,17 +403,23 @@ bool DISKREG::read(DISKREGCURSOR& cursor, int depth)
   // Files are written in name order; one in the opposite order is only turned round. A name
   // given twice in one key is stored as writing stores it: the later item takes the slot and
   // the earlier one is released.
-  auto before = [this](const DISKREGITEM* a, const DISKREGITEM* b) { return list.compare_fn(a->name, b->name) < 0; };
-  if (descending && !ascending)
-    std::reverse(items.begin(), items.end());
-  else if (!ascending)
-    std::stable_sort(items.begin(), items.end(), before);
-  list.grow(static_cast<int>(items.size()));
-  for (std::size_t i = 0; i < items.size(); i++) {
-    if (!ascending && !descending && i + 1 < items.size() && !before(items[i], items[i + 1]))
-      list.delete_item(items[i]);
-    else
-      list.append_in_order(items[i]);
+  auto before = [this](const void* a, const void* b) {
+    return list.compare_fn(static_cast<const DISKREGITEM*>(a)->name, static_cast<const DISKREGITEM*>(b)->name) < 0;
+  };
+  void** slots = list.items;
+  const int n = list.count;
+  if (descending && !ascending) {
+    std::reverse(slots, slots + n);
+  } else if (!ascending) {
+    std::stable_sort(slots, slots + n, before);
+    int kept = 0;
+    for (int i = 0; i < n; i++) {
+      if (i + 1 < n && !before(slots[i], slots[i + 1]))
+        list.delete_item(slots[i]);
+      else
+        slots[kept++] = slots[i];
+    }
+    list.count = kept;
   }
   return ok;
 }
