@@ -65,7 +65,11 @@ const LIBDIRENTRY* LIBDIRECTORY::find(const char* name) const
     const size_t mask = hash_.size() - 1;
     for (size_t slot = name_hash(name) & mask; hash_[slot] >= 0; slot = (slot + 1) & mask) {
       const LIBDIRENTRY& e = entries_[static_cast<size_t>(hash_[slot])];
-      if (std::strcmp(e.name, name) == 0) return &e;
+      // Short names: a loop here beats a call.
+      const char* a = e.name;
+      const char* b = name;
+      while (*a && *a == *b) ++a, ++b;
+      if (*a == *b) return &e;
     }
     return nullptr;
   }

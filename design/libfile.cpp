@@ -262,9 +262,16 @@ void LIBFILE::read_tables()
 
 void LIBFILE::read_tables_locked()
 {
-  std::uint8_t header[HEADER_SIZE];
+  no_block_at_ = -1;
+  // One buffer serves every read of the tables: no fresh pages per open. The
+  // first read takes the header and, mostly, the tables with it.
+  static std::vector<std::uint8_t> bytes;
+  if (bytes.size() < 65536) bytes.resize(65536);
   std::int64_t size = file_size();
-  if (size < HEADER_SIZE || !read_at(0, header, HEADER_SIZE)) corrupt("the header is cut short");
+  std::int64_t first = size < static_cast<std::int64_t>(bytes.size()) ? size : static_cast<std::int64_t>(bytes.size());
+  if (size < HEADER_SIZE || !read_at(0, bytes.data(), first)) corrupt("the header is cut short");
+  std::uint8_t header[HEADER_SIZE];
+  std::memcpy(header, bytes.data(), HEADER_SIZE);
   std::int16_t version = static_cast<std::int16_t>(get_le16(header + 16));
   std::int32_t capacity_p = static_cast<std::int16_t>(get_le16(header + 18));
   std::int32_t capacity_d = static_cast<std::int16_t>(get_le16(header + 20));
@@ -284,10 +291,10 @@ void LIBFILE::read_tables_locked()
   if (size < end)
     corrupt("the tables need %lld bytes and the file has %lld", static_cast<long long>(end),
             static_cast<long long>(size));
-  // One buffer serves every read of the tables: no fresh pages per open.
-  static std::vector<std::uint8_t> bytes;
-  if (bytes.size() < static_cast<size_t>(end)) bytes.resize(static_cast<size_t>(end));
-  if (!read_at(0, bytes.data(), end)) corrupt("the tables cannot be read");
+  if (end > first) {
+    if (bytes.size() < static_cast<size_t>(end)) bytes.resize(static_cast<size_t>(end));
+    if (!read_at(first, bytes.data() + first, end - first)) corrupt("the tables cannot be read");
+  }
   parse_tables(bytes.data(), end);
 }
 
@@ -404,7 +411,11 @@ bool LIBFILE::apply_recovery(bool at_open)
   std::int64_t block = RECOVERY_OVERHEAD + n;
   std::int64_t start = size - block;
   char marker[16];
-  if (start >= n && read_at(start, marker, 16) && std::memcmp(marker, RECOVERY_MARKER, 16) == 0) {
+  // At open the tables were just read under the same lock: a file of the
+  // size then found without a complete block still has none.
+  bool checked = at_open && size == no_block_at_;
+  no_block_at_ = -1;
+  if (!checked && start >= n && read_at(start, marker, 16) && std::memcmp(marker, RECOVERY_MARKER, 16) == 0) {
     std::vector<std::uint8_t> bytes(static_cast<size_t>(block));
     if (read_at(start, bytes.data(), block) && get_le32(bytes.data() + 16) == static_cast<std::uint64_t>(start) &&
         get_le32(bytes.data() + 20) == static_cast<std::uint64_t>(n) &&
@@ -425,6 +436,7 @@ bool LIBFILE::apply_recovery(bool at_open)
       }
     }
   }
+  if (!at_open) no_block_at_ = size;
   if (!at_open || read_only_ || size <= n) return false;
   std::int64_t records_end = n;
   std::int32_t last = directory_.last_offset();

@@ -170,6 +170,7 @@ class LIBFILE {
   std::int16_t version_ = 0;
   std::int32_t prefix_capacity_ = 0;
   std::int32_t directory_capacity_ = 0;
+  std::int64_t no_block_at_ = -1;  // the file size last read without a complete recovery block
   PREFIXES prefixes_;
   LIBDIRECTORY directory_;
 };
