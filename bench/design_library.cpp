@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,11 @@ struct FIXTURE {
   std::string dir;
   std::string path;
   std::vector<std::string> names;
+  // The folder goes with the fixture, at the program's exit.
+  ~FIXTURE()
+  {
+    if (!dir.empty()) std::filesystem::remove_all(dir);
+  }
 };
 
 std::vector<std::uint8_t> record(int i)
