@@ -1,6 +1,7 @@
 #include "platform/kernel/registry.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -243,13 +244,19 @@ std::string store_text(const REGNODE& root)
   return out;
 }
 
-int hex_digit(char c)
-{
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The value of each byte as a hex digit, -1 for any other; values are mostly hex, and a
+// table reads them without a branch per digit.
+constexpr auto HEX_VALUE = [] {
+  std::array<signed char, 256> t{};
+  for (int c = 0; c < 256; c++)
+    t[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
+                                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                           : -1);
+  return t;
+}();
+
+int hex_digit(char c) { return HEX_VALUE[static_cast<unsigned char>(c)]; }
 
 // Reads one line of the store file; any fault names the line and what was wrong.
 class STORE_READER {
@@ -277,11 +284,13 @@ class STORE_READER {
       pos_ = 0;
       std::string_view word = take_word();
       if (word == "end") {
+        keep_values(*current);
         if (pos_ != line_.size()) return fail("text after the end mark");
         if (at_ < text_.size()) return fail("lines after the end mark");
         return true;
       }
       if (word == "key") {
+        keep_values(*current);
         current = &root;
         std::size_t depth = 0;
         while (pos_ < line_.size()) {
@@ -293,17 +302,27 @@ class STORE_READER {
         }
         if (depth == 0) return fail("key line without a name");
       } else if (word == "value") {
-        REGVALUE v;
+        REGVALUE& v = pending_.emplace_back();
         if (!take_space() || !take_name(v.name, REG_MAX_VALUE_NAME) || !take_space() || !take_type(v.type) ||
             !take_space() || !take_data(v.data))
           return false;
         if (pos_ != line_.size()) return fail("text after the value");
-        current->values.push_back(std::move(v));
       } else {
         return fail("unknown line");
       }
     }
     return fail("the file ends before its end mark");
+  }
+
+  // A key's values are gathered and go over in one move, rather than growing its list
+  // one value at a time.
+  void keep_values(REGNODE& node)
+  {
+    if (pending_.empty()) return;
+    // Only a key's first run is sized exactly: one named again grows as usual.
+    if (node.values.empty()) node.values.reserve(pending_.size());
+    for (REGVALUE& v : pending_) node.values.push_back(std::move(v));
+    pending_.clear();
   }
 
   bool next_line()
@@ -405,6 +424,7 @@ class STORE_READER {
   int line_no_ = 0;
   std::string error_;
   LOAD_INDEX index_;
+  std::vector<REGVALUE> pending_;
 };
 
 // ---- roots and handles ------------------------------------------------------------------
