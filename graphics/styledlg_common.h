@@ -113,3 +113,64 @@ bool global_style_button(FORM* f, LIST& list, const STYLE& working, int id, cons
   }
   return true;
 }
+
+// Shows entry n of a global list in the working copy: the controls load from
+// it, STYLELIST lists the entries not deleted with it chosen, RENAME and
+// DELETE only for entries not built in; `update` enables the rest.
+template <class LIST, class DEF, class UPDATE>
+void show_global_style(FORM* f, LIST& list, DEF& working, int n, UPDATE update)
+{
+  if (n < 0 || n >= list.count) return;
+  working = *list.at(n);
+  f->exchange_all(1);
+  fill_style_names(f, list, true);
+  if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->select_text(working.name);
+  bool builtin = (working.flags & STYLEDEF_BUILTIN) != 0;
+  style_enable(f, "RENAME", !builtin, false);
+  style_enable(f, "DELETE", !builtin, false);
+  update();
+}
+
+// What the two global dialogs do alike: only Close (145) stores the working
+// entry; choosing in STYLELIST stores it and shows the chosen one; UNDO (167)
+// shows the stored entry again; the list buttons. `other` takes the other
+// choices and buttons. Nonzero `*answer` ends the handler with that answer.
+template <class LIST, class DEF, class SHOW, class OTHER>
+bool global_style_message(FORM* f, UINT message, WPARAM wParam, LIST& list, DEF& working, const char* kind,
+                          const char* delete_question, SHOW show, OTHER other, int* answer)
+{
+  constexpr UINT MSG_COMBO_SELECTED = 0x650;
+  constexpr int ID_UNDO = 167, ID_CLOSE = 145;
+  *answer = 0;
+  switch (message) {
+    case MSG_FORM_QUERYEND:
+      *answer = static_cast<int>(wParam) == ID_CLOSE ? 1 : 2;
+      return true;
+    case MSG_FORM_APPLY:
+      list.define(working.name, working.style);
+      return true;
+    case MSG_COMBO_SELECTED: {
+      ++f->handler_suspended;
+      if (f->control_by_id(static_cast<int>(wParam)) == style_ctl(f, "STYLELIST")) {
+        list.define(working.name, working.style);
+        show(selected_style(f, list));
+      } else {
+        other(message);
+      }
+      --f->handler_suspended;
+      return false;
+    }
+    case MSG_BUTTON_NOTE: {
+      int id = static_cast<int>(wParam);
+      ++f->handler_suspended;
+      if (id == ID_UNDO)
+        show(selected_style(f, list));
+      else if (!global_style_button(f, list, working.style, id, kind, delete_question, show))
+        other(message);
+      --f->handler_suspended;
+      return false;
+    }
+    default:
+      return false;
+  }
+}

@@ -25,7 +25,6 @@ unsigned char gstyle_lock = 1;
 
 namespace {
 constexpr UINT MSG_COMBO_SELECTED = 0x650;
-constexpr int ID_UNDO = 167, ID_CLOSE = 145;
 constexpr uint16_t FOLLOW_BITS = GS_FOLLOW_ALL;
 
 // The object dialog's state (one open at a time).
@@ -258,18 +257,11 @@ void GSTYLE::edit(GSTYLE& style, const char* title, GSTYLELIST& list, int with_f
 namespace {
 void show_entry(FORM* f, int n)
 {
-  GSTYLELIST& list = *glob.list;
-  if (n < 0 || n >= list.count) return;
   glob.index = n;
-  glob.working = *list.at(n);
-  f->exchange_all(1);
-  fill_style_names(f, list, true);
-  if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->select_text(glob.working.name);
-  bool builtin = (glob.working.flags & STYLEDEF_BUILTIN) != 0;
-  style_enable(f, "RENAME", !builtin, false);
-  style_enable(f, "DELETE", !builtin, false);
-  update_line(f, glob.working.style, true, false);
-  update_fill(f, glob.working.style, true, false);
+  show_global_style(f, *glob.list, glob.working, n, [&] {
+    update_line(f, glob.working.style, true, false);
+    update_fill(f, glob.working.style, true, false);
+  });
 }
 
 }  // namespace
@@ -290,38 +282,19 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       break;
     }
     case MSG_FORM_QUERYEND:
-      return static_cast<int>(wParam) == ID_CLOSE ? 1 : 2;
     case MSG_FORM_APPLY:
-      if (glob.list) glob.list->define(glob.working.name, glob.working.style);
-      return 0;
-    case MSG_COMBO_SELECTED: {
-      if (!glob.list) return 0;
-      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      if (c == style_ctl(f, "STYLELIST")) {
-        glob.list->define(glob.working.name, glob.working.style);
-        int n = selected_style(f, *glob.list);
-        ++f->handler_suspended;
-        show_entry(f, n);
-        --f->handler_suspended;
-      } else {
-        update_line(f, glob.working.style, true, false);
-        update_fill(f, glob.working.style, true, false);
-      }
-      break;
-    }
+    case MSG_COMBO_SELECTED:
     case MSG_BUTTON_NOTE: {
       if (!glob.list) return 0;
-      int id = static_cast<int>(wParam);
-      int n = selected_style(f, *glob.list);
-      ++f->handler_suspended;
-      if (id == ID_UNDO) {
-        show_entry(f, n);
-      } else if (global_style_button(f, *glob.list, glob.working.style, id, "Graphics", "Delete graphics style \"%s\"?",
-                                     [&](int i) { show_entry(f, i); })) {
-      } else {
+      int answer = 0;
+      auto show = [&](int i) { show_entry(f, i); };
+      auto other = [&](UINT what) {
+        if (what == MSG_COMBO_SELECTED) update_line(f, glob.working.style, true, false);
         update_fill(f, glob.working.style, true, false);
-      }
-      --f->handler_suspended;
+      };
+      if (global_style_message(f, message, wParam, *glob.list, glob.working, "Graphics",
+                               "Delete graphics style \"%s\"?", show, other, &answer))
+        return answer;
       break;
     }
     case 0x630:

@@ -20,7 +20,6 @@
 
 namespace {
 constexpr UINT MSG_COMBO_SELECTED = 0x650;
-constexpr int ID_UNDO = 167, ID_CLOSE = 145;
 constexpr uint32_t FOLLOW_BITS = TS_FOLLOW_ALL;
 const char* const SAMPLE_TEXT = "ABC abc XYZ xyz 123";
 
@@ -232,16 +231,7 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
 namespace {
 void show_text_entry(FORM* f, int n)
 {
-  TSTYLELIST& list = *glob.list;
-  if (n < 0 || n >= list.count) return;
-  glob.working = *list.at(n);
-  f->exchange_all(1);
-  fill_style_names(f, list, true);
-  if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->select_text(glob.working.name);
-  bool builtin = (glob.working.flags & STYLEDEF_BUILTIN) != 0;
-  style_enable(f, "RENAME", !builtin, false);
-  style_enable(f, "DELETE", !builtin, false);
-  update_text(f, glob.working.style, false);
+  show_global_style(f, *glob.list, glob.working, n, [&] { update_text(f, glob.working.style, false); });
 }
 
 }  // namespace
@@ -263,35 +253,18 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       break;
     }
     case MSG_FORM_QUERYEND:
-      return static_cast<int>(wParam) == ID_CLOSE ? 1 : 2;
     case MSG_FORM_APPLY:
-      if (glob.list) glob.list->define(glob.working.name, glob.working.style);
-      return 0;
-    case MSG_COMBO_SELECTED: {
-      if (!glob.list) return 0;
-      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      ++f->handler_suspended;
-      if (c == style_ctl(f, "STYLELIST")) {
-        glob.list->define(glob.working.name, glob.working.style);
-        show_text_entry(f, selected_style(f, *glob.list));
-      } else {
-        update_text(f, glob.working.style, false);
-      }
-      --f->handler_suspended;
-      break;
-    }
+    case MSG_COMBO_SELECTED:
     case MSG_BUTTON_NOTE: {
       if (!glob.list) return 0;
-      int id = static_cast<int>(wParam);
-      int n = selected_style(f, *glob.list);
-      ++f->handler_suspended;
-      if (id == ID_UNDO) {
-        show_text_entry(f, n);
-      } else {
-        global_style_button(f, *glob.list, glob.working.style, id, "Text", "Delete texts style \"%s\"?",
-                            [&](int i) { show_text_entry(f, i); });
-      }
-      --f->handler_suspended;
+      int answer = 0;
+      auto show = [&](int i) { show_text_entry(f, i); };
+      auto other = [&](UINT what) {
+        if (what == MSG_COMBO_SELECTED) update_text(f, glob.working.style, false);
+      };
+      if (global_style_message(f, message, wParam, *glob.list, glob.working, "Text", "Delete texts style \"%s\"?", show,
+                               other, &answer))
+        return answer;
       break;
     }
     case 0x630:
