@@ -13,6 +13,9 @@
 
 namespace {
 constexpr const char* HELP_TEXT = "[SPACE]: Continue. [ESC]: Abort Playback. [P]: Toggle Pause.";
+// The same with the keys in white and the rest in blue, in the coloured static's switches.
+constexpr const char* HELP_COLOURED =
+    "{FFFFFF}[SPACE]:{800000} Continue. {FFFFFF}[ESC]:{800000} Abort Playback. {FFFFFF}[P]:{800000} Toggle Pause.";
 constexpr const char* PAUSED_TEXT = "Paused - press 'P' to release and continue with macro.";
 
 bool pressed(int vk) { return GetAsyncKeyState(vk) != 0; }
@@ -98,7 +101,7 @@ WORD macro_message_box(MACROCMD& cmd, const char* title, const char* text, DWORD
   int help_y = help.cy + text_h + 16 - 4 - help.cy;
   if (help_ctl) {
     SendMessage(help_ctl->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(help_font), FALSE);
-    SetWindowText(help_ctl->hwnd, HELP_TEXT);
+    SetWindowText(help_ctl->hwnd, HELP_COLOURED);
     SetWindowPos(help_ctl->hwnd, nullptr, 4, help_y, width, help.cy, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   SetWindowText(form.hwnd, title);
