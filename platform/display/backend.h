@@ -17,7 +17,9 @@
 #include "platform/base/types.h"
 #include "platform/gdi/surface.h"
 
-enum class RAW_KIND { key, button, move };
+// `close`: the window manager asks a window to close; it waits its turn behind
+// the input that came before it, as a click on a caption would.
+enum class RAW_KIND { key, button, move, close };
 enum class MOUSE_BUTTON { left, right, middle };
 
 // One device event, as a keyboard or mouse produces it. Both backends and the
@@ -30,8 +32,9 @@ struct RAW_EVENT {
   bool extended = false;  // key: an extended key (grey arrows, right Ctrl and Alt, ...)
   unsigned char ch = 0;   // key down: character the device produced, 0 = derive from vk and Shift
   MOUSE_BUTTON button = MOUSE_BUTTON::left;
-  POINT pt{};      // button and move: pointer position on the screen
-  DWORD time = 0;  // tick at which the event happens; a later tick holds it back until then
+  POINT pt{};           // button and move: pointer position on the screen
+  DWORD time = 0;       // tick at which the event happens; a later tick holds it back until then
+  HWND hwnd = nullptr;  // close: the window asked to close
 };
 
 // A cursor image, as the backend is asked to show it.
@@ -124,6 +127,7 @@ void display_raw_input(const RAW_EVENT& event);
 void display_window_configured(HWND hwnd, const RECT& client);
 // Part of a window's client area must be shown again.
 void display_window_exposed(HWND hwnd, const RECT& client_area);
+// Queued behind the input already waiting; becomes WM_SYSCOMMAND SC_CLOSE when reached.
 void display_close_requested(HWND hwnd);
 // The window manager iconified a top-level window (true) or restored it.
 void display_window_iconified(HWND hwnd, bool iconic);

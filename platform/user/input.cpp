@@ -160,8 +160,16 @@ void apply(PENDING& p)
     case RAW_KIND::move:
       pointer = e.pt;
       break;
+    case RAW_KIND::close:
+      break;
   }
   p.applied = true;
+}
+
+// A close request that has been reached: everything before it has been taken.
+void post_close(HWND hwnd)
+{
+  if (wnd_from(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 bool sync_down(UINT vk) { return (key_state[vk & 0xFF] & 0x80) != 0; }
@@ -463,7 +471,7 @@ void display_raw_input(const RAW_EVENT& in)
   RAW_EVENT e = in;
   DWORD now = GetTickCount();
   if (e.time == 0) e.time = now;
-  if (e.kind != RAW_KIND::key) e.pt = clamp_to_clip(e.pt);
+  if (e.kind == RAW_KIND::button || e.kind == RAW_KIND::move) e.pt = clamp_to_clip(e.pt);
   if (e.kind == RAW_KIND::move && !raw.empty()) {
     PENDING& last = raw.back();
     if (last.e.kind == RAW_KIND::move && !last.cooked && tick_reached(now, last.e.time) && tick_reached(now, e.time)) {
@@ -474,6 +482,15 @@ void display_raw_input(const RAW_EVENT& in)
     }
   }
   raw.push_back(PENDING{e});
+}
+
+void display_close_requested(HWND hwnd)
+{
+  if (!wnd_from(hwnd)) return;
+  RAW_EVENT e;
+  e.kind = RAW_KIND::close;
+  e.hwnd = hwnd;
+  display_raw_input(e);
 }
 
 void apply_due_input()
@@ -488,6 +505,8 @@ void apply_due_input()
       // from there), and Ctrl+Esc is the user's way out.
       const RAW_EVENT e = it->e;
       if (e.kind == RAW_KIND::key && !it->applied) apply(*it);
+      // The journal stands for the devices only: the window manager's request still goes through.
+      if (e.kind == RAW_KIND::close) post_close(e.hwnd);
       bool escape = e.kind == RAW_KIND::key && e.down && e.vk == VK_ESCAPE && (async_state[VK_CONTROL] & 0x80);
       it = raw.erase(it);
       if (escape) cancel_journal();
@@ -505,6 +524,13 @@ bool take_input(HWND filter, UINT min, UINT max, bool remove, MSG* out)
   while (!raw.empty()) {
     PENDING& p = raw.front();
     if (!tick_reached(now, p.e.time) || p.cooking) return false;
+    if (p.e.kind == RAW_KIND::close) {
+      // Posted now, it is the next message; the input behind it waits for it.
+      HWND hwnd = p.e.hwnd;
+      raw.pop_front();
+      post_close(hwnd);
+      return false;
+    }
     if (!p.applied) apply(p);
     if (!p.cooked) {
       cook(p);
@@ -558,7 +584,8 @@ void journal_hooks_changed()
 void input_forget(HWND hwnd)
 {
   for (auto it = raw.begin(); it != raw.end();) {
-    if (!it->cooking && it->cooked && it->has_msg && it->msg.hwnd == hwnd)
+    bool made_for = !it->cooking && it->cooked && it->has_msg && it->msg.hwnd == hwnd;
+    if (made_for || (it->e.kind == RAW_KIND::close && it->e.hwnd == hwnd))
       it = raw.erase(it);
     else
       ++it;

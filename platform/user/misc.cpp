@@ -34,11 +34,6 @@ void display_window_exposed(HWND hwnd, const RECT& area)
   if (w->shown) w->shown.reset();
 }
 
-void display_close_requested(HWND hwnd)
-{
-  if (wnd_from(hwnd)) PostMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
-}
-
 BOOL OpenClipboard(HWND owner)
 {
   if (clipboard_open) return FALSE;

@@ -58,6 +58,23 @@ bool poll_sources(int timeout_ms)
   return true;
 }
 
+bool take_posted(HWND filter, UINT min, UINT max, bool remove, MSG* out)
+{
+  for (auto it = posted.begin(); it != posted.end();) {
+    if (it->hwnd && !wnd_from(it->hwnd)) {
+      it = posted.erase(it);
+      continue;
+    }
+    if (message_in_filter(*it, filter, min, max)) {
+      *out = *it;
+      if (remove) posted.erase(it);
+      return true;
+    }
+    ++it;
+  }
+  return false;
+}
+
 bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
 {
   bool rm = (remove & PM_REMOVE) != 0;
@@ -69,27 +86,16 @@ bool take(MSG* out, HWND filter, UINT min, UINT max, UINT remove, bool hooks)
   apply_due_input();
   present_windows();
   wm_state.taken_input_extra = 0;
-  bool found = false;
   MSG m{};
-  for (auto it = posted.begin(); it != posted.end();) {
-    if (it->hwnd && !wnd_from(it->hwnd)) {
-      it = posted.erase(it);
-      continue;
-    }
-    if (message_in_filter(*it, filter, min, max)) {
-      m = *it;
-      if (rm) posted.erase(it);
-      found = true;
-      break;
-    }
-    ++it;
-  }
+  bool found = take_posted(filter, min, max, rm, &m);
   if (!found && quit_pending && in_range(WM_QUIT, min, max)) {
     m = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, GetTickCount(), cursor_pos()};
     if (rm) quit_pending = false;
     found = true;
   }
   if (!found) found = take_input(filter, min, max, rm, &m);
+  // Input that was reached may have posted its message (a close request).
+  if (!found) found = take_posted(filter, min, max, rm, &m);
   if (!found && in_range(WM_PAINT, min, max)) found = take_paint(filter, &m);
   if (!found && in_range(WM_TIMER, min, max)) found = take_timer(filter, rm, &m);
   if (!found) return false;

@@ -341,6 +341,48 @@ TEST_F(INPUT_TEST, DeviceCharacterAndEventTimeCarryIntoTheMessages)
   EXPECT_EQ(m.wParam, 0xE9u);
 }
 
+// The window manager's close request keeps its place behind the keys typed
+// before it, even when they are not due yet.
+TEST_F(INPUT_TEST, ACloseRequestWaitsForTheKeysBeforeIt)
+{
+  HWND w = top("PLAIN", 10, 10, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  SetFocus(w);
+  pump();
+  message_log().clear();
+  headless_key('U', true, 20);
+  headless_key('U', false, 20);
+  display_close_requested(w);
+  DWORD start = GetTickCount();
+  MSG m;
+  while (IsWindow(w) && GetTickCount() - start < 5000) {
+    if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    } else {
+      advance_test_clock(5);
+    }
+  }
+  EXPECT_FALSE(IsWindow(w));
+  std::vector<UINT> seen;
+  for (UINT msg : messages_of(w))
+    if (msg == WM_KEYDOWN || msg == WM_CHAR || msg == WM_KEYUP || msg == WM_SYSCOMMAND) seen.push_back(msg);
+  EXPECT_EQ(seen, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP, WM_SYSCOMMAND}));
+}
+
+TEST_F(INPUT_TEST, ACloseRequestForAWindowGoneBeforeItIsReachedIsDropped)
+{
+  HWND w = top("PLAIN", 10, 10, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  pump();
+  headless_key('U', true, 20);
+  display_close_requested(w);
+  DestroyWindow(w);
+  message_log().clear();
+  advance_test_clock(50);
+  pump();
+  EXPECT_TRUE(logged(WM_SYSCOMMAND).empty());
+  EXPECT_EQ(logged(WM_KEYDOWN).size(), 1u);
+}
+
 TEST_F(INPUT_TEST, KeysWithoutFocusGoToTheActiveWindowAsSystemKeys)
 {
   SetFocus(nullptr);
@@ -504,6 +546,19 @@ TEST_F(JOURNAL_TEST, EventsComeAfterTheirDelaysOnTheTestClock)
   POINT p;
   GetCursorPos(&p);
   EXPECT_EQ(p.x, 160);
+}
+
+TEST_F(JOURNAL_TEST, TheWindowManagersCloseRequestStillClosesDuringPlayback)
+{
+  HWND w = top("PLAIN", 10, 10, 200, 100, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  pump();
+  script = {{1000, EVENTMSG{WM_KEYDOWN, 'A', 1, 0, nullptr}}};
+  journal = SetWindowsHookEx(WH_JOURNALPLAYBACK, play, nullptr, 0);
+  ASSERT_TRUE(journal);
+  display_close_requested(w);
+  pump();
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_NE(journal, nullptr);  // playback goes on
 }
 
 TEST_F(JOURNAL_TEST, DeviceInputIsIgnoredButControlEscapeEndsPlayback)
