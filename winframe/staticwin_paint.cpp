@@ -231,20 +231,20 @@ void format_values(char* out, std::size_t size, const char* format, const void* 
       continue;
     }
     ++c;
-    std::string spec(start, c);
+    std::string directive(start, c);
     char piece[256];
     if (conversion == 's') {
       const char* text = nullptr;
       take(sizeof text, &text);
-      std::snprintf(piece, sizeof piece, spec.c_str(), text ? text : "(null)");
+      std::snprintf(piece, sizeof piece, directive.c_str(), text ? text : "(null)");
     } else if (wide) {
       long value = 0;
       take(sizeof value, &value);
-      std::snprintf(piece, sizeof piece, spec.c_str(), value);
+      std::snprintf(piece, sizeof piece, directive.c_str(), value);
     } else {
       int value = 0;
       take(sizeof value, &value);
-      std::snprintf(piece, sizeof piece, spec.c_str(), value);
+      std::snprintf(piece, sizeof piece, directive.c_str(), value);
     }
     result += piece;
   }
