@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/display/backend.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
 #include "winframe/applnwin.h"
@@ -68,6 +69,8 @@ void show_error(const char* format, ...)
     f->show_prompt('E', text, ALIGN_CENTRE, RGB(0, 0, 0), ERROR_BACKGROUND, 3);
     MessageBeep(0);
   }
+  // Without a screen the status line reaches no one: the error stream says it.
+  if (display_started() && std::strcmp(display().name(), "headless") == 0) std::fprintf(stderr, "Error: %s\n", text);
   error_count++;
 }
 
