@@ -9,9 +9,10 @@ void set_commdlg_error(DWORD error);
 // A child's rectangle in the dialog's client coordinates (empty when it is missing).
 RECT child_rect_in(HWND dialog, int id);
 
-// On the headless display, unless a test asked for the real dialog: the next
-// queued answer (Cancel, with a line on the error stream, when none is
-// queued) and true; false when the real dialog is to run.
+// On the headless display, unless a test asked for the real dialog or a
+// macro plays (the dialog then runs, and is cancelled when the macro ends
+// first): the next queued answer (Cancel, with a line on the error stream,
+// when none is queued) and true; false when the real dialog is to run.
 bool commdlg_headless_answer(const char* call, COMMDLG_ANSWER* answer);
 
 // One running common dialog. The hook sees every message first; the dialog's
@@ -33,5 +34,6 @@ class COMMDLG {
   static INT_PTR proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
   LPOFNHOOKPROC hook_ = nullptr;
   void* structure_ = nullptr;
-  bool hook_started_ = false;  // what the dialog's own start sends is not the hook's
+  bool hook_started_ = false;           // what the dialog's own start sends is not the hook's
+  const char* journal_call_ = nullptr;  // set when a playing macro is to answer it headless
 };
