@@ -9,6 +9,7 @@
 #include "winframe/appldata.h"
 #include "winframe/cursors.h"
 #include "winframe/hooks.h"
+#include "winframe/listpanel.h"
 #include "winframe/pump.h"
 
 TRACKER* TRACKER::head = nullptr;
@@ -45,6 +46,12 @@ class RING : public TRACKER_RING {
 
 RING ring;
 
+// A list panel hands its activity to the editor as the tracker's key (13, Enter).
+void set_button_state(TRACKER* tracker, int16_t state)
+{
+  if (tracker) tracker->key = state;
+}
+
 // Rounds to the nearest multiple of the step, halves away from zero.
 int64_t round_to_step(int64_t m, int64_t step)
 {
@@ -71,6 +78,7 @@ TRACKER::~TRACKER()
 void TRACKER::link(TRACKER* t)
 {
   set_tracker_ring(&ring);
+  tracker_button_state_hook = set_button_state;
   if (!t || t->next) return;
   if (!head) {
     head = t;

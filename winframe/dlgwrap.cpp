@@ -12,6 +12,7 @@
 #include "winframe/editbox.h"
 #include "winframe/form.h"
 #include "winframe/graphicbtn.h"
+#include "winframe/scrollbar.h"
 #include "winframe/selector.h"
 #include "winframe/staticwin.h"
 #include "winframe/sysutil_win.h"
@@ -37,9 +38,8 @@ BASECTRL* wrap_child(HWND child, bool owner_draw)
   if (strcasecmp(cls, "BUTTON") == 0) {
     DWORD type = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE)) & BS_TYPEMASK;
     if (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON) return new GRAPHICBTN(child);
-    if (type == BS_GROUPBOX) return nullptr;   // GROUPBOX comes with the static controls
-    if (type == BS_OWNERDRAW) return nullptr;  // no owner-drawn buttons
-    (void)owner_draw;
+    if (type == BS_GROUPBOX) return new GROUPBOX(child);
+    if (type == BS_OWNERDRAW) return owner_draw ? new OWNERDRAWBTN(child) : nullptr;
     return new CHECKBTN(child);
   }
   if (strcasecmp(cls, "STATIC") == 0) return new STATICWIN(child);

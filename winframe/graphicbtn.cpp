@@ -446,6 +446,8 @@ void BTNARRAY::set_colours(std::initializer_list<COLORREF> list)
 
 OWNERDRAWBTN::OWNERDRAWBTN(FORM* form, HWND window, const char* text) : GRAPHICBTN(form, window, text) {}
 
+OWNERDRAWBTN::OWNERDRAWBTN(HWND window) : GRAPHICBTN(window) {}
+
 LRESULT OWNERDRAWBTN::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   switch (message) {

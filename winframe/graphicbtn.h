@@ -97,6 +97,8 @@ class BTNARRAY : public GRAPHICBTN {
 class OWNERDRAWBTN : public GRAPHICBTN {
  public:
   OWNERDRAWBTN(FORM* form, HWND window, const char* text);
+  // Wraps an owner-drawn button of a system dialog.
+  explicit OWNERDRAWBTN(HWND window);
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
   void paint() override;
 };

@@ -44,25 +44,18 @@ SPINEDIT::~SPINEDIT()
 {
   unsubclass();
   delete inner;
-  for (GRAPHICBTN* arrow : {up, down}) {
-    if (!arrow) continue;
-    HWND w = arrow->hwnd;
-    delete arrow;
-    if (IsWindow(w)) DestroyWindow(w);
-  }
+  // The arrows own their windows.
+  delete up;
+  delete down;
   if ((flags & CF_OWNS_WINDOW) && IsWindow(hwnd)) DestroyWindow(hwnd);
 }
 
 GRAPHICBTN* SPINEDIT::make_arrow(int id, const char* bitmap)
 {
-  HWND w = CreateWindowEx(0, "BUTTON", "", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 1, 1, hwnd,
-                          reinterpret_cast<HMENU>(static_cast<std::intptr_t>(id)), nullptr, nullptr);
-  auto* arrow = new GRAPHICBTN(w);
-  arrow->options = arrow_options;
-  arrow->face = bitmap;
-  arrow->states = 1;
+  auto* arrow = new GRAPHICBTN(hwnd, id, bitmap, arrow_options, 1);
   // Presses reach the spin edit as notes only: a click notice would come back as its command.
-  arrow->flags = CF_REFUSES_FOCUS | CF_L;
+  arrow->flags |= CF_REFUSES_FOCUS | CF_L;
+  arrow->set_colours({RGB(0, 0, 0), RGB(255, 255, 255)});
   return arrow;
 }
 
@@ -134,9 +127,13 @@ LRESULT SPINEDIT::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM l
       ReleaseDC(window, dc);
       return 1;
     }
-    case WM_PAINT:
-      ValidateRect(window, nullptr);
+    case WM_PAINT: {
+      // BeginPaint also takes the pending frame, which ValidateRect would leave to come back.
+      PAINTSTRUCT ps;
+      BeginPaint(window, &ps);
+      EndPaint(window, &ps);
       return 0;
+    }
     case WM_NCPAINT: {
       if (flags & CF_NATIVE_3D) break;
       IBOX box;

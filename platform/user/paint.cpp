@@ -146,6 +146,7 @@ BOOL UpdateWindow(HWND hwnd)
   if (!w) return FALSE;
   if (visible_chain(w) && needs_paint(w)) {
     send_to(hwnd, WM_PAINT, 0, 0);
+    finish_paint_message(hwnd);
     // What was painted shows now, not at the next queue call: a form started
     // during playback is seen before the played input reaches it.
     present_windows_now(false);
@@ -183,6 +184,18 @@ bool take_paint(HWND filter, MSG* out)
     }
   }
   return false;
+}
+
+void finish_paint_message(HWND hwnd)
+{
+  auto hold = wnd_hold(hwnd);
+  WND* w = hold.get();
+  if (!w || w->dead || is_top(w) || !w->frame_pending) return;
+  // A procedure that validated without BeginPaint still owes its frame; left
+  // pending, it would bring WM_PAINT back for ever.
+  if (!w->update.empty() || w->internal_paint) return;
+  w->frame_pending = false;
+  send_to(hwnd, WM_NCPAINT, 1, 0);
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)

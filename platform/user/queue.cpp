@@ -283,7 +283,9 @@ LRESULT DispatchMessage(const MSG* msg)
     return 0;
   }
   if (!msg->hwnd) return 0;
-  return send_to(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  LRESULT r = send_to(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+  if (msg->message == WM_PAINT) finish_paint_message(msg->hwnd);
+  return r;
 }
 
 void add_queue_source(int fd, QUEUE_SOURCE_READY ready, void* context)

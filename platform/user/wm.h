@@ -151,6 +151,8 @@ bool window_in_filter(HWND hwnd, HWND filter);
 
 // ---- paint stage (paint.cpp)
 bool take_paint(HWND filter, MSG* out);
+// After a WM_PAINT: the frame of a child that validated without BeginPaint.
+void finish_paint_message(HWND hwnd);
 void remove_journal_hooks();
 void journal_hooks_changed();
 void present_windows_now(bool force_diff);

@@ -2,7 +2,12 @@
 // ways (far from the anchor too), snapping, arrow keys and Enter, messages of
 // other windows, replayed positions, the ring, the pump feeding it, edges,
 // and the XOR cross.
+#include "foundation/sortarray.h"
+#include "platform/display/headless.h"
 #include "tests/graphics/window_fixture.h"
+#include "winframe/ctrllib.h"
+#include "winframe/listpanel.h"
+#include "winframe/selector.h"
 
 namespace {
 
@@ -333,6 +338,34 @@ TEST_F(TRACKER_TEST, CursorLockHoldsUntilReleased)
   EXPECT_EQ(t.set_cursor(nullptr, 0), 1);
   EXPECT_EQ(t.cursor, nullptr);
   EXPECT_EQ(t.cursor_lock, 0);
+}
+
+TEST_F(TRACKER_TEST, AListPanelsActivityBecomesTheTrackersKeyOnce)
+{
+  TRACKER t(AREA);
+  LOGFONT lf = default_application_font();
+  init_controls(&lf);
+  SORTARRAY names{0, DUP_OVERWRITE, nullptr};
+  for (const char* k : {"alpha", "beta"}) names.insert(k, const_cast<char*>(k));
+  {
+    LISTPANEL panel(IBOX{330, 10, 429, 209}, "", 0x321, "Devices", nullptr, &names);
+    ShowWindow(panel.hwnd, SW_SHOW);
+    panel.select_name(nullptr, true);
+    RECT r;
+    SendMessage(panel.list->hwnd, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
+    POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ClientToScreen(panel.list->hwnd, &c);
+    headless_button(MOUSE_BUTTON::left, true, c);
+    headless_button(MOUSE_BUTTON::left, false, c);
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    t.key = 0;
+    panel.apply_buttons(&t);
+    EXPECT_EQ(t.key, PANEL_ACTIVITY_STATE);
+    panel.apply_buttons(&t);
+    EXPECT_EQ(t.key, 0);
+  }
+  done_controls();
 }
 
 }  // namespace

@@ -287,4 +287,27 @@ TEST_F(PAINT_TEST, AreaJustOutsideAChildRepaintsItsFrameForBordersDrawnOutside)
   EXPECT_TRUE(messages_of(far_child).empty());
 }
 
+TEST_F(PAINT_TEST, AChildThatOnlyValidatesGetsItsFrameOnceAndNoMorePaints)
+{
+  HWND p = top("PLAIN", 0, 0, 200, 200);
+  static HWND validating;
+  validating = child(p, 1, 20, 20, 50, 50);
+  message_override() = [](HWND h, UINT m, WPARAM w, LPARAM l, LRESULT* r) {
+    if (h != validating || m != WM_PAINT) return painting(h, m, w, l, r);
+    ValidateRect(h, nullptr);
+    *r = 0;
+    return true;
+  };
+  pump();
+  message_log().clear();
+  InvalidateRect(p, nullptr, TRUE);
+  pump();
+  std::vector<UINT> nc;
+  for (UINT m : messages_of(validating))
+    if (m == WM_NCPAINT || m == WM_PAINT) nc.push_back(m);
+  EXPECT_EQ(nc, (std::vector<UINT>{WM_PAINT, WM_NCPAINT}));
+  MSG m;
+  EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) << "nothing more to paint";
+}
+
 }  // namespace

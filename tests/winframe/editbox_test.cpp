@@ -11,12 +11,16 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/config.h"
+#include "platform/kernel/registry.h"
 #include "platform/res/res.h"
+#include "platform/user/commdlg.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/applnwin.h"
 #include "winframe/ctrllib.h"
 #include "winframe/editbox.h"
 #include "winframe/form.h"
+#include "winframe/logfont_bytes.h"
 #include "winframe/pump.h"
 
 extern const unsigned char talo_res_test_winframe_editbox[];
@@ -195,6 +199,63 @@ TEST_F(FORM_EDITS_TEST, CtrlEnterInAMultiLineFieldEndsTheFormWithItsId)
   SendMessage(f.control_by_name("SCRIPT")->hwnd, WM_CHAR, 0x0A, 0);
   EXPECT_EQ(f.loop_state, LOOP_END_REQUESTED);
   EXPECT_EQ(f.end_code, 305);
+}
+
+TEST_F(FORM_EDITS_TEST, CtrlEAndCtrlFInAMultiLineField)
+{
+  setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
+  config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+  FORMARGS a = args();
+  FORM f(frame.hwnd, "EDITS", false, nullptr, &a);
+  HWND script = f.control_by_name("SCRIPT")->hwnd;
+  testing::internal::CaptureStderr();
+  SendMessage(script, WM_CHAR, 0x05, 0);
+  std::string box = testing::internal::GetCapturedStderr();
+  EXPECT_NE(box.find("Editing text in an external editor is not implemented."), std::string::npos) << box;
+  LOGFONT chosen{};
+  GetObject(ctrl_lib.multiline_font, sizeof chosen, &chosen);
+  chosen.lfHeight = -23;
+  queue_commdlg_answer(commdlg_font(chosen));
+  SendMessage(script, WM_CHAR, 0x06, 0);
+  auto font = reinterpret_cast<HFONT>(SendMessage(script, WM_GETFONT, 0, 0));
+  EXPECT_EQ(font, ctrl_lib.multiline_font);
+  LOGFONT now{};
+  GetObject(font, sizeof now, &now);
+  EXPECT_EQ(now.lfHeight, -23);
+  std::uint8_t stored[LOGFONT_BYTES] = {};
+  EXPECT_EQ(config_get_binary(nullptr, "MultilineEditFont", stored, sizeof stored), LOGFONT_BYTES);
+  std::uint8_t want[LOGFONT_BYTES];
+  logfont_to_bytes(now, want);
+  EXPECT_EQ(std::memcmp(stored, want, LOGFONT_BYTES), 0);
+  // A cancelled chooser keeps the font.
+  queue_commdlg_answer(commdlg_cancel());
+  SendMessage(script, WM_CHAR, 0x06, 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(script, WM_GETFONT, 0, 0)), font);
+  // A single-line field takes the characters as any other.
+  SendMessage(f.control_by_name("NAME")->hwnd, WM_CHAR, 0x06, 0);
+  EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(script, WM_GETFONT, 0, 0)), font);
+  config_set_backend(nullptr);
+  unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST_F(FORM_EDITS_TEST, ADisabledFieldWithOption1ShowsOnlyItsFace)
+{
+  FORMARGS a = args();
+  FORM f(frame.hwnd, "EDITS", false, nullptr, &a);
+  ShowWindow(f.hwnd, SW_SHOW);
+  drain_all();
+  auto text_pixels = [](HWND w) {
+    RECT r;
+    GetClientRect(w, &r);
+    HDC dc = GetDC(w);
+    int n = 0;
+    for (int y = 2; y < r.bottom - 2; ++y)
+      for (int x = 2; x < r.right - 2; ++x) n += (GetPixel(dc, x, y) & 0xFFFFFF) != (ctrl_lib.face & 0xFFFFFF);
+    ReleaseDC(w, dc);
+    return n;
+  };
+  EXPECT_EQ(text_pixels(f.control_by_name("DIM")->hwnd), 0) << "no text drawn";
+  EXPECT_GT(text_pixels(f.control_by_name("GREY")->hwnd), 0) << "the grey text";
 }
 
 TEST_F(FORM_EDITS_TEST, ARecordedClickPutsTheCaretAtTheNearerEnd)

@@ -1,6 +1,7 @@
 // Spin edits: arrow presses step and clamp the field, notify the parent and
 // beep on a text that is not a number; percent and length increments.
 #include <string>
+#include <vector>
 
 #include "platform/res/res.h"
 
@@ -10,6 +11,7 @@
 #include "winframe/ctrllib.h"
 #include "winframe/editbox.h"
 #include "winframe/form.h"
+#include "winframe/graphicbtn.h"
 #include "winframe/spinedit.h"
 
 extern const unsigned char talo_res_test_winframe_spinedit[];
@@ -60,6 +62,38 @@ TEST_F(SPIN_TEST, TheUpperArrowClampsAtTheTopAndNotifiesEachTime)
   press(SPIN_DOWN_ID);
   EXPECT_EQ(text_of(spin), "x") << "a text that is not a number is not stepped";
   EXPECT_EQ(frame.count(MSG_SPIN_CHANGE), 2);
+}
+
+TEST_F(SPIN_TEST, AHeldArrowStepsAfterTheDoubleClickTimeThenEverySixtyMs)
+{
+  INTSPIN spin(nullptr, item, "=,,0,0,60,10,1", 'S');
+  EXPECT_EQ(spin.up->colours, (std::vector<COLORREF>{RGB(0, 0, 0), RGB(255, 255, 255)})) << "black, white pressed";
+  EXPECT_NE(spin.up->flags & CF_OWNS_WINDOW, 0u);
+  RECT r;
+  GetWindowRect(spin.up->hwnd, &r);
+  POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  headless_button(MOUSE_BUTTON::left, true, c);
+  drain_all();
+  EXPECT_EQ(GetFocus() == spin.up->hwnd, false) << "the arrow refuses the focus";
+  EXPECT_EQ(text_of(spin), "10");
+  advance_test_clock(GetDoubleClickTime() - 1);
+  drain_all();
+  EXPECT_EQ(text_of(spin), "10");
+  advance_test_clock(1);
+  drain_all();
+  EXPECT_EQ(text_of(spin), "11");
+  for (int i = 0; i < 3; ++i) {
+    advance_test_clock(60);
+    drain_all();
+  }
+  EXPECT_EQ(text_of(spin), "14");
+  EXPECT_EQ(frame.count(MSG_SPIN_CHANGE), 4);
+  headless_button(MOUSE_BUTTON::left, false, c);
+  drain_all();
+  EXPECT_EQ(text_of(spin), "15") << "the release is a press of its own";
+  advance_test_clock(200);
+  drain_all();
+  EXPECT_EQ(text_of(spin), "15");
 }
 
 TEST_F(SPIN_TEST, IncrementsByTable)
