@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/ibox.h"
+#include "foundation/objpool.h"
 
 class SCHOBJ;
 
@@ -73,7 +74,7 @@ class OBJINDEX {
   // Tile numbers, row by row, over tiles [tx0_, tx0_ + width_) x [ty0_, ty0_ + height_).
   std::vector<uint32_t> grid_;
   int32_t tx0_ = 0, ty0_ = 0, width_ = 0, height_ = 0;
-  std::vector<TILE> tiles_;
+  std::vector<TILE, HUGE_ALLOCATOR<TILE>> tiles_;
   std::vector<std::vector<ENTRY>> spill_;
   std::vector<uint32_t> free_spill_;
   std::vector<ENTRY> big_;

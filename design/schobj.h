@@ -14,6 +14,7 @@
 #include "design/proptarget.h"
 #include "foundation/dlist.h"
 #include "foundation/ibox.h"
+#include "foundation/objpool.h"
 #include "foundation/ipoint.h"
 #include "foundation/segment.h"
 
@@ -87,6 +88,9 @@ class SCHOBJ : public DLINK, public PROPTARGET {
   SCHOBJ(const SCHOBJ& other);
   SCHOBJ& operator=(const SCHOBJ&) = delete;
   virtual ~SCHOBJ();
+  // Objects of a class lie together, so walks over big sheets stream.
+  static void* operator new(std::size_t size) { return pooled_new(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { pooled_delete(p, size); }
 
   // Property target: none by default.
   const char* get_property(const char* name) override;

@@ -69,8 +69,6 @@ void IBOX::deflate(int32_t d)
 
 IPOINT IBOX::centre() const { return {int32_t((int64_t(x1) + x2) / 2), int32_t((int64_t(y1) + y2) / 2)}; }
 
-bool IBOX::contains(const IPOINT& p) const { return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2; }
-
 bool IBOX::contains_box(const SEGMENT& s) const
 {
   return contains(s.a) && contains({s.a.x, s.b.y}) && contains(s.b) && contains({s.b.x, s.a.y});
@@ -80,8 +78,6 @@ bool IBOX::contains_box(const IBOX& other) const
 {
   return contains_box(SEGMENT{{other.x1, other.y1}, {other.x2, other.y2}});
 }
-
-bool IBOX::overlaps(const IBOX& o) const { return !(o.x2 < x1 || x2 < o.x1 || o.y2 < y1 || y2 < o.y1); }
 
 void IBOX::extend(const IPOINT& p)
 {

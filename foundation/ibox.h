@@ -45,12 +45,12 @@ struct IBOX {
   // A non-empty box shrinks by d on every side and may become empty.
   void deflate(int32_t d);
   IPOINT centre() const;
-  bool contains(const IPOINT& point) const;
+  bool contains(const IPOINT& p) const { return x1 <= p.x && p.x <= x2 && y1 <= p.y && p.y <= y2; }
   // The box spanned by the segment's two points lies wholly inside.
   bool contains_box(const SEGMENT& corners) const;
   bool contains_box(const IBOX& other) const;
   // Touching counts; emptiness is not tested.
-  bool overlaps(const IBOX& other) const;
+  bool overlaps(const IBOX& o) const { return !(o.x2 < x1 || x2 < o.x1 || o.y2 < y1 || y2 < o.y1); }
   void extend(const IPOINT& point);
   void unite(const IBOX& other);
   // 1 with the box cut to the overlap; else 0 and the box becomes empty.
