@@ -44,11 +44,12 @@ fuzz: deps
 	@cmake --build $(FUZZ) -j $(JOBS)
 	@echo "Fuzz targets are in $(FUZZ)/bin; corpora in tests/fuzz/corpus/<target>."
 
+# The list is taken first, so a failing git fails the target instead of checking nothing.
 format:
-	@$(SOURCES) | xargs clang-format -i
+	@files=$$($(SOURCES)) && echo "$$files" | xargs clang-format -i
 
 format-check: deps
-	@$(SOURCES) | xargs clang-format --dry-run -Werror
+	@files=$$($(SOURCES)) && echo "$$files" | xargs clang-format --dry-run -Werror
 
 clean:
 	rm -rf build
