@@ -76,12 +76,12 @@ void DYNSTR::save(BYTEBUF& buffer) const
 
 void DYNSTR::load(RECCURSOR& cursor)
 {
-  const std::uint32_t length = cursor.take_length();
+  const std::uint32_t length = cursor.take_length("text length");
   if (length == 0) {
     set(nullptr);
     return;
   }
-  const std::uint8_t* bytes = cursor.take(static_cast<std::int64_t>(length));
+  const std::uint8_t* bytes = cursor.take(static_cast<std::int64_t>(length), "text");
   // The stored NUL is not trusted: the copy ends where the record says.
   std::vector<char> text(bytes, bytes + length);
   text.push_back(0);

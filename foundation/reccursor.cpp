@@ -1,10 +1,11 @@
 #include "foundation/reccursor.h"
 
 #include "foundation/bytebuf.h"
-#include "foundation/errtrap.h"
-#include "foundation/stream.h"
 
 namespace {
+
+// Messages read "corrupt record at offset N: ...", as they always began.
+constexpr const char* KIND = "corrupt";
 
 std::uint32_t read_prefix(const std::uint8_t* p, std::int32_t wide)
 {
@@ -13,55 +14,49 @@ std::uint32_t read_prefix(const std::uint8_t* p, std::int32_t wide)
   return v;
 }
 
+// The record's length from its prefix, checked against the bytes held.
+std::uint32_t checked_length(const std::uint8_t* record, std::int32_t wide, std::int64_t available)
+{
+  RECREADER in(record, record ? available : 0, nullptr, OWN_CONTEXT);
+  in.begin_record(KIND, -1, wide ? PREFIX32_WHOLE : PREFIX16_WHOLE);
+  return read_prefix(record, wide);
+}
+
 }  // namespace
 
 RECCURSOR::RECCURSOR(const std::uint8_t* record, std::int32_t wide)
-    : wide_(wide), length_(record ? read_prefix(record, wide) : 0), start_(record), position_(record)
+    : wide_(wide),
+      length_(record ? read_prefix(record, wide) : 0),
+      start_(record),
+      in_(record, length_, KIND, SHARED_CONTEXT)
 {
 }
 
 RECCURSOR::RECCURSOR(const std::uint8_t* record, std::int32_t wide, std::int64_t available)
-    : wide_(wide), length_(0), start_(record), position_(record)
+    : wide_(wide),
+      length_(checked_length(record, wide, available)),
+      start_(record),
+      in_(record, length_, KIND, SHARED_CONTEXT)
 {
-  const int width = wide ? 4 : 2;
-  if (!record || available < width)
-    ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt record: %lld bytes hold no %d-byte length",
-                         static_cast<long long>(available < 0 ? 0 : available), width);
-  length_ = read_prefix(record, wide);
-  if (length_ < static_cast<std::uint32_t>(width) || length_ > available)
-    ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt record: it claims %lu bytes and holds %lld",
-                         static_cast<unsigned long>(length_), static_cast<long long>(available));
 }
 
 RECCURSOR::RECCURSOR(const BYTEBUF& buffer) : RECCURSOR(buffer.begin(), buffer.wide(), buffer.size()) {}
 
-void RECCURSOR::raise_short(std::int64_t wanted) const
+const std::uint8_t* RECCURSOR::peek(std::int64_t n, const char* what) const
 {
-  ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt record: %lld bytes wanted at offset %lld of %lu",
-                       static_cast<long long>(wanted), static_cast<long long>(position_ - start_),
-                       static_cast<unsigned long>(length_));
+  in_.check_room(n, what);
+  return position();
 }
 
-const std::uint8_t* RECCURSOR::peek(std::int64_t n) const
+const std::uint8_t* RECCURSOR::take(std::int64_t n, const char* what)
 {
-  if (n < 0 || n > remaining()) raise_short(n);
-  return position_;
+  if (n != -1) return in_.view(n, what);
+  const int width = wide_ ? 4 : 2;
+  const std::int64_t step = read_prefix(peek(width, "sub-record length"), wide_);
+  // A sub-record shorter than its own prefix would never advance.
+  if (step < width)
+    in_.corrupt("the sub-record length %lld is shorter than its %d-byte prefix", static_cast<long long>(step), width);
+  return in_.view(step, "sub-record");
 }
 
-const std::uint8_t* RECCURSOR::take(std::int64_t n)
-{
-  const std::uint8_t* p = position_;
-  std::int64_t step = n;
-  if (n == -1) {
-    const int width = wide_ ? 4 : 2;
-    peek(width);
-    step = read_prefix(p, wide_);
-    // A sub-record shorter than its own prefix would never advance.
-    if (step < width) raise_short(step);
-  }
-  if (step < 0 || step > remaining()) raise_short(step);
-  position_ += step;
-  return p;
-}
-
-std::uint32_t RECCURSOR::take_length() { return read_prefix(take(wide_ ? 4 : 2), wide_); }
+std::uint32_t RECCURSOR::take_length(const char* what) { return wide_ ? in_.u32(what) : in_.u16(what); }

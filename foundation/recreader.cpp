@@ -48,7 +48,7 @@ const char* group_digits(std::int64_t value, char (&buffer)[32])
 RECREADER::RECREADER(STREAM& stream, const char* file)
     : stream_(&stream), file_(file ? file : stream.name()), previous_context_(current_context)
 {
-  current_context = &context_;
+  current_context = context_;
   std::int64_t here = stream.tell();
   std::int64_t end = -1;
   if (here >= 0) {
@@ -60,7 +60,7 @@ RECREADER::RECREADER(STREAM& stream, const char* file)
     here = 0;
   }
   base_ = position_ = here;
-  frames_.push_back({nullptr, -1, here, end});
+  outer_ = {nullptr, -1, here, end};
 }
 
 RECREADER::RECREADER(const void* data, std::int64_t size, const char* file, std::int64_t base)
@@ -68,21 +68,33 @@ RECREADER::RECREADER(const void* data, std::int64_t size, const char* file, std:
       base_(base),
       position_(base),
       file_(file),
+      outer_{nullptr, -1, base, base + (size > 0 ? size : 0)},
       previous_context_(current_context)
 {
-  current_context = &context_;
-  frames_.push_back({nullptr, -1, base, base + (size > 0 ? size : 0)});
+  current_context = context_;
+}
+
+RECREADER::RECREADER(const void* record, std::int64_t size, const char* kind, RECCONTEXT context)
+    : block_(static_cast<const std::uint8_t*>(record)),
+      file_(nullptr),
+      outer_{kind, -1, 0, size > 0 ? size : 0},
+      previous_context_(current_context)
+{
+  if (context == SHARED_CONTEXT)
+    context_ = current_context;
+  else
+    current_context = context_;
 }
 
 RECREADER::~RECREADER() { current_context = previous_context_; }
 
 // --- Messages
 
-const char* RECREADER::scope() const { return depth() > 0 ? "record" : "file"; }
+const char* RECREADER::scope() const { return depth() > 0 || outer_.kind ? "record" : "file"; }
 
 void RECREADER::raise_at(std::int32_t code, std::int64_t at, const char* text) const
 {
-  const FRAME& f = frames_.back();
+  const FRAME& f = top();
   char offset[32];
   group_digits(at, offset);
   char place[128];
@@ -132,7 +144,7 @@ void RECREADER::check_version(std::int64_t version, std::int64_t newest, const c
 
 void RECREADER::check_cancel() const
 {
-  if (!context_.cancel || !context_.cancel(context_.cancel_data)) return;
+  if (!context_->cancel || !context_->cancel(context_->cancel_data)) return;
   if (file_) ERRTRAP::throw_error(ERR_CANCELLED, "%s: reading cancelled by the user", file_);
   ERRTRAP::throw_error(ERR_CANCELLED, "reading cancelled by the user");
 }
@@ -141,7 +153,7 @@ void RECREADER::check_cancel() const
 
 std::int64_t RECREADER::left() const
 {
-  const std::int64_t end = frames_.back().end;
+  const std::int64_t end = top().end;
   return end < 0 ? -1 : end - position_;
 }
 
@@ -153,7 +165,7 @@ bool RECREADER::at_end()
   return peeked_ < 0;
 }
 
-void RECREADER::need(std::int64_t n, const char* what)
+void RECREADER::check_room(std::int64_t n, const char* what) const
 {
   const std::int64_t room = left();
   if (n < 0) corrupt_at(position_, "the %s has a negative size", what);
@@ -191,13 +203,13 @@ void RECREADER::fetch(void* out, std::int64_t n, const char* what)
 
 void RECREADER::bytes(void* out, std::int64_t n, const char* what)
 {
-  need(n, what);
+  check_room(n, what);
   fetch(out, n, what);
 }
 
 const std::uint8_t* RECREADER::view(std::int64_t n, const char* what)
 {
-  need(n, what);
+  check_room(n, what);
   if (block_) {
     const std::uint8_t* p = block_ + (position_ - base_);
     position_ += n;
@@ -216,7 +228,7 @@ const std::uint8_t* RECREADER::view(std::int64_t n, const char* what)
 
 void RECREADER::skip(std::int64_t n, const char* what)
 {
-  need(n, what);
+  check_room(n, what);
   if (block_) {
     position_ += n;
     return;
@@ -231,7 +243,7 @@ void RECREADER::skip(std::int64_t n, const char* what)
 
 void RECREADER::move_to(std::int64_t offset, const char* what)
 {
-  const FRAME& f = frames_.back();
+  const FRAME& f = top();
   if (offset < f.start || (f.end >= 0 && offset > f.end)) {
     char a[32], b[32], c[32];
     if (f.end >= 0)
@@ -371,10 +383,10 @@ void RECREADER::begin_record(const char* kind, std::int32_t number, RECPREFIX pr
   check_cancel();
   const std::int64_t at = position_;
   const int width = prefix_width(prefix);
-  const char* parent = depth() > 0 ? "enclosing record" : "file";
+  const char* parent = depth() > 0 || outer_.kind ? "enclosing record" : "file";
   const std::int64_t room = left();
   // The new record names the place from here on, even of its own prefix.
-  frames_.push_back({kind, number, at, frames_.back().end});
+  nested_.push_back({kind, number, at, top().end});
   char buffer[48], digits[32];
   if (room >= 0 && room < width)
     corrupt_at(at, "the %s ends inside the record length (%s)", parent, left_text(room, buffer));
@@ -391,28 +403,28 @@ void RECREADER::begin_record(const char* kind, std::int32_t number, RECPREFIX pr
   if (room >= 0 && body > room - width)
     corrupt_at(at, "length %s exceeds the %s (%s)", group_digits(length, digits), parent,
                left_text(room - width, buffer));
-  frames_.back().end = position_ + body;
+  nested_.back().end = position_ + body;
 }
 
 void RECREADER::begin_sized_record(const char* kind, std::int32_t number, std::int64_t length)
 {
   check_cancel();
   const std::int64_t room = left();
-  const char* parent = depth() > 0 ? "enclosing record" : "file";
-  frames_.push_back({kind, number, position_, frames_.back().end});
+  const char* parent = depth() > 0 || outer_.kind ? "enclosing record" : "file";
+  nested_.push_back({kind, number, position_, top().end});
   if (length < 0 || (room >= 0 && length > room)) {
     char buffer[48], digits[32];
     corrupt_at(position_, "length %s exceeds the %s (%s)", group_digits(length, digits), parent,
                left_text(room, buffer));
   }
-  frames_.back().end = position_ + length;
+  nested_.back().end = position_ + length;
 }
 
 void RECREADER::end_record()
 {
   if (depth() == 0) return;
   skip(left(), "rest of the record");
-  frames_.pop_back();
+  nested_.pop_back();
 }
 
 void RECREADER::expect_signature(const void* signature, int n, const char* kind_of_file)

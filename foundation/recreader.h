@@ -46,6 +46,13 @@ enum RECPREFIX {
   PREFIX32_BODY,
 };
 
+// Whose READCONTEXT a reader uses: its own, made current for its lifetime, or
+// the one current when it was made (a record read inside a file's read).
+enum RECCONTEXT {
+  OWN_CONTEXT,
+  SHARED_CONTEXT,
+};
+
 // Asked at the start of every record: nonzero stops the read with
 // ERR_CANCELLED (the editor's hook answers whether Escape was pressed).
 using CANCELHOOK = int (*)(void* data);
@@ -74,6 +81,10 @@ class RECREADER {
   // Over size bytes at data (kept by the caller); base is the offset of
   // data[0] in its file, for messages.
   RECREADER(const void* data, std::int64_t size, const char* file, std::int64_t base = 0);
+  // Over one record of size bytes held in memory, its file unknown here:
+  // messages place a fault in the record ("<kind> record at offset 12: ..."),
+  // offsets counting from its first byte.
+  RECREADER(const void* record, std::int64_t size, const char* kind, RECCONTEXT context);
   ~RECREADER();
   RECREADER(const RECREADER&) = delete;
   RECREADER& operator=(const RECREADER&) = delete;
@@ -91,6 +102,8 @@ class RECREADER {
   // reader's that holds until the next call to view.
   const std::uint8_t* view(std::int64_t n, const char* what);
   void skip(std::int64_t n, const char* what);
+  // Raises as a read of n bytes here would when the data cannot hold them.
+  void check_room(std::int64_t n, const char* what) const;
 
   // A short string: a length byte and that many characters, no terminator.
   // Into a 256-byte buffer, NUL-terminated; the length.
@@ -117,7 +130,7 @@ class RECREADER {
   // Steps over what is left of the innermost record and closes it.
   void end_record();
   // Records open (0 at file level).
-  int depth() const { return static_cast<int>(frames_.size()) - 1; }
+  int depth() const { return static_cast<int>(nested_.size()); }
 
   // Bytes left in the innermost record, or in the data; -1 for a stream of
   // unknown size at file level.
@@ -141,14 +154,14 @@ class RECREADER {
   // Asks the cancel hook; raises ERR_CANCELLED when it answers nonzero.
   void check_cancel() const;
 
-  READCONTEXT& context() { return context_; }
-  const READCONTEXT& context() const { return context_; }
-  std::int32_t unit_factor() const { return context_.unit_factor; }
-  void set_unit_factor(std::int32_t factor) { context_.unit_factor = factor; }
+  READCONTEXT& context() { return *context_; }
+  const READCONTEXT& context() const { return *context_; }
+  std::int32_t unit_factor() const { return context_->unit_factor; }
+  void set_unit_factor(std::int32_t factor) { context_->unit_factor = factor; }
   void set_cancel_hook(CANCELHOOK hook, void* data)
   {
-    context_.cancel = hook;
-    context_.cancel_data = data;
+    context_->cancel = hook;
+    context_->cancel_data = data;
   }
   const char* file() const { return file_; }
 
@@ -161,7 +174,9 @@ class RECREADER {
   };
 
   void fetch(void* out, std::int64_t n, const char* what);
-  void need(std::int64_t n, const char* what);
+  // The innermost record, else the data as a whole.
+  FRAME& top() { return nested_.empty() ? outer_ : nested_.back(); }
+  const FRAME& top() const { return nested_.empty() ? outer_ : nested_.back(); }
   [[noreturn]] void raise_at(std::int32_t code, std::int64_t at, const char* text) const;
   [[noreturn]] void corrupt_at(std::int64_t at, const char* format, ...) const __attribute__((format(printf, 3, 4)));
   void check_count_at(std::int64_t at, std::int64_t count, std::int64_t element_size, const char* what);
@@ -174,9 +189,13 @@ class RECREADER {
   // A byte read ahead from a stream of unknown size by at_end.
   int peeked_ = -1;
   const char* file_;
-  std::vector<FRAME> frames_;
+  // The data as a whole, then the records open in it: a reader over one
+  // record (made for every object read) allocates nothing.
+  FRAME outer_;
+  std::vector<FRAME> nested_;
   std::vector<std::uint8_t> scratch_;
-  READCONTEXT context_;
+  READCONTEXT own_context_;
+  READCONTEXT* context_ = &own_context_;
   READCONTEXT* previous_context_;
 };
 

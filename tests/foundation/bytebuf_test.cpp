@@ -10,7 +10,9 @@
 #include "foundation/dynstr.h"
 #include "foundation/errtrap.h"
 #include "foundation/memstream.h"
+#include "foundation/coordio.h"
 #include "foundation/reccursor.h"
+#include "foundation/recreader.h"
 
 namespace {
 
@@ -250,6 +252,121 @@ TEST(RecCursor, PrefixClaimingMoreThanTheBlockHoldsIsCorrupt)
   std::uint8_t record[6] = {50, 0, 0, 0, 1, 2};
   EXPECT_EQ(ERRTRAP::protect([&] { RECCURSOR c(record, 1, sizeof record); }), ERR_STREAM_DATA);
   EXPECT_EQ(ERRTRAP::protect([&] { RECCURSOR c(record, 1, 3); }), ERR_STREAM_DATA);
+}
+
+TEST(RecCursor, FaultsArePlacedInTheRecord)
+{
+  struct CASE {
+    const char* name;
+    BYTES record;
+    int wide;
+    void (*read)(RECCURSOR&);
+    const char* message;
+  } cases[] = {
+      {"take past the end",
+       {8, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](RECCURSOR& c) { c.take(9); },
+       "corrupt record at offset 0: the record ends inside the field (8 bytes left)"},
+      {"named take past the end",
+       {8, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](RECCURSOR& c) { c.take(6), c.take(4, "pin"); },
+       "corrupt record at offset 6: the record ends inside the pin (2 bytes left)"},
+      {"negative take",
+       {8, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](RECCURSOR& c) { c.take(-7); },
+       "corrupt record at offset 0: the field has a negative size"},
+      {"peek past the end",
+       {8, 0, 0, 0, 0, 0, 0, 0},
+       1,
+       [](RECCURSOR& c) { c.take(7), c.peek(2); },
+       "corrupt record at offset 7: the record ends inside the field (1 byte left)"},
+      {"sub-record claiming 200",
+       {8, 0, 0, 0, 200, 0, 0, 0},
+       1,
+       [](RECCURSOR& c) { c.take(4), c.take(-1); },
+       "corrupt record at offset 4: the record ends inside the sub-record (4 bytes left)"},
+      {"sub-record shorter than its prefix",
+       {6, 0, 1, 0, 9, 9},
+       0,
+       [](RECCURSOR& c) { c.take(2), c.take(-1); },
+       "corrupt record at offset 2: the sub-record length 1 is shorter than its 2-byte prefix"},
+      {"sub-record prefix cut",
+       {5, 0, 0, 0, 7},
+       1,
+       [](RECCURSOR& c) { c.take(4), c.take(-1); },
+       "corrupt record at offset 4: the record ends inside the sub-record length (1 byte left)"},
+      {"text longer than the record",
+       {8, 0, 200, 0, 'a', 'b', 'c', 0},
+       0,
+       [](RECCURSOR& c) {
+         c.take(2);
+         DYNSTR s;
+         s.load(c);
+       },
+       "corrupt record at offset 4: the record ends inside the text (4 bytes left)"},
+      {"text length cut",
+       {3, 0, 5},
+       0,
+       [](RECCURSOR& c) {
+         c.take(2);
+         DYNSTR s;
+         s.load(c);
+       },
+       "corrupt record at offset 2: the record ends inside the text length (1 byte left)"},
+  };
+  for (const CASE& c : cases) {
+    RECCURSOR cursor(c.record.data(), c.wide, static_cast<std::int64_t>(c.record.size()));
+    EXPECT_EQ(ERRTRAP::protect([&] { c.read(cursor); }), ERR_STREAM_DATA) << c.name;
+    EXPECT_STREQ(ERRTRAP::message(), c.message) << c.name;
+  }
+}
+
+TEST(RecCursor, PrefixFaultsArePlacedAtTheRecordsStart)
+{
+  struct CASE {
+    const char* name;
+    BYTES record;
+    std::int64_t held;
+    const char* message;
+  } cases[] = {
+      {"claims more than held",
+       {50, 0, 0, 0, 1, 2},
+       6,
+       "corrupt record at offset 0: length 50 exceeds the file (2 bytes left)"},
+      {"held bytes cut the prefix",
+       {50, 0, 0, 0, 1, 2},
+       3,
+       "corrupt record at offset 0: the file ends inside the record length (3 bytes left)"},
+      {"shorter than its prefix",
+       {3, 0, 0, 0, 1, 2},
+       6,
+       "corrupt record at offset 0: length 3 is shorter than its 4-byte prefix"},
+      {"nothing held", {}, 0, "corrupt record at offset 0: the file ends inside the record length (0 bytes left)"},
+  };
+  for (const CASE& c : cases) {
+    EXPECT_EQ(ERRTRAP::protect([&] { RECCURSOR cursor(c.record.empty() ? nullptr : c.record.data(), 1, c.held); }),
+              ERR_STREAM_DATA)
+        << c.name;
+    EXPECT_STREQ(ERRTRAP::message(), c.message) << c.name;
+  }
+}
+
+TEST(RecCursor, RecordsReadInsideAFileKeepTheFilesUnitFactor)
+{
+  // Objects read from a cursor scale their coordinates by the file's factor.
+  const std::uint8_t file[] = {0};
+  RECREADER in(file, sizeof file, "T.DSN");
+  in.set_unit_factor(10);
+  {
+    const std::uint8_t record[] = {2, 0};
+    RECCURSOR cursor(record, 0, sizeof record);
+    EXPECT_EQ(static_cast<std::int32_t>(file_unit_factor), 10);
+    file_unit_factor = 20;
+  }
+  EXPECT_EQ(in.unit_factor(), 20);
 }
 
 }  // namespace
