@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "foundation/errtrap.h"
+#include "foundation/recreader.h"
 #include "foundation/stream.h"
 
 namespace {
@@ -33,6 +34,16 @@ void BYTEBUF::reserve_exact(std::int64_t capacity)
   capacity_ = static_cast<std::int32_t>(capacity);
 }
 
+void BYTEBUF::put_prefix(std::uint8_t* at, std::uint32_t total) const
+{
+  at[0] = static_cast<std::uint8_t>(total);
+  at[1] = static_cast<std::uint8_t>(total >> 8);
+  if (wide_) {
+    at[2] = static_cast<std::uint8_t>(total >> 16);
+    at[3] = static_cast<std::uint8_t>(total >> 24);
+  }
+}
+
 std::uint8_t* BYTEBUF::append(std::int32_t n)
 {
   if (n < 0) n = 0;
@@ -51,35 +62,30 @@ int BYTEBUF::save(STREAM& stream)
   if (!wide_ && total > 0xFFFF)
     ERRTRAP::throw_error(ERR_STREAM_DATA, "a record of %lu bytes does not fit a 16-bit length",
                          static_cast<unsigned long>(total));
-  begin_[0] = static_cast<std::uint8_t>(total);
-  begin_[1] = static_cast<std::uint8_t>(total >> 8);
-  if (wide_) {
-    begin_[2] = static_cast<std::uint8_t>(total >> 16);
-    begin_[3] = static_cast<std::uint8_t>(total >> 24);
-  }
+  put_prefix(begin_, total);
   return stream.write(begin_, size()) == size() ? 1 : 0;
 }
 
 int BYTEBUF::load(STREAM& stream)
 {
+  // Unmeasured: a seek to the stream's end for every record would drop a
+  // file's read buffer each time.
+  RECREADER in(stream, nullptr, UNMEASURED_STREAM);
   const int width = prefix_size();
-  std::uint8_t prefix[4] = {};
-  stream.read_exact(prefix, width, "a record length");
-  std::uint32_t total = prefix[0] | (static_cast<std::uint32_t>(prefix[1]) << 8);
-  if (wide_) total |= (static_cast<std::uint32_t>(prefix[2]) << 16) | (static_cast<std::uint32_t>(prefix[3]) << 24);
-  if (total < static_cast<std::uint32_t>(width) || total > INT32_MAX)
-    raise_stream_error(stream, "corrupt record length");
+  in.begin_record("corrupt", -1, wide_ ? PREFIX32_WHOLE : PREFIX16_WHOLE);
+  const std::int64_t total = in.left() + width;
+  if (total > INT32_MAX) in.corrupt("length %lld is more than a record can hold", static_cast<long long>(total));
 
   end_ = begin_;
   reserve_exact(std::min<std::int64_t>(total, LOAD_PIECE));
-  std::memcpy(append(width), prefix, width);
-  while (static_cast<std::uint32_t>(size()) < total) {
+  std::uint8_t* prefix = append(width);
+  put_prefix(prefix, static_cast<std::uint32_t>(total));
+  while (size() < total) {
     const std::int64_t piece = std::min<std::int64_t>(total - size(), LOAD_PIECE);
     if (size() + piece > capacity_)
       reserve_exact(std::min<std::int64_t>(std::max<std::int64_t>(2 * capacity_, size() + piece), total));
-    const std::int32_t got = stream.read(end_, static_cast<std::int32_t>(piece));
-    if (got > 0) end_ += got;
-    if (got != piece) raise_stream_error(stream, "a record that ends before its length");
+    in.bytes(end_, piece, "record");
+    end_ += piece;
   }
   // The loaded block is exactly the record.
   if (capacity_ != size()) reserve_exact(size());

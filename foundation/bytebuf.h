@@ -24,7 +24,7 @@ class BYTEBUF {
   int save(STREAM& stream);
   // Reads one record into the block, replacing what it held. A prefix
   // smaller than itself, or a record the stream cannot deliver in full,
-  // raises ERR_STREAM_DATA.
+  // raises ERR_STREAM_DATA with the record's place in the stream.
   int load(STREAM& stream);
 
   std::int32_t wide() const { return wide_; }
@@ -39,6 +39,8 @@ class BYTEBUF {
 
  private:
   void reserve_exact(std::int64_t capacity);
+  // The little-endian prefix of the record's total length.
+  void put_prefix(std::uint8_t* at, std::uint32_t total) const;
 
   std::int32_t wide_;
   std::int32_t capacity_ = 0;

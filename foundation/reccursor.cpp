@@ -50,13 +50,13 @@ const std::uint8_t* RECCURSOR::peek(std::int64_t n, const char* what) const
 
 const std::uint8_t* RECCURSOR::take(std::int64_t n, const char* what)
 {
-  if (n != -1) return in_.view(n, what);
+  if (n != -1) return in_.view(n, what ? what : "field");
   const int width = wide_ ? 4 : 2;
   const std::int64_t step = read_prefix(peek(width, "sub-record length"), wide_);
   // A sub-record shorter than its own prefix would never advance.
   if (step < width)
     in_.corrupt("the sub-record length %lld is shorter than its %d-byte prefix", static_cast<long long>(step), width);
-  return in_.view(step, "sub-record");
+  return in_.view(step, what ? what : "sub-record");
 }
 
 std::uint32_t RECCURSOR::take_length(const char* what) { return wide_ ? in_.u32(what) : in_.u16(what); }

@@ -25,8 +25,8 @@ class RECCURSOR {
 
   // The current position, which then advances by n bytes. n = -1 takes a
   // whole sub-record, its length (prefix included) read from its prefix.
-  // what names the bytes in messages.
-  const std::uint8_t* take(std::int64_t n, const char* what = "field");
+  // what names the bytes in messages (by default "field", or "sub-record").
+  const std::uint8_t* take(std::int64_t n, const char* what = nullptr);
   // The current position when n more bytes are there, without advancing.
   const std::uint8_t* peek(std::int64_t n, const char* what = "field") const;
 

@@ -45,19 +45,19 @@ const char* group_digits(std::int64_t value, char (&buffer)[32])
   return buffer;
 }
 
-RECREADER::RECREADER(STREAM& stream, const char* file)
+RECREADER::RECREADER(STREAM& stream, const char* file, RECMEASURE measure)
     : stream_(&stream), file_(file ? file : stream.name()), previous_context_(current_context)
 {
   current_context = context_;
   std::int64_t here = stream.tell();
   std::int64_t end = -1;
-  if (here >= 0) {
+  if (here < 0) {
+    here = 0;
+  } else if (measure == MEASURE_STREAM) {
     stream.seek(0, 2);
     end = stream.tell();
     stream.seek(here, 0);
     if (stream.tell() != here || end < here) end = -1;
-  } else {
-    here = 0;
   }
   base_ = position_ = here;
   outer_ = {nullptr, -1, here, end};
@@ -86,7 +86,11 @@ RECREADER::RECREADER(const void* record, std::int64_t size, const char* kind, RE
     current_context = context_;
 }
 
-RECREADER::~RECREADER() { current_context = previous_context_; }
+RECREADER::~RECREADER()
+{
+  // A reader sharing the context never made one current.
+  if (context_ == &own_context_) current_context = previous_context_;
+}
 
 // --- Messages
 

@@ -53,6 +53,14 @@ enum RECCONTEXT {
   SHARED_CONTEXT,
 };
 
+// Whether a reader over a stream measures it first, so that a length past
+// the end is caught before reading, or takes the bytes as they come (one
+// record out of a buffered file, whose buffer a seek to the end would drop).
+enum RECMEASURE {
+  MEASURE_STREAM,
+  UNMEASURED_STREAM,
+};
+
 // Asked at the start of every record: nonzero stops the read with
 // ERR_CANCELLED (the editor's hook answers whether Escape was pressed).
 using CANCELHOOK = int (*)(void* data);
@@ -76,8 +84,9 @@ class RECREADER {
  public:
   // Over a stream from its current position, which should be binary. The
   // name in messages is file, else the stream's name. A stream that can seek
-  // is measured first, so a length past the end is caught before reading.
-  explicit RECREADER(STREAM& stream, const char* file = nullptr);
+  // is measured first (unless told not to), so a length past the end is
+  // caught before reading.
+  explicit RECREADER(STREAM& stream, const char* file = nullptr, RECMEASURE measure = MEASURE_STREAM);
   // Over size bytes at data (kept by the caller); base is the offset of
   // data[0] in its file, for messages.
   RECREADER(const void* data, std::int64_t size, const char* file, std::int64_t base = 0);

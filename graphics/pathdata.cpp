@@ -425,15 +425,15 @@ void PATHDATA::parse_block(RECCURSOR& cursor)
   clear();
   box = IBOX_EMPTY;
   state = 0;
-  const uint8_t* h = cursor.take(PATH_BLOCK_HEADER);
+  const uint8_t* h = cursor.take(PATH_BLOCK_HEADER, "path header");
   int32_t n = int16_t(get_le16(h));
   if (n < 0) corrupt("negative point count");
   IBOX stored = IBOX::raw(int32_t(get_le32(h + 4)), int32_t(get_le32(h + 8)), int32_t(get_le32(h + 12)),
                           int32_t(get_le32(h + 16)));
   uint16_t stored_state = uint16_t(get_le16(h + 20));
   if (cursor.remaining() < int64_t(10) * n) corrupt("fewer points than its count");
-  const uint8_t* pts = cursor.take(int64_t(8) * n);
-  const uint8_t* ent = cursor.take(int64_t(2) * n);
+  const uint8_t* pts = cursor.take(int64_t(8) * n, "path points");
+  const uint8_t* ent = cursor.take(int64_t(2) * n, "path point kinds");
 
   // Check the runs before taking anything in, so a bad block leaves the path empty.
   if (n > 0) {

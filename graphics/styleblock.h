@@ -26,7 +26,7 @@ inline int32_t text_at(const uint8_t* block, int32_t offset, int32_t size, const
 // and at least the block's smallest size.
 inline const uint8_t* take_block(RECCURSOR& cursor, int32_t min_size, int32_t& size)
 {
-  const uint8_t* b = cursor.take(-1);
+  const uint8_t* b = cursor.take(-1, "style block");
   const int64_t taken = cursor.position() - b;
   if (taken < min_size || int64_t(get_le32(b)) != taken)
     ERRTRAP::throw_error(ERR_STREAM_DATA, "corrupt style block: %lld bytes", static_cast<long long>(taken));

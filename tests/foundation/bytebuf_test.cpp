@@ -196,6 +196,51 @@ TEST(ByteBuf, LoadOfADamagedRecordIsACorruptRecord)
   }
 }
 
+TEST(ByteBuf, LoadPlacesTheFaultInTheStream)
+{
+  struct CASE {
+    const char* name;
+    int wide;
+    std::int32_t skip;  // bytes before the record
+    BYTES data;
+    const char* message;
+  } cases[] = {
+      {"claims more than the stream holds",
+       0,
+       0,
+       {50, 0, 'a', 'b'},
+       "PARTS.LIB: corrupt record at offset 4: the file ends inside the record"},
+      {"a record further on",
+       0,
+       3,
+       {'x', 'y', 'z', 50, 0, 'a', 'b'},
+       "PARTS.LIB: corrupt record at offset 7: the file ends inside the record"},
+      {"wide claims 4 GiB",
+       1,
+       0,
+       {0xF0, 0xFF, 0xFF, 0xFF, 'a'},
+       "PARTS.LIB: corrupt record at offset 4: length 4294967280 is more than a record can hold"},
+      {"length smaller than its prefix",
+       1,
+       0,
+       {3, 0, 0, 0, 'a'},
+       "PARTS.LIB: corrupt record at offset 0: length 3 is shorter than its 4-byte prefix"},
+      {"stream ends inside the prefix",
+       1,
+       0,
+       {9, 0},
+       "PARTS.LIB: corrupt record at offset 2: the file ends inside the record length"},
+  };
+  for (CASE& c : cases) {
+    MEMSTREAM in(c.data.data(), static_cast<std::int32_t>(c.data.size()));
+    in.set_name("PARTS.LIB");
+    in.seek(c.skip, 0);
+    BYTEBUF b(0, c.wide);
+    EXPECT_EQ(ERRTRAP::protect([&] { b.load(in); }), ERR_STREAM_DATA) << c.name;
+    EXPECT_STREQ(ERRTRAP::message(), c.message) << c.name;
+  }
+}
+
 TEST(RecCursor, TakeAdvancesAndSubRecordsTakeTheirPrefix)
 {
   // A wide record of 20 bytes: its prefix, a sub-record of 12, 4 more bytes.

@@ -452,6 +452,30 @@ TEST(PathData, BlockRoundTrip)
   EXPECT_EQ(q.state, p.state);
 }
 
+TEST(PathData, ACutHeaderIsPlacedInItsRecord)
+{
+  struct CASE {
+    const char* name;
+    int32_t held;  // header bytes after the record's prefix
+    const char* message;
+  } cases[] = {
+      {"no header", 0, "corrupt record at offset 4: the record ends inside the path header (0 bytes left)"},
+      {"half a header", 11, "corrupt record at offset 4: the record ends inside the path header (11 bytes left)"},
+  };
+  for (const CASE& c : cases) {
+    std::vector<uint8_t> rec(size_t(4 + c.held), 0);
+    rec[0] = uint8_t(rec.size());
+    PATHDATA p;
+    int32_t code = ERRTRAP::protect([&] {
+      RECCURSOR cursor(rec.data(), 1, int64_t(rec.size()));
+      cursor.take(4);
+      p.parse_block(cursor);
+    });
+    EXPECT_EQ(code, ERR_STREAM_DATA) << c.name;
+    EXPECT_STREQ(ERRTRAP::message(), c.message) << c.name;
+  }
+}
+
 TEST(PathData, CorruptBlocksAreRefused)
 {
   struct CASE {
