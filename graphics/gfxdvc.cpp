@@ -403,6 +403,9 @@ bool strip_bars(const char* text, int32_t text_flags, std::vector<char>& chars, 
 {
   chars.clear();
   bars.clear();
+  const std::size_t n = std::strlen(text) + 1;
+  chars.reserve(n);
+  bars.reserve(n);
   bool any = false;
   if (text_flags & TEXT_BIT7_BARS) {
     for (const char* p = text; *p; ++p) {
@@ -432,6 +435,19 @@ bool strip_bars(const char* text, int32_t text_flags, std::vector<char>& chars, 
   chars.push_back(0);
   bars.push_back(0);
   return any;
+}
+
+// The characters strip_bars leaves, counted without making them.
+int32_t stripped_length(const char* text, int32_t text_flags)
+{
+  if ((text_flags & TEXT_BIT7_BARS) || !(text_flags & TEXT_DOLLAR_BARS)) return int32_t(std::strlen(text));
+  int32_t n = 0;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '$' && p[1] != '$') continue;
+    if (*p == '$') ++p;
+    ++n;
+  }
+  return n;
 }
 
 }  // namespace
@@ -468,14 +484,16 @@ void GFXDVC::text_box(IBOX& out, const TSTYLE& style, int32_t text_flags, const 
 {
   out = IBOX::raw(0, 0, 0, 0);
   int32_t h = style.height, w = style.width;
-  std::vector<char> chars;
-  std::vector<uint8_t> bars;
-  strip_bars(text ? text : "", text_flags, chars, bars);
-  const int32_t length = int32_t(chars.size() - 1);
-  if ((style.flags & TS_STROKE_FONT) || !text_measure_hook)
-    w = coord::clamp(int64_t(length) * style.width);
-  else
-    text_measure_hook(style, chars.data(), length, h, w);
+  if (!text) text = "";
+  if ((style.flags & TS_STROKE_FONT) || !text_measure_hook) {
+    // Every stroke character is the style's width: only the count matters.
+    w = coord::clamp(int64_t(stripped_length(text, text_flags)) * style.width);
+  } else {
+    std::vector<char> chars;
+    std::vector<uint8_t> bars;
+    strip_bars(text, text_flags, chars, bars);
+    text_measure_hook(style, chars.data(), int32_t(chars.size() - 1), h, w);
+  }
   // The box runs from the anchor's offset for its size; code 3 leaves that axis empty.
   if ((text_flags & 3) != 3) {
     justify_axis(out.x1, w, text_flags & 3);
