@@ -26,6 +26,7 @@ const DLGHANDLER dialog_rows[] = {
     {"sm_edit_ts", edit_tstyle_page_handler},
     {"talo_iif", system_info_form},
     {"talo_ttl", title_form},
+    {"text_edit", edit_text_handler},
 };
 
 // The style editors' pages.

@@ -156,11 +156,8 @@ int GFXOBJ::edit_style(const char* kind, int with_fill)
   for (int i = 0; kind[i] && i < 15; ++i) lower[i] = char(std::tolower(static_cast<unsigned char>(kind[i])));
   char title[64];
   std::snprintf(title, sizeof title, "Edit %s's graphic style", lower);
-  (void)title, (void)with_fill;
-  // The style dialogs come with their own forms; until then this is the
-  // answer of a missing form.
-  gfx_message('E', "Cannot edit this object!");
-  return 0;
+  GSTYLE::edit(style, title, global_gstyles(), with_fill);
+  return 1;
 }
 
 // Record form.

@@ -93,14 +93,6 @@ void GFXTEXT::draw(const PLACEMENT& given, GFXDVC& device, int32_t flags) const
   device.draw_text(placement.composed(given), justification, shown, text_style(), style.pen_width, flags);
 }
 
-int GFXTEXT::edit()
-{
-  // The text dialog needs the form and control libraries; without its form
-  // a text cannot be edited.
-  gfx_message('E', "Cannot edit this object!");
-  return 0;
-}
-
 void GFXTEXT::rescale(int32_t a, int32_t b)
 {
   placement.rescale(a, b);

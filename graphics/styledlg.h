@@ -10,6 +10,8 @@ int edit_gstyle_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
 int edit_global_gstyles_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
 int edit_tstyle_page_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
 int edit_global_tstyles_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
+// "TEXT_EDIT", the 2D text dialog: its argument is the GFXTEXT.
+int edit_text_handler(FORM* form, UINT message, WPARAM wParam, LPARAM lParam);
 
 // Adds the face name of every TrueType font of the chosen printer (else the
 // display) to the list; the list's count.

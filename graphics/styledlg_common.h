@@ -9,9 +9,12 @@
 
 #include "graphics/styledlg.h"
 #include "graphics/stylelist.h"
+#include "graphics/tstyle.h"
 #include "winframe/alert.h"
 #include "winframe/combobox.h"
+#include "winframe/editbox.h"
 #include "winframe/form.h"
+#include "winframe/spinedit.h"
 
 inline BASECTRL* style_ctl(FORM* f, const char* name) { return f->control_by_name(name); }
 
@@ -59,6 +62,55 @@ int selected_style(FORM* f, const LIST& list)
     if (strcasecmp(list.at(i)->name, name) == 0 && !(list.at(i)->flags & STYLEDEF_DELETED)) return i;
   return -1;
 }
+
+// A new parent for the working style: the attributes it follows come from it.
+template <class STYLE, class DEF>
+void take_parent(STYLE& working, DEF* parent)
+{
+  working.parent = parent;
+  STYLE from_parent = working;
+  from_parent.from_global(parent);
+  working.copy_followed(from_parent, working.flags);
+}
+
+// The follow boxes (`bits`) changed since the own-values copy: a box newly
+// set keeps the user's value in `own` and takes the parent's, a box newly
+// cleared brings the user's value back. False when nothing changed.
+template <class STYLE, class DEF, class BITS>
+bool reconcile_followed(STYLE& working, STYLE& own, DEF* parent, BITS bits)
+{
+  const BITS changed = static_cast<BITS>((working.flags ^ own.flags) & bits);
+  if (!changed || !parent) return false;
+  const BITS on = static_cast<BITS>(working.flags & changed), off = static_cast<BITS>(own.flags & changed);
+  own.copy_followed(working, on);
+  working.copy_followed(own, off);
+  STYLE from_parent = working;
+  from_parent.from_global(parent);
+  working.copy_followed(from_parent, on);
+  own.flags = static_cast<BITS>((own.flags & ~bits) | (working.flags & bits));
+  return true;
+}
+
+// A length field bound to a design-unit value, stepping by `step`.
+inline void bind_length_field(FORM* f, const char* name, int32_t* value, int32_t step)
+{
+  auto* spin = dynamic_cast<INTSPIN*>(style_ctl(f, name));
+  if (!spin) return;
+  spin->incval = step;
+  spin->field()->int_var = value;
+  spin->field()->flags |= CF_D;
+  spin->flags |= CF_D;
+  spin->exchange(1);
+}
+
+// FONTFACE: "Default Font", "Vector Font", then the TrueType faces of the
+// output device sorted without case. A `keep` face not among them is put
+// at its sorted place, so that a face the machine lacks survives OK.
+void fill_face_list(FORM* f, const char* keep);
+
+// "ABC abc XYZ xyz 123" in the style, centred in the SAMPLE window with a
+// fifth of its extent about it, stroked `pen_width` wide (-1 the default).
+void draw_text_sample(FORM* f, const TSTYLE& s, int32_t pen_width);
 
 // Any case, deleted entries included.
 template <class LIST>

@@ -52,13 +52,7 @@ void bind_follow(FORM* f, const char* name, uint16_t* flags)
 void bind_style(FORM* f, GSTYLE& s, bool fill, bool follow)
 {
   if (auto* c = dynamic_cast<PENCOMBO*>(style_ctl(f, "PSTYLE"))) c->bind(&s.pen_style);
-  if (auto* w = dynamic_cast<INTSPIN*>(style_ctl(f, "PWIDTH"))) {
-    w->incval = 25400;
-    w->field()->int_var = &s.pen_width;
-    w->field()->flags |= CF_D;
-    w->flags |= CF_D;
-    w->exchange(1);
-  }
+  bind_length_field(f, "PWIDTH", &s.pen_width, 25400);
   if (auto* c = dynamic_cast<COLOURBTN*>(style_ctl(f, "PCOLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.pen_colour));
   if (follow)
     for (const char* n : {"FP_PSTYLE", "FP_PWIDTH", "FP_PCOLOUR"}) bind_follow(f, n, &s.flags);
@@ -140,22 +134,6 @@ void draw_sample(FORM* f, const GSTYLE& s, bool fill)
   ReleaseDC(sample->hwnd, dc);
 }
 
-// The follow boxes changed since the own-values copy: keep or bring back
-// the user's own values and take the parent's for the followed ones.
-bool reconcile(GSTYLE& working, GSTYLE& own, GSTYLEDEF* parent)
-{
-  uint16_t changed = static_cast<uint16_t>((working.flags ^ own.flags) & FOLLOW_BITS);
-  if (!changed || !parent) return false;
-  uint16_t on = static_cast<uint16_t>(working.flags & changed), off = static_cast<uint16_t>(own.flags & changed);
-  own.copy_followed(working, on);
-  working.copy_followed(own, off);
-  GSTYLE from_parent = working;
-  from_parent.from_global(parent);
-  working.copy_followed(from_parent, on);
-  own.flags = static_cast<uint16_t>((own.flags & ~FOLLOW_BITS) | (working.flags & FOLLOW_BITS));
-  return true;
-}
-
 }  // namespace
 
 // ---- one object's style
@@ -185,11 +163,7 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
       if (c == style_ctl(f, "STYLELIST") && obj.list) {
         if (obj.parent_index >= 0 && obj.parent_index < obj.list->count) {
-          GSTYLEDEF* parent = obj.list->at(obj.parent_index);
-          obj.working.parent = parent;
-          GSTYLE from_parent = obj.working;
-          from_parent.from_global(parent);
-          obj.working.copy_followed(from_parent, obj.working.flags);
+          take_parent(obj.working, obj.list->at(obj.parent_index));
           f->exchange_all(1);
         }
       }
@@ -224,7 +198,7 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   ++f->handler_suspended;
   GSTYLEDEF* parent =
       obj.working.parent && style_index(*obj.list, obj.working.parent) >= 0 ? obj.working.parent : nullptr;
-  if (reconcile(obj.working, obj.own, parent)) {
+  if (reconcile_followed(obj.working, obj.own, parent, FOLLOW_BITS)) {
     f->exchange_all(1);
     groups = true;
   }

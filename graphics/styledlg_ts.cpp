@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "foundation/coordio.h"
 #include "graphics/gfxdvc.h"
 #include "graphics/printcmds.h"
 #include "graphics/sgdvc.h"
@@ -54,40 +55,16 @@ int add_true_type(const LOGFONT* font, const TEXTMETRIC*, DWORD type, LPARAM dat
   return 1;
 }
 
-void fill_faces(FORM* f)
-{
-  auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "FONTFACE"));
-  if (!box) return;
-  FONTNAMES faces;
-  enum_fonts(faces);
-  SendMessage(box->hwnd, CB_RESETCONTENT, 0, 0);
-  SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DEFAULT_FONT));
-  SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(VECTOR_FONT));
-  for (int i = 0; i < faces.count; ++i)
-    SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(faces.items[i]));
-}
-
 void bind_flag(FORM* f, const char* name, uint32_t* flags)
 {
   if (auto* b = dynamic_cast<CHECKBTN*>(style_ctl(f, name))) b->bind(flags, 'L');
 }
 
-void bind_length(FORM* f, const char* name, int32_t* value)
-{
-  auto* spin = dynamic_cast<INTSPIN*>(style_ctl(f, name));
-  if (!spin) return;
-  spin->incval = 25400;
-  spin->field()->int_var = value;
-  spin->field()->flags |= CF_D;
-  spin->flags |= CF_D;
-  spin->exchange(1);
-}
-
 void bind_text_style(FORM* f, TSTYLE& s, bool follow)
 {
   if (auto* face = dynamic_cast<COMBOBOX*>(style_ctl(f, "FONTFACE"))) face->bind_text(s.face, TSTYLE_FACE_SIZE);
-  bind_length(f, "HEIGHT", &s.height);
-  bind_length(f, "WIDTH", &s.width);
+  bind_length_field(f, "HEIGHT", &s.height, 25400);
+  bind_length_field(f, "WIDTH", &s.width, 25400);
   for (const char* n : {"BOLD", "ITALIC", "UNDERLINE", "STRIKEOUT", "VISIBLE"}) bind_flag(f, n, &s.flags);
   if (auto* c = dynamic_cast<COLOURBTN*>(style_ctl(f, "COLOUR"))) c->bind(reinterpret_cast<COLORREF*>(&s.colour));
   if (!follow) return;
@@ -120,12 +97,38 @@ void update_text(FORM* f, TSTYLE& s, bool follow)
   style_enable(f, "FP_WIDTH", stroke, false);
 }
 
-void draw_text_sample(FORM* f, const TSTYLE& s)
+}  // namespace
+
+void fill_face_list(FORM* f, const char* keep)
+{
+  auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "FONTFACE"));
+  if (!box) return;
+  FONTNAMES faces;
+  enum_fonts(faces);
+  SendMessage(box->hwnd, CB_RESETCONTENT, 0, 0);
+  SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(DEFAULT_FONT));
+  SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(VECTOR_FONT));
+  // The box selects by exact text, so only an exact match keeps the face.
+  bool kept = !keep || !*keep || std::strcmp(keep, DEFAULT_FONT) == 0 || std::strcmp(keep, VECTOR_FONT) == 0;
+  for (int i = 0; i < faces.count; ++i) {
+    const char* face = static_cast<const char*>(faces.items[i]);
+    if (!kept && std::strcmp(keep, face) == 0) {
+      kept = true;
+    } else if (!kept && strcasecmp(keep, face) <= 0) {
+      SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(keep));
+      kept = true;
+    }
+    SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(face));
+  }
+  if (!kept) SendMessage(box->hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(keep));
+}
+
+void draw_text_sample(FORM* f, const TSTYLE& s, int32_t pen_width)
 {
   BASECTRL* sample = style_ctl(f, "SAMPLE");
   if (!sample || !IsWindowVisible(sample->hwnd)) return;
   HDC dc = GetDC(sample->hwnd);
-  if (SGDVC* device = SGDVC::attach(sample->hwnd, dc, 0, output_resolution)) {
+  if (SGDVC* device = SGDVC::attach(sample->hwnd, dc, 0, output_resolution / program_unit_divisor)) {
     IBOX extent;
     GFXDVC::text_box(extent, s, 0, SAMPLE_TEXT);
     int32_t w = static_cast<int32_t>(static_cast<int64_t>(extent.x2 - extent.x1) * 120 / 100);
@@ -135,27 +138,12 @@ void draw_text_sample(FORM* f, const TSTYLE& s)
     FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
     if (w > 0 && h > 0 && device->fit_to_box(IBOX{0, 0, w, h}, w / 2, h / 2)) {
       PLACEMENT at{IPOINT{w / 2, h / 2}, 0, 0};
-      device->draw_text(at, 0x100A, SAMPLE_TEXT, s, -1, 0);
+      device->draw_text(at, 0x100A, SAMPLE_TEXT, s, pen_width, 0);
     }
     delete device;
   }
   ReleaseDC(sample->hwnd, dc);
 }
-
-bool reconcile(TSTYLE& working, TSTYLE& own, TSTYLEDEF* parent)
-{
-  uint32_t changed = (working.flags ^ own.flags) & FOLLOW_BITS;
-  if (!changed || !parent) return false;
-  uint32_t on = working.flags & changed, off = own.flags & changed;
-  own.copy_followed(working, on);
-  working.copy_followed(own, off);
-  TSTYLE from_parent = working;
-  from_parent.from_global(parent);
-  working.copy_followed(from_parent, on);
-  own.flags = (own.flags & ~FOLLOW_BITS) | (working.flags & FOLLOW_BITS);
-  return true;
-}
-}  // namespace
 
 int enum_fonts(SORTARRAY& list)
 {
@@ -179,7 +167,7 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       page.working = page.own = *page.edited;
       page.parent_index = page.working.parent ? style_index(*page.list, page.working.parent) : -1;
       ++f->handler_suspended;
-      fill_faces(f);
+      fill_face_list(f, page.working.face);
       fill_style_names(f, *page.list, false);
       if (auto* box = dynamic_cast<COMBOBOX*>(style_ctl(f, "STYLELIST"))) box->bind_index(&page.parent_index);
       bind_text_style(f, page.working, true);
@@ -190,17 +178,14 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
       if (c == style_ctl(f, "STYLELIST") && page.list && page.parent_index >= 0 &&
           page.parent_index < page.list->count) {
-        TSTYLEDEF* parent = page.list->at(page.parent_index);
-        page.working.parent = parent;
-        TSTYLE from_parent = page.working;
-        from_parent.from_global(parent);
-        page.working.copy_followed(from_parent, page.working.flags);
+        take_parent(page.working, page.list->at(page.parent_index));
         f->exchange_all(1);
       }
       update = true;
       break;
     }
     case MSG_BUTTON_NOTE:
+    case MSG_COMBO_EDIT:  // FONTFACE, chosen or typed
       update = true;
       break;
     case MSG_FORM_APPLY:
@@ -218,13 +203,13 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   ++f->handler_suspended;
   TSTYLEDEF* parent =
       page.working.parent && style_index(*page.list, page.working.parent) >= 0 ? page.working.parent : nullptr;
-  if (reconcile(page.working, page.own, parent)) {
+  if (reconcile_followed(page.working, page.own, parent, FOLLOW_BITS)) {
     f->exchange_all(1);
     update = true;
   }
   if (update) update_text(f, page.working, true);
   --f->handler_suspended;
-  draw_text_sample(f, page.working);
+  draw_text_sample(f, page.working, -1);
   return 0;
 }
 
@@ -246,7 +231,7 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       if (!glob.list) return 0;
       int n = initial ? style_index(*glob.list, initial) : 0;
       ++f->handler_suspended;
-      fill_faces(f);
+      fill_face_list(f, nullptr);
       bind_text_style(f, glob.working.style, false);
       show_text_entry(f, n < 0 ? 0 : n);
       --f->handler_suspended;
@@ -267,6 +252,9 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
         return answer;
       break;
     }
+    case MSG_COMBO_EDIT:
+      if (glob.list) update_text(f, glob.working.style, false);
+      break;
     case 0x630:
     case 0x641:
     case 0x660:
@@ -275,7 +263,7 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     default:
       return 0;
   }
-  if (glob.list) draw_text_sample(f, glob.working.style);
+  if (glob.list) draw_text_sample(f, glob.working.style, -1);
   return 0;
 }
 

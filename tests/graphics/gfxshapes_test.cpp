@@ -201,8 +201,6 @@ TEST_F(SHAPES, TextBoundsAndDefaults)
   EXPECT_EQ(limit, 0);
   GFXTEXT empty(PLACEMENT{}, nullptr, nullptr);
   EXPECT_EQ(empty.size, 0u);
-  EXPECT_EQ(empty.edit(), 0);
-  EXPECT_EQ(messages().back(), "ECannot edit this object!");
 }
 
 // Paths of a square and a triangle, closed and normalised.

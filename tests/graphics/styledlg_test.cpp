@@ -9,7 +9,7 @@
 #include "graphics/styledlg.h"
 #include "graphics/stylelist.h"
 #include "platform/res/res.h"
-#include "tests/winframe/winframe_fixture.h"
+#include "tests/graphics/dialog_fixture.h"
 #include "winframe/alert.h"
 #include "winframe/button.h"
 #include "winframe/combobox.h"
@@ -21,15 +21,11 @@
 namespace {
 constexpr int32_t MM = 100000;  // design units
 
-class STYLEDLG_TEST : public WINFRAME_TEST {
+class STYLEDLG_TEST : public GRAPHICS_DIALOG_TEST {
  protected:
   void SetUp() override
   {
-    WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
-    register_graphics_dialogs();
+    GRAPHICS_DIALOG_TEST::SetUp();
     list.clear();
     GSTYLE parent;
     parent.init(0x000000, 4 * MM / 10);
@@ -43,10 +39,8 @@ class STYLEDLG_TEST : public WINFRAME_TEST {
   }
   void TearDown() override
   {
-    delete form;
     list.clear();
-    done_controls();
-    WINFRAME_TEST::TearDown();
+    GRAPHICS_DIALOG_TEST::TearDown();
   }
   // The object dialog, started without its modal loop.
   void open_object(const char* name)
@@ -57,8 +51,6 @@ class STYLEDLG_TEST : public WINFRAME_TEST {
     FORMARGS run{FORMARG::pointer(&list), FORMARG::pointer(&style)};
     form->start(0, &run);
   }
-  BASECTRL* ctl(const char* name) { return form->control_by_name(name); }
-  bool enabled(const char* name) { return IsWindowEnabled(ctl(name)->hwnd) != FALSE; }
   int32_t shown_width()
   {
     std::int32_t v = -1;
@@ -86,7 +78,6 @@ class STYLEDLG_TEST : public WINFRAME_TEST {
 
   GSTYLELIST list;
   GSTYLE style;
-  FORM* form = nullptr;
 };
 
 TEST_F(STYLEDLG_TEST, FollowingTheParentShowsItsValueAndUncheckingBringsTheOwnBack)

@@ -8,7 +8,7 @@
 #include "graphics/styledlg.h"
 #include "graphics/stylelist.h"
 #include "graphics/tstyle.h"
-#include "tests/winframe/winframe_fixture.h"
+#include "tests/graphics/dialog_fixture.h"
 #include "winframe/button.h"
 #include "winframe/combobox.h"
 #include "winframe/ctrllib.h"
@@ -19,15 +19,11 @@
 namespace {
 constexpr int32_t INCH = 2540000;
 
-class TEXTDLG_TEST : public WINFRAME_TEST {
+class TEXTDLG_TEST : public GRAPHICS_DIALOG_TEST {
  protected:
   void SetUp() override
   {
-    WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
-    register_graphics_dialogs();
+    GRAPHICS_DIALOG_TEST::SetUp();
     list.clear();
     TSTYLE parent;
     parent.init(DEFAULT_FONT, INCH / 10, INCH / 10, 0, TS_VISIBLE);
@@ -38,10 +34,8 @@ class TEXTDLG_TEST : public WINFRAME_TEST {
   }
   void TearDown() override
   {
-    delete form;
     list.clear();
-    done_controls();
-    WINFRAME_TEST::TearDown();
+    GRAPHICS_DIALOG_TEST::TearDown();
   }
   void open_page()
   {
@@ -51,13 +45,10 @@ class TEXTDLG_TEST : public WINFRAME_TEST {
     FORMARGS run{FORMARG::pointer(&list), FORMARG::pointer(&style)};
     form->start(0, &run);
   }
-  BASECTRL* ctl(const char* name) { return form->control_by_name(name); }
-  bool enabled(const char* name) { return IsWindowEnabled(ctl(name)->hwnd) != FALSE; }
   COMBOBOX* faces() { return dynamic_cast<COMBOBOX*>(ctl("FONTFACE")); }
 
   TSTYLELIST list;
   TSTYLE style;
-  FORM* form = nullptr;
 };
 
 TEST_F(TEXTDLG_TEST, TheFaceListStartsWithTheTwoOwnFontsThenTrueTypeFacesByName)
@@ -79,7 +70,7 @@ TEST_F(TEXTDLG_TEST, TheStrokeFontTakesAWidthAndNoEffects)
   auto choose = [&](const char* face) {
     faces()->select_text(face);
     faces()->exchange(0);
-    SendMessage(form->hwnd, 0x650, static_cast<WPARAM>(faces()->get_id()), 0);
+    SendMessage(form->hwnd, MSG_COMBO_EDIT, static_cast<WPARAM>(faces()->get_id()), faces()->selected());
   };
   ASSERT_GT(faces()->count(), 2) << "the display has TrueType faces";
   std::string true_type = faces()->item_text(2);
