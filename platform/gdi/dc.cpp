@@ -8,6 +8,8 @@
 
 #include "platform/gdi/gdistate.h"
 #include "platform/gdi/record.h"
+#include "platform/base/clock.h"
+#include "platform/base/constants.h"
 
 namespace gdi {
 
@@ -251,22 +253,33 @@ HDC CreateCompatibleDC(HDC)
   return reinterpret_cast<HDC>(dc);
 }
 
-HDC CreateDC(LPCSTR driver, LPCSTR, LPCSTR, const void*)
+namespace {
+HDC create_dc(LPCSTR driver, LPCSTR device, const void* init, bool ic)
 {
-  if (driver && *driver && strcasecmp(driver, "DISPLAY") != 0) return nullptr;
-  return reinterpret_cast<HDC>(new_dc(DCKIND::info));
+  bool printer = driver && strcasecmp(driver, "CUPS") == 0;
+  if (!printer && driver && *driver && strcasecmp(driver, "DISPLAY") != 0) {
+    SetLastError(ERROR_INVALID_PRINTER_NAME);
+    return nullptr;
+  }
+  DC* dc = new_dc(DCKIND::info);
+  if (printer && !attach_printer(*dc, device, init, ic)) {
+    release_dc(dc);
+    return nullptr;
+  }
+  return reinterpret_cast<HDC>(dc);
 }
+}  // namespace
 
-HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init)
-{
-  return CreateDC(driver, device, output, init);
-}
+HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR, const void* init) { return create_dc(driver, device, init, false); }
+
+HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR, const void* init) { return create_dc(driver, device, init, true); }
 
 BOOL DeleteDC(HDC handle)
 {
   gdi::drop_recorder(handle);
   DC* dc = dc_from(handle);
   if (!dc || dc->kind == DCKIND::surface) return FALSE;  // window DCs go back through ReleaseDC
+  drop_printer(*dc);
   release_dc(dc);
   return TRUE;
 }
@@ -310,6 +323,7 @@ int GetDeviceCaps(HDC handle, int index)
 {
   DC* dc = dc_from(handle);
   if (!dc) return 0;
+  if (dc->printer) return printer_caps(*dc->printer, index);
   switch (index) {
     case TECHNOLOGY:
       return DT_RASDISPLAY;
@@ -602,7 +616,7 @@ int GetClipBox(HDC handle, RECT* rect)
   if (!rect) return ERROR;
   RECT c;
   if (dc->kind == DCKIND::info) {
-    c = RECT{0, 0, gdi_state().screen_width, gdi_state().screen_height};
+    c = dc->printer ? printer_page(*dc->printer) : RECT{0, 0, gdi_state().screen_width, gdi_state().screen_height};
     if (dc->state.has_clip) c = rect_intersect(c, dc->state.clip);
   } else {
     c = clip_rect(*dc);

@@ -319,6 +319,8 @@ FONTINST* realise_font(const DC& dc, const FONT* font)
   auto fi = std::make_unique<FONTINST>();
   std::fill(std::begin(fi->advances), std::end(fi->advances), -1);
   fi->family = m.family;
+  fi->file = m.file;
+  fi->index = m.index;
   fi->synth_bold = m.synth_bold;
   fi->synth_italic = m.synth_italic;
   fi->em_x = key_x / 64.0;

@@ -31,6 +31,8 @@ struct FONTINST {
   void* face = nullptr;  // FT_Face
   void* size = nullptr;  // FT_Size
   std::string family;
+  std::string file;  // the face's font file and its index there
+  int index = 0;
   bool synth_bold = false;
   bool synth_italic = false;
   double em_x = 0, em_y = 0;  // pixels

@@ -293,6 +293,8 @@ constexpr int NUMRESERVED = 106;
 constexpr int COLORRES = 108;
 constexpr int PHYSICALWIDTH = 110;
 constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
 constexpr int DT_PLOTTER = 0;
 constexpr int DT_RASDISPLAY = 1;
 constexpr int DT_RASPRINTER = 2;
@@ -309,7 +311,8 @@ constexpr UINT DIB_RGB_COLORS = 0;
 // ---- device contexts
 HDC CreateCompatibleDC(HDC dc);
 // "DISPLAY" (or a null driver) gives a DC of the screen: text can be measured
-// with it and nothing it draws is kept. Other drivers are not available.
+// with it and nothing it draws is kept. "CUPS" gives a printer's DC or IC on
+// the destination named by `device` (platform/gdi/printer.h).
 HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
 HDC CreateIC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
 // The names block of a printer choice: offsets in characters from the block's

@@ -79,6 +79,9 @@ PEN* stock_pen(int index);
 BRUSH* stock_brush(int index);
 FONT* stock_font(int index);
 
+// The 8x8 hatch brushes' rows, bit 7 the leftmost pixel, by HS_ style.
+extern const BYTE HATCHES[6][8];
+
 // ---- device contexts
 enum class DCKIND { surface, memory, info };
 
@@ -104,8 +107,11 @@ struct PATH {
   bool complete = false;
 };
 
+struct PRINTERDC;
+
 struct DC {
   DCKIND kind = DCKIND::info;
+  PRINTERDC* printer = nullptr;  // a printer's DC or IC: its page and document
   SURFACE* surface = nullptr;
   POINT origin{0, 0};     // where the DC's device (0, 0) is in the surface
   RECT area{0, 0, 0, 0};  // surface coordinates the DC may touch
@@ -115,6 +121,12 @@ struct DC {
 };
 
 DC* dc_from(HDC handle);
+// A printer's DC or IC on the destination named `device` (platform/gdi/printer.cpp);
+// false with the last error set when there is no such destination or the mode is not its.
+bool attach_printer(DC& dc, const char* device, const void* mode, bool ic);
+void drop_printer(DC& dc);
+int printer_caps(const PRINTERDC& printer, int index);
+RECT printer_page(const PRINTERDC& printer);
 void select_bitmap_surface(DC& dc, BITMAPOBJ* bitmap);
 // Takes a hold on every object of `state` (for copies kept in the saved stack).
 void use_state(const DCSTATE& state);

@@ -106,6 +106,36 @@ METAREC* find_recorder(HDC dc)
   return it == recordings().end() ? nullptr : it->second.recorder.get();
 }
 
+bool attach_recorder(HDC handle, SIZE device_size, SIZE mm_size)
+{
+  DC* dc = dc_from(handle);
+  if (!dc || recordings().count(handle)) return false;
+  RECORDING r;
+  r.recorder = std::make_unique<METAREC>(handle, METAFORMAT::emf);
+  r.recorder->device_size = device_size;
+  r.recorder->mm_size = mm_size;
+  METAREC* rec = r.recorder.get();
+  recordings().emplace(handle, std::move(r));
+  ++gdi_state().recorder_count;
+  // A clip set before the recording began belongs to the page too.
+  if (dc->state.has_clip) {
+    POINT a = to_logical(*dc, dc->state.clip.left, dc->state.clip.top);
+    POINT b = to_logical(*dc, dc->state.clip.right, dc->state.clip.bottom);
+    rec->intersect_clip(a.x, a.y, b.x, b.y);
+  }
+  return true;
+}
+
+std::vector<BYTE> detach_recorder(HDC handle)
+{
+  auto it = recordings().find(handle);
+  if (it == recordings().end()) return {};
+  std::vector<BYTE> bits = it->second.recorder->finish(nullptr, nullptr, 0);
+  recordings().erase(it);
+  --gdi_state().recorder_count;
+  return bits;
+}
+
 void drop_recorder(HDC dc)
 {
   auto it = recordings().find(dc);

@@ -135,6 +135,10 @@ class METAREC {
 
 METAREC* find_recorder(HDC dc);
 inline METAREC* recorder_of(HDC dc) { return gdi_state().recorder_count ? find_recorder(dc) : nullptr; }
+// A printer DC's page: its drawing recorded as an enhanced metafile from
+// attach to detach, which answers the whole metafile.
+bool attach_recorder(HDC dc, SIZE device_size, SIZE mm_size);
+std::vector<BYTE> detach_recorder(HDC dc);
 // A recording DC deleted with DeleteDC instead of being closed.
 void drop_recorder(HDC dc);
 

@@ -158,6 +158,9 @@ struct COMMDLG_ANSWER {
   COLORREF colour = 0;     // colour chooser; the font chooser's text colour
   LOGFONT font{};          // font chooser
   int point_size = 0;      // font chooser, in tenths of a point
+  std::string printer;     // printer setup: the destination; empty keeps the dialog's choice
+  short paper = 0;         // printer setup: a DMPAPER_ code; 0 keeps it
+  short orientation = 0;   // printer setup: DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE; 0 keeps it
 };
 inline COMMDLG_ANSWER commdlg_colour(COLORREF colour)
 {
@@ -181,6 +184,15 @@ inline COMMDLG_ANSWER commdlg_file(std::string file, DWORD filter_index = 0)
   a.ok = true;
   a.file = std::move(file);
   a.filter_index = filter_index;
+  return a;
+}
+inline COMMDLG_ANSWER commdlg_printer(std::string printer, short paper = 0, short orientation = 0)
+{
+  COMMDLG_ANSWER a;
+  a.ok = true;
+  a.printer = std::move(printer);
+  a.paper = paper;
+  a.orientation = orientation;
   return a;
 }
 void queue_commdlg_answer(const COMMDLG_ANSWER& answer);

@@ -1,25 +1,27 @@
-// The print dialog and the printer DC's document calls. This build has no
-// print service behind them: no printer is ever found, so PrintDlg reports
-// PDERR_NODEFAULTPRN and CreateDC makes no printer DC; the document calls
-// refuse any other DC as the system does.
+// The print dialog: the default printer (PD_RETURNDEFAULT, no window) or the
+// printer setup (PD_PRINTSETUP) over the print service's destinations. The
+// chosen printer comes back as movable DEVNAMES ("CUPS", the destination, its
+// device URI as the port) and DEVMODE blocks; the document calls are GDI's.
 #pragma once
 
 #include "platform/base/types.h"
+#include "platform/gdi/printer.h"
 
 constexpr DWORD PD_PRINTSETUP = 0x00000040;
 constexpr DWORD PD_RETURNDEFAULT = 0x00000400;
 constexpr DWORD PD_ENABLESETUPHOOK = 0x00002000;
 constexpr DWORD PDERR_NODEFAULTPRN = 0x1008;
+constexpr DWORD PDERR_RETDEFFAILURE = 0x1009;
+
+// The ids of the setup dialog's children.
+constexpr int PRINTDLG_PRINTER = 0x470;
+constexpr int PRINTDLG_PAPER = 0x471;
+constexpr int PRINTDLG_DESCRIPTION = 0x443;
+constexpr int PRINTDLG_MODEL = 0x444;
+constexpr int PRINTDLG_PORTRAIT = 0x420;
+constexpr int PRINTDLG_LANDSCAPE = 0x421;
 
 using LPSETUPHOOKPROC = UINT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
-
-struct DEVMODE {
-  char dmDeviceName[32];
-  WORD dmSpecVersion, dmDriverVersion, dmSize, dmDriverExtra;
-  DWORD dmFields;
-  short dmOrientation, dmPaperSize, dmPaperLength, dmPaperWidth, dmScale, dmCopies, dmDefaultSource, dmPrintQuality,
-      dmColor;
-};
 
 struct PRINTDLG {
   DWORD lStructSize;
@@ -34,21 +36,10 @@ struct PRINTDLG {
   LPSETUPHOOKPROC lpfnSetupHook;
 };
 
-// False with PDERR_NODEFAULTPRN (CommDlgExtendedError) when no printer exists.
+// False with PDERR_NODEFAULTPRN (CommDlgExtendedError) when there is no
+// destination; false with error 0 when the setup is cancelled.
 BOOL PrintDlg(PRINTDLG* pd);
 
-using ABORTPROC = BOOL (*)(HDC, int);
-struct DOCINFO {
-  int cbSize;
-  LPCSTR lpszDocName;
-  LPCSTR lpszOutput;  // a file instead of the printer, or null
-};
-constexpr int SP_OUTOFDISK = -4;
-
-int StartDoc(HDC dc, const DOCINFO* info);
-int EndDoc(HDC dc);
-int StartPage(HDC dc);
-int EndPage(HDC dc);
-int AbortDoc(HDC dc);
-int SetAbortProc(HDC dc, ABORTPROC proc);
-HDC ResetDC(HDC dc, const DEVMODE* mode);
+// The DEVNAMES and DEVMODE blocks of a destination with a device mode.
+HGLOBAL printer_names_block(const PRINTDEST& dest);
+HGLOBAL printer_mode_block(const PRINTDEST& dest, const DEVMODE& mode);

@@ -1,0 +1,242 @@
+#include "tests/support/print_service.h"
+
+#include <arpa/inet.h>
+#include <cups/cups.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+int free_port()
+{
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t n = sizeof a;
+  int port = 0;
+  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+    port = ntohs(a.sin_port);
+  if (s >= 0) close(s);
+  return port;
+}
+
+bool accepting(int port)
+{
+  int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  if (s >= 0) close(s);
+  return ok;
+}
+
+// Runs a program with its output captured; the output when it fails, else empty.
+std::string run(const std::vector<std::string>& argv, pid_t* background = nullptr)
+{
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  pid_t pid = -1;
+  int e = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  if (e != 0) {
+    close(fds[0]);
+    return argv[0] + ": cannot be run";
+  }
+  if (background) {
+    close(fds[0]);
+    *background = pid;
+    return "";
+  }
+  std::string out;
+  char buf[512];
+  for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return ok ? "" : (out.empty() ? argv[0] + " failed" : out);
+}
+
+void write_file(const std::string& path, const std::string& text, mode_t mode)
+{
+  std::ofstream(path) << text;
+  chmod(path.c_str(), mode);
+}
+
+}  // namespace
+
+std::string PRINT_SERVICE::server() const { return "127.0.0.1:" + std::to_string(port); }
+
+bool PRINT_SERVICE::start()
+{
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/talo-cups-XXXXXX";
+  if (!mkdtemp(base.data())) {
+    reason = "no temporary folder";
+    return false;
+  }
+  dir = base;
+  chmod(dir.c_str(), 0755);  // the service's user reaches its backend and output through it
+  namespace fs = std::filesystem;
+  for (const char* d : {"conf", "bin", "bin/backend", "spool", "cache", "state", "log", "out"})
+    fs::create_directory(dir + "/" + d);
+  chmod((dir + "/out").c_str(), 0777);
+  chmod((dir + "/spool").c_str(), 0777);
+  for (const char* d : {"filter", "daemon", "cgi-bin", "driver", "monitor", "notifier"})
+    if (fs::exists(std::string("/usr/lib/cups/") + d))
+      fs::create_directory_symlink(std::string("/usr/lib/cups/") + d, dir + "/bin/" + d);
+  // Each job is copied to the file its device URI names, with the job's number after a dot.
+  write_file(dir + "/bin/backend/tofile",
+             "#!/bin/sh\n"
+             "if [ $# -eq 0 ]; then echo 'direct tofile \"Unknown\" \"Job to a file\"'; exit 0; fi\n"
+             "out=\"${DEVICE_URI#tofile:}.$1\"\n"
+             "if [ $# -ge 6 ]; then cat \"$6\" > \"$out\"; else cat > \"$out\"; fi\n",
+             0755);
+  std::string files = "ServerRoot " + dir + "/conf\nServerBin " + dir + "/bin\nRequestRoot " + dir +
+                      "/spool\nTempDir " + dir + "/spool\nCacheDir " + dir + "/cache\nStateDir " + dir +
+                      "/state\nErrorLog " + dir + "/log/error_log\nAccessLog " + dir + "/log/access_log\nPageLog " +
+                      dir + "/log/page_log\n";
+  if (geteuid() == 0) files += "User lp\nGroup lp\n";
+  write_file(dir + "/conf/cups-files.conf", files, 0644);
+  if (!fs::exists("/usr/sbin/cupsd")) {
+    reason = "cupsd is not installed";
+    return false;
+  }
+  // Another program may take the free port first: then cupsd stops and another port is tried.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (launch()) return true;
+  }
+  return false;
+}
+
+bool PRINT_SERVICE::launch()
+{
+  port = free_port();
+  write_file(dir + "/conf/cupsd.conf",
+             "Listen 127.0.0.1:" + std::to_string(port) +
+                 "\nLogLevel warn\nBrowsing No\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
+                 "<Location /admin>\nOrder allow,deny\nAllow all\n</Location>\n"
+                 "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
+             0644);
+  std::string e =
+      run({"/usr/sbin/cupsd", "-f", "-c", dir + "/conf/cupsd.conf", "-s", dir + "/conf/cups-files.conf"}, &pid);
+  if (!e.empty() || port == 0) {
+    reason = e.empty() ? "no free port" : e;
+    return false;
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!accepting(port)) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      std::ifstream log(dir + "/log/error_log");
+      std::string words((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+      reason = "cupsd stopped: " + words;
+      return false;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      reason = "cupsd did not listen";
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+      pid = -1;
+      return false;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  setenv("CUPS_SERVER", server().c_str(), 1);
+  cupsSetServer(server().c_str());
+  return true;
+}
+
+void PRINT_SERVICE::stop(bool remove)
+{
+  if (pid > 0) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+  }
+  if (remove && !dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    dir.clear();
+    unsetenv("CUPS_SERVER");
+    cupsSetServer(nullptr);
+  }
+}
+
+std::string PRINT_SERVICE::lpadmin(const std::vector<std::string>& args)
+{
+  std::vector<std::string> argv{"lpadmin", "-h", server()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out = run(argv);
+  return out;
+}
+
+std::string PRINT_SERVICE::add_queue(const std::string& name, const std::string& description, bool make_default)
+{
+  std::string e = lpadmin({"-p", name, "-E", "-v", "tofile:" + dir + "/out/" + name, "-m", "raw", "-D", description});
+  if (e.empty() && make_default) e = lpadmin({"-d", name});
+  return e;
+}
+
+std::string PRINT_SERVICE::remove_queue(const std::string& name) { return lpadmin({"-x", name}); }
+
+std::string PRINT_SERVICE::out_file(const std::string& queue, int job) const
+{
+  return dir + "/out/" + queue + "." + std::to_string(job);
+}
+
+int PRINT_SERVICE::final_job_state(const std::string& queue, int job) const
+{
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    cups_job_t* jobs = nullptr;
+    int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
+    int state = 0;
+    for (int i = 0; i < n; ++i)
+      if (jobs[i].id == job && jobs[i].state >= IPP_JSTATE_CANCELED) state = jobs[i].state;
+    cupsFreeJobs(n, jobs);
+    if (state) return state;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return 0;
+}
+
+int PRINT_SERVICE::completed_jobs(const std::string& queue) const
+{
+  cups_job_t* jobs = nullptr;
+  int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_COMPLETED);
+  int done = 0;
+  for (int i = 0; i < n; ++i)
+    if (jobs[i].state == IPP_JSTATE_COMPLETED) ++done;
+  cupsFreeJobs(n, jobs);
+  return n < 0 ? 0 : done;
+}
