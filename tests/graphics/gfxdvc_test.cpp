@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -354,6 +355,9 @@ TEST(WorldDrawing, DollarBars)
     ASSERT_EQ(d.texts.size(), 1u);
     EXPECT_EQ(d.texts[0].chars, c.chars);
     EXPECT_EQ(d.texts[0].bars, c.bars);
+    IBOX box;
+    GFXDVC::text_box(box, text_style(), TEXT_DOLLAR_BARS, c.text);
+    EXPECT_EQ(box.x2 - box.x1, int32_t(std::strlen(c.chars)) * 800) << "the box holds the characters drawn";
   }
 }
 
@@ -365,6 +369,9 @@ TEST(WorldDrawing, BitSevenBars)
   ASSERT_EQ(d.texts.size(), 1u);
   EXPECT_EQ(d.texts[0].chars, "ABC");
   EXPECT_EQ(d.texts[0].bars, ".^.");
+  IBOX box;
+  GFXDVC::text_box(box, text_style(), TEXT_BIT7_BARS | TEXT_DOLLAR_BARS, "A$$B");
+  EXPECT_EQ(box.x2 - box.x1, 4 * 800) << "bit-7 bars leave every '$'";
 }
 
 TEST(WorldDrawing, LongTextsAreNotCut)
