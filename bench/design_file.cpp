@@ -1,7 +1,7 @@
 // Design files of 10^3, 10^4 and 10^5 objects (components, dots, wires,
 // terminals, graphics): saving to a file and loading from it, each beside
-// writing and reading the same bytes raw. Goals: save and load within 3x of
-// raw; growth per decade of at most 12x.
+// writing and reading the same bytes raw, and closing the loaded design.
+// Goals: save and load within 3x of raw; growth per decade of at most 12x.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -201,6 +201,27 @@ void load(benchmark::State& state)
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
 }
 
+// Closing the design: every object leaves its sheet and is freed.
+void close_design(benchmark::State& state)
+{
+  const int n = int(state.range(0));
+  BENCHFILE& f = design_file(n);
+  write_bytes(f.path, f.bytes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    DESIGNDOC doc;
+    int fd = open(f.path.c_str(), O_RDONLY);
+    {
+      FILESTREAM in(fd);
+      if (read_design(doc, in, nullptr) != DESIGN_READ) std::abort();
+    }
+    close(fd);
+    state.ResumeTiming();
+    doc.clear();
+  }
+  state.SetComplexityN(n);
+}
+
 void raw_read(benchmark::State& state)
 {
   const int n = int(state.range(0));
@@ -220,6 +241,7 @@ void BM_DesignSave(benchmark::State& state) { save(state); }
 void BM_DesignRawWrite(benchmark::State& state) { raw_write(state); }
 void BM_DesignLoad(benchmark::State& state) { load(state); }
 void BM_DesignRawRead(benchmark::State& state) { raw_read(state); }
+void BM_DesignClose(benchmark::State& state) { close_design(state); }
 
 struct SETUP {
   SETUP()
@@ -236,5 +258,6 @@ BENCHMARK(BM_DesignSave)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kM
 BENCHMARK(BM_DesignRawWrite)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DesignRawRead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DesignClose)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return run_with_decade_summary(argc, argv); }

@@ -10,6 +10,7 @@
 
 #include "design/compobj.h"
 #include "design/designstate.h"
+#include "design/dsnfile.h"
 #include "design/libcache.h"
 #include "foundation/sortarray.h"
 #include "foundation/sysutil.h"
@@ -107,6 +108,12 @@ SHEETDATA* DESIGNDOC::find_or_make_sheetdata(const char* name)
       if (strcasecmp(c->name, name) == 0) return c.get();
   auto made = std::make_unique<SHEETDATA>(name);
   SHEETDATA* data = made.get();
+  // A circuit whose module file is on the module path is kept there and read
+  // from it when first shown.
+  if (!find_module_file(*this, *data).empty()) {
+    data->external = 1;
+    data->loaded = 0;
+  }
   auto at = std::upper_bound(circuits.begin(), circuits.end(), data,
                              [](const SHEETDATA* a, const auto& b) { return natural_compare(a->name, b->name) < 0; });
   circuits.insert(at, std::move(made));
@@ -275,6 +282,48 @@ int DESIGNDOC::find_sheet(const char* ref)
   return 0;
 }
 
+int DESIGNDOC::assign_on_sheets(PAT* action, bool all_sheets, bool all_objects)
+{
+  int taken = 0;
+  auto on_current = [&] {
+    if (!design_state.objects) return;
+    // Taken first: an object may change while it takes the action.
+    std::vector<SCHOBJ*> objects;
+    for (SCHOBJ* o = design_state.objects->first(); o; o = OBJLIST::next(o))
+      if (all_objects || o->has(OBJ_TAGGED)) objects.push_back(o);
+    // No point was clicked: the objects use their own.
+    for (SCHOBJ* o : objects) taken += o->assign_property(action, IPOINT_ZERO) ? 1 : 0;
+  };
+  if (!all_sheets) {
+    on_current();
+    return taken;
+  }
+  SHEETINST* was = current_;
+  bool was_visited = false;
+  // Root by root, each followed by its children as the walk takes them; a
+  // list of its own, so that a walk the caller is in is left alone.
+  for (size_t r = 0; r < roots.size(); ++r) {
+    std::vector<SHEETINST*> list{roots[r].get()};
+    for (size_t i = 0; i < list.size(); ++i) {
+      select_sheet(list[i]);
+      on_current();
+      // A changed circuit name replaces its child before the children are
+      // listed (leaving the sheet then stores the annotation).
+      if (current_) current_->sync_tables(false);
+      list[i]->list_children(list, true);
+      was_visited = was_visited || list[i] == was;
+    }
+  }
+  // The sheet that was current may have been replaced on the way.
+  if (was_visited)
+    select_sheet(was);
+  else if (was && !roots.empty())
+    select_sheet(roots.front().get());
+  else
+    close_sheet();
+  return taken;
+}
+
 void DESIGNDOC::tidy()
 {
   for (auto& c : circuits) c->used = 0;
@@ -282,7 +331,7 @@ void DESIGNDOC::tidy()
   USAGE devices, symbols, gstyles, tstyles;
   for (SHEETINST* s = first_sheet(true); s; s = next_sheet())
     for (SCHOBJ* o = s->data ? s->data->objects.first() : nullptr; o; o = OBJLIST::next(o))
-      if (auto* p = dynamic_cast<PLACEDOBJ*>(o)) p->collect_usage(devices, symbols, gstyles, tstyles);
+      if (auto* p = o->as_placed()) p->collect_usage(devices, symbols, gstyles, tstyles);
   close_sheet();
   for (auto& r : roots)
     if (r->data) r->data->used = 1;

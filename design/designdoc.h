@@ -13,6 +13,7 @@
 #include "design/sheetinst.h"
 
 class STREAM;
+class PAT;
 
 struct DSNHEADER {
   static constexpr int SIZE = 168;
@@ -65,6 +66,10 @@ class DESIGNDOC {
   int count_sheets();
   void untag_all();
   int find_sheet(const char* ref);
+  // A property assignment tool action on the objects (not wires) of the
+  // current sheet, or of every sheet; every object or the tagged ones. The
+  // sheet that was current is current again. The number that took it.
+  int assign_on_sheets(PAT* action, bool all_sheets, bool all_objects);
   void tidy();
   // Lines in the OEM code page's box characters, the instances and the current one's index.
   void list_sheet_tree(bool all, std::vector<std::string>& lines, std::vector<SHEETINST*>& instances,

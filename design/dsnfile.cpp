@@ -25,7 +25,7 @@
 #include "graphics/gfxobj.h"
 #include "platform/base/lebytes.h"
 
-std::string design_module_path;
+const char* design_module_path = "";
 
 namespace {
 
@@ -71,11 +71,12 @@ std::string folder_of(const std::string& path)
 std::vector<std::string> module_folders(const DESIGNDOC& design)
 {
   std::vector<std::string> list;
+  const std::string folders = design_module_path ? design_module_path : "";
   size_t from = 0;
-  while (from <= design_module_path.size()) {
-    size_t end = design_module_path.find(';', from);
-    if (end == std::string::npos) end = design_module_path.size();
-    if (end > from) list.push_back(design_module_path.substr(from, end - from));
+  while (from <= folders.size()) {
+    size_t end = folders.find(';', from);
+    if (end == std::string::npos) end = folders.size();
+    if (end > from) list.push_back(folders.substr(from, end - from));
     from = end + 1;
   }
   if (list.empty()) list.push_back(folder_of(design.file_name));

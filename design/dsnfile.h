@@ -76,7 +76,9 @@ int load_from_stream(DESIGNDOC& design, STREAM& stream);
 void load_circuit(DESIGNDOC& design, SHEETDATA& data);
 
 // The module files' folders (';'-separated); empty: the design's own folder.
-extern std::string design_module_path;
+// The text is read at each use, so a setting it points at is followed as it
+// changes.
+extern const char* design_module_path;
 // The module file of a circuit found in the module folders, the name's case
 // ignored; empty when there is none (or the name may not be a module file:
 // only letters, digits, '_', '$' and '-').

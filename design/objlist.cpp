@@ -40,6 +40,9 @@ void OBJLIST::empty_level(DLIST& level)
 
 void OBJLIST::clear()
 {
+  // The index goes whole first: erasing a large sheet from it object by
+  // object costs far more than the objects themselves.
+  index_.clear();
   while (SCHOBJ* object = first()) {
     unlink_live(object);
     delete_object(object);
@@ -378,7 +381,7 @@ void OBJLIST::clone_tagged(int32_t dx, int32_t dy)
   for (SCHOBJ* object = first(); object; object = next(object))
     if (object->has(OBJ_TAGGED)) tagged.push_back(object);
   for (SCHOBJ* object : tagged)
-    if (auto* placed = dynamic_cast<PLACEDOBJ*>(object)) placed->clone(dx, dy);
+    if (auto* placed = object->as_placed()) placed->clone(dx, dy);
   if (design_state.wires) design_state.wires->clear_marks();
 }
 

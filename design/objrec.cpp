@@ -78,8 +78,9 @@ class SECTIONWRITER {
     WIREOBJ* w = holder.wire;
     const int64_t at = out_.tell();
     write_int32(0, out_);
+    // A wire is written once both its slots were: one to an object left out
+    // waits here unanswered and its slot stays 0.
     if (!w || !w->start().object || !w->end().object) return;
-    if (!w->start().object->has(OBJ_MARK) || !w->end().object->has(OBJ_MARK)) return;
     auto found = open_.find(w);
     if (found == open_.end()) {
       open_.emplace(w, OPENSLOT{at, &holder == w->start().holder});
@@ -416,7 +417,7 @@ class SECTIONREADER {
     c->pin_text_id = u16(in_, "a component");
     c->child_id = u16(in_, "a component");
     c->has_child_sheet = uint16_t(u8(in_, "a component"));
-    auto* device = dynamic_cast<DEVICEDEF*>(device_cache().find(name));
+    DEVICEDEF* device = find_device(name);
     if (!device) {
       read_slots(nullptr, n);
       gfx_message('A', "Device %s used but not in library.", name);
@@ -492,9 +493,22 @@ class SECTIONREADER {
     keep(g.release());
   }
 
+  // Components of one device follow each other: the last lookup is kept
+  // (the cache does not change while a section is read).
+  DEVICEDEF* find_device(const char* name)
+  {
+    if (!last_device_ || std::strcmp(name, last_device_name_) != 0) {
+      last_device_ = dynamic_cast<DEVICEDEF*>(device_cache().find(name));
+      copy_bounded(last_device_name_, sizeof last_device_name_, name);
+    }
+    return last_device_;
+  }
+
   STREAM& in_;
   OBJLIST& objects_;
   int mark_new_;
+  DEVICEDEF* last_device_ = nullptr;
+  char last_device_name_[LIBOBJ_NAME_SIZE] = {};
   std::unordered_map<uint32_t, OPENEND> ends_;
   std::vector<WIREDUE> due_;
   std::vector<TERMOBJ*> ports_;
@@ -521,25 +535,15 @@ void reraise_in_record(int32_t code, STREAM& in, const char* kind, int32_t numbe
 void write_objects_into(OBJLIST& objects, MEMSTREAM& out, int64_t base, int tagged_only)
 {
   out.write(SECTION_TAG, int32_t(sizeof SECTION_TAG));
-  std::vector<int> types;
-  types.reserve(size_t(objects.count()));
+  // One pass: a sheet too large for the caches pays for every walk over it.
+  SECTIONWRITER w(out, base);
   for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o)) {
     const int type = !tagged_only || o->has(OBJ_TAGGED) ? record_type(*o) : -1;
-    if (type >= 0)
-      o->set_flags(OBJ_MARK);
-    else
-      o->clear_flags(OBJ_MARK);
-    types.push_back(type);
-  }
-  SECTIONWRITER w(out, base);
-  size_t i = 0;
-  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o), ++i) {
-    if (types[i] < 0) continue;
-    write_record(*o, types[i], w);
+    if (type < 0) continue;
+    write_record(*o, type, w);
     w.write_due_wires();
   }
   out.putc(END_OF_SECTION);
-  objects.clear_marks();
 }
 
 void write_objects(OBJLIST& objects, STREAM& stream, int tagged_only)

@@ -55,7 +55,7 @@ bool PLACEDOBJ::overlaps_connections()
   design_state.objects->candidates(box, near);
   for (SCHOBJ* candidate : near) {
     if (candidate == this) continue;
-    auto* other = dynamic_cast<PLACEDOBJ*>(candidate);
+    auto* other = candidate->as_placed();
     if (!other) continue;
     int m = other->connection_count();
     if (m == 0) continue;

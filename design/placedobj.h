@@ -27,6 +27,7 @@ class PLACEDOBJ : public SCHOBJ {
   int place() override;
   void remove(int free) override;
   void move(int32_t dx, int32_t dy, int16_t rotation, uint16_t mirror) override;
+  PLACEDOBJ* as_placed() override { return this; }
 
   virtual int connection_count();
   virtual CONNHOLDER& connection_slot(int index);

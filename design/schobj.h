@@ -28,7 +28,7 @@ class SGDVC;
 class TRACKER;
 class WIREOBJ;
 struct SNAPQUERY;
-struct PAT;
+class PAT;
 
 // Flag word.
 enum : uint32_t {
@@ -128,6 +128,9 @@ class SCHOBJ : public DLINK, public PROPTARGET {
   // rectangle is united into out. The default blocks by the extent unless
   // both ends of the segment lie inside it.
   virtual int find_subrect(const SEGMENT& segment, IBOX& out);
+  // The object as a placed one, or null (a wire): cheaper than a dynamic_cast
+  // in the walks over every object of a sheet.
+  virtual PLACEDOBJ* as_placed() { return nullptr; }
 
   uint32_t flags() const { return flags_; }
   bool has(uint32_t bits) const { return (flags_ & bits) != 0; }

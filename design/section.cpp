@@ -70,7 +70,7 @@ void join_section(OBJLIST& objects, OBJLIST& wires, const IPOINT& offset)
   for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o)) o->untag();
   for (SCHOBJ* o = last ? OBJLIST::next(last) : sheet->first(); o; o = OBJLIST::next(o)) {
     o->tag();
-    if (auto* placed = dynamic_cast<PLACEDOBJ*>(o)) placed->reset_annotation();
+    if (auto* placed = o->as_placed()) placed->reset_annotation();
   }
   for (SCHOBJ* w = sheet_wires->first(); w; w = OBJLIST::next(w))
     if (!had.count(w)) w->tag();

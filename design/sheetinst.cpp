@@ -51,7 +51,7 @@ void for_each_placed(F f)
 {
   if (!design_state.objects) return;
   for (SCHOBJ* o = design_state.objects->first(); o; o = OBJLIST::next(o))
-    if (auto* p = dynamic_cast<PLACEDOBJ*>(o)) f(*p);
+    if (auto* p = o->as_placed()) f(*p);
 }
 
 // A circuit already on the path from the root would nest without end.
@@ -69,6 +69,29 @@ SHEETINST* make_child(SHEETINST* parent, uint16_t id, const char* circuit)
 {
   SHEETDATA* data = find_or_make_sheetdata_hook ? find_or_make_sheetdata_hook(circuit) : nullptr;
   return new SHEETINST(parent, int16_t(id), data);
+}
+
+// The entry takes the object's REF, EID, tagged mark and pin texts.
+void store_entry(PLACEDOBJ& object, const PLACEDOBJ::ANNOTATION& a, REFENTRY& entry)
+{
+  copy_bounded(entry.ref, sizeof entry.ref, a.reference->text);
+  entry.eid = a.eid ? *a.eid : 0;
+  entry.tagged = object.has(OBJ_TAGGED) ? 1 : 0;
+  if (a.pin_texts && *a.pin_texts && a.pin_text_id && *a.pin_text_id) {
+    size_t n = size_t(object.connection_count());
+    entry.pin_texts.reset(new PINTEXTREC[n ? n : 1]);
+    std::memcpy(entry.pin_texts.get(), *a.pin_texts, n * sizeof(PINTEXTREC));
+    entry.pin_text_count = uint16_t(n);
+  }
+}
+
+// A child is named by its object's ID text, or "SUBSHEET%02d" while that holds a '?'.
+void name_child(const PLACEDOBJ::SUBSHEET& s)
+{
+  if (std::strchr(s.id->text, '?'))
+    std::snprintf((*s.child)->name, sizeof(*s.child)->name, "SUBSHEET%02d", *s.child_id);
+  else
+    copy_bounded((*s.child)->name, sizeof(*s.child)->name, s.id->text);
 }
 
 }  // namespace
@@ -92,6 +115,14 @@ SHEETDATA::~SHEETDATA()
 }
 
 IBOX SHEETDATA::sheet_box() const { return IBOX::raw(-width / 2, -height / 2, width / 2, height / 2); }
+
+void SHEETDATA::apply_sheet_size(IBOX& old_box, IBOX& new_box)
+{
+  width = design_state.sheet_width;
+  height = design_state.sheet_height;
+  objects.update_extents(old_box, new_box);
+  wires.update_extents(old_box, new_box);
+}
 
 SHEETINST::SHEETINST(SHEETINST* parent_, int16_t number_, SHEETDATA* data_)
     : STRDICT(8, DICT_REPLACE_EXISTING), number(parent_ ? 0 : number_), parent(parent_), data(data_)
@@ -166,7 +197,11 @@ void SHEETINST::clear_tag_marks()
   for (auto& entry : references) entry->tagged = 0;
 }
 
-void SHEETINST::sync_tables(bool add_resets)
+void SHEETINST::sync_tables(bool add_resets) { sync_pass(add_resets, false); }
+
+// With store, each object's annotation also goes into its entry in the same
+// walk (store_annotation): one pass over a large sheet instead of two.
+void SHEETINST::sync_pass(bool add_resets, bool store)
 {
   if (!data) return;
   REFINDEX index(references);
@@ -196,6 +231,7 @@ void SHEETINST::sync_tables(bool add_resets)
         entry->pin_text_id = *a.pin_text_id;
       }
       entry->used = 1;
+      if (store) store_entry(object, a, *entry);
     }
     PLACEDOBJ::SUBSHEET s;
     if (object.get_subsheet(s)) {
@@ -215,6 +251,7 @@ void SHEETINST::sync_tables(bool add_resets)
       }
       entry->used = 1;
       *s.child = entry->child.get();
+      if (store) name_child(s);
     }
   });
   std::erase_if(references, [](const auto& e) { return !e->used; });
@@ -255,31 +292,4 @@ void SHEETINST::apply_annotation()
   });
 }
 
-void SHEETINST::store_annotation()
-{
-  sync_tables(false);
-  const REFINDEX index(references);
-  for_each_placed([&](PLACEDOBJ& object) {
-    PLACEDOBJ::ANNOTATION a;
-    if (object.get_annotation(a)) {
-      if (REFENTRY* entry = index.find(*a.object_id)) {
-        copy_bounded(entry->ref, sizeof entry->ref, a.reference->text);
-        entry->eid = a.eid ? *a.eid : 0;
-        entry->tagged = object.has(OBJ_TAGGED) ? 1 : 0;
-        if (a.pin_texts && *a.pin_texts && a.pin_text_id && *a.pin_text_id) {
-          size_t n = size_t(object.connection_count());
-          entry->pin_texts.reset(new PINTEXTREC[n ? n : 1]);
-          std::memcpy(entry->pin_texts.get(), *a.pin_texts, n * sizeof(PINTEXTREC));
-          entry->pin_text_count = uint16_t(n);
-        }
-      }
-    }
-    PLACEDOBJ::SUBSHEET s;
-    if (object.get_subsheet(s) && *s.child) {
-      if (std::strchr(s.id->text, '?'))
-        std::snprintf((*s.child)->name, sizeof(*s.child)->name, "SUBSHEET%02d", *s.child_id);
-      else
-        copy_bounded((*s.child)->name, sizeof(*s.child)->name, s.id->text);
-    }
-  });
-}
+void SHEETINST::store_annotation() { sync_pass(false, true); }

@@ -28,6 +28,9 @@ class SHEETDATA {
   SHEETDATA& operator=(const SHEETDATA&) = delete;
 
   IBOX sheet_box() const;
+  // The editor's current sheet size becomes this circuit's; both lists
+  // bring their extents up to date.
+  void apply_sheet_size(IBOX& old_box, IBOX& new_box);
   // The first 8 characters of the name with ".MOD".
   const char* module_file_name() const { return module_file; }
 
@@ -117,6 +120,8 @@ class SHEETINST : public STRDICT {
   static int32_t live_count;
 
  private:
+  void sync_pass(bool add_resets, bool store);
+
   std::string path_;
 };
 

@@ -1,15 +1,21 @@
 // The design hierarchy: roots and child instances sharing one circuit with
 // their own references, the sheet walk, replacing a child when its circuit
 // is renamed, a circuit that would contain itself, tidy, the Goto Sheet tree
-// and the title-block fields.
+// and the title-block fields; the property tool's walk and a new circuit
+// found as a module file.
 #include <gtest/gtest.h>
+#include <iconv.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "design/designdoc.h"
+#include "design/designstate.h"
+#include "design/dsnfile.h"
 #include "design/scktobj.h"
 #include "graphics/gfxobj.h"
 #include "tests/design/sheet_fixture.h"
@@ -190,6 +196,155 @@ TEST_F(DESIGNDOC_TEST, GotoSheetTreeBytes)
   EXPECT_EQ(lines[2], "\xC0\xC4\xC4<UNNAMED CHILD SHEET>");
   EXPECT_EQ(current, 0);
   EXPECT_EQ(doc->current(), instances[0]);
+}
+
+// The tree's OEM bytes as the text a terminal shows.
+std::string from_cp437(const std::string& bytes)
+{
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == iconv_t(-1)) return "(no CP437 converter)";
+  std::string in = bytes, out(bytes.size() * 4, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  size_t il = in.size(), ol = out.size();
+  const size_t done = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (done == size_t(-1)) return "(not CP437)";
+  out.resize(out.size() - ol);
+  return out;
+}
+
+TEST_F(DESIGNDOC_TEST, GotoSheetTreeThroughCp437)
+{
+  // ROOT10 holds A (which holds C) and B; ROOT20 is titled.
+  doc->add_root_sheet();
+  subcircuit("A");
+  subcircuit("B", 3000 * U);
+  doc->add_root_sheet();
+  std::strcpy(doc->current()->title, "power supply");
+  doc->select_sheet(doc->roots[0].get());
+  doc->current()->sync_tables(false);
+  doc->select_sheet(doc->current()->children[0]->child.get());
+  subcircuit("C");
+  doc->select_sheet(doc->roots[0].get());
+  std::vector<std::string> lines;
+  std::vector<SHEETINST*> instances;
+  int current = -2;
+  doc->list_sheet_tree(true, lines, instances, current);
+  std::vector<std::string> shown;
+  for (const std::string& line : lines) shown.push_back(from_cp437(line));
+  // Byte 255 is the OEM page's blank cell, a no-break space.
+  EXPECT_EQ(shown, (std::vector<std::string>{"ROOT SHEET 1", "├──<UNNAMED CHILD SHEET>",
+                                             "│\u00A0\u00A0└──<UNNAMED CHILD SHEET>", "└──<UNNAMED CHILD SHEET>",
+                                             "POWER SUPPLY"}));
+  EXPECT_EQ(current, 0);
+  EXPECT_EQ(instances.size(), 5u);
+}
+
+// A dot that takes every tool action, noting on which sheet and REF.
+std::vector<std::string> taken;
+class TAKER : public DOTOBJ {
+ public:
+  explicit TAKER(const IPOINT& p) : DOTOBJ(p) { reference.init("D?", nullptr); }
+  int get_annotation(ANNOTATION& a) override
+  {
+    a.object_id = &id;
+    a.reference = &reference;
+    return 1;
+  }
+  int assign_property(PAT*, const IPOINT&) override
+  {
+    taken.push_back(std::string(design_doc->current()->hier_path(true)) + (has(OBJ_TAGGED) ? " tagged" : ""));
+    reference.set_text(("D" + std::to_string(taken.size())).c_str());
+    return 1;
+  }
+  PLACEDOBJ* duplicate() const override { return new TAKER(*this); }
+  static DESIGNDOC* design_doc;
+  uint16_t id = 0;
+  LABEL reference;
+};
+DESIGNDOC* TAKER::design_doc = nullptr;
+
+TEST_F(DESIGNDOC_TEST, PropertyToolVisitsTheSheetsRootByRootAndKeepsEachSheetsReferences)
+{
+  TAKER::design_doc = doc.get();
+  // ROOT10: a dot and AMP; ROOT20: a dot and AMP. AMP holds one dot.
+  doc->add_root_sheet();
+  (new TAKER(IPOINT{0, 2000 * U}))->place();
+  subcircuit("AMP");
+  doc->add_root_sheet();
+  auto* tagged = new TAKER(IPOINT{0, 2000 * U});
+  tagged->place();
+  tagged->tag();
+  subcircuit("AMP");
+  std::vector<SHEETINST*> sheets;
+  for (SHEETINST* s = doc->first_sheet(true); s; s = doc->next_sheet()) sheets.push_back(s);
+  ASSERT_EQ(sheets.size(), 4u);
+  doc->select_sheet(sheets[2]);
+  (new TAKER(IPOINT{0, 2000 * U}))->place();
+  doc->select_sheet(sheets[1]);
+
+  struct CASE {
+    bool all_sheets, all_objects;
+    std::vector<std::string> want;
+  } cases[] = {
+      {false, false, {"ROOT20 tagged"}},
+      {false, true, {"ROOT20 tagged"}},
+      {true, false, {"ROOT20 tagged"}},
+      {true, true, {"ROOT10", "ROOT10_SUBSHEET01", "ROOT20 tagged", "ROOT20_SUBSHEET01"}},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(std::to_string(c.all_sheets) + std::to_string(c.all_objects));
+    taken.clear();
+    EXPECT_EQ(doc->assign_on_sheets(nullptr, c.all_sheets, c.all_objects), int(c.want.size()));
+    EXPECT_EQ(taken, c.want);
+    EXPECT_EQ(doc->current(), sheets[1]);
+  }
+  // The two uses of AMP keep the REF each was given.
+  auto ref_on = [&](SHEETINST* s) {
+    doc->select_sheet(s);
+    for (SCHOBJ* o = design_state.objects->first(); o; o = OBJLIST::next(o))
+      if (auto* t = dynamic_cast<TAKER*>(o)) return std::string(t->reference.text);
+    return std::string();
+  };
+  EXPECT_EQ(ref_on(sheets[2]), "D2");
+  EXPECT_EQ(ref_on(sheets[3]), "D4");
+  EXPECT_EQ(ref_on(sheets[0]), "D1");
+}
+
+TEST_F(DESIGNDOC_TEST, SheetSizeGoesFromTheEditorToTheCircuit)
+{
+  doc->add_root_sheet();
+  auto* dot = new DOTOBJ(IPOINT{100 * U, 0});
+  ASSERT_EQ(dot->place(), 1);
+  design_state.sheet_width = 17000 * U;
+  design_state.sheet_height = 11000 * U;
+  IBOX old_box = IBOX_EMPTY, new_box = IBOX_EMPTY;
+  doc->current_data()->apply_sheet_size(old_box, new_box);
+  EXPECT_EQ(doc->current_data()->sheet_box(), IBOX::raw(-8500 * U, -5500 * U, 8500 * U, 5500 * U));
+  EXPECT_FALSE(new_box.is_empty());
+  EXPECT_EQ(dot->cached_extent(), dot->get_extent(0));
+}
+
+TEST_F(DESIGNDOC_TEST, ANewCircuitWithAModuleFileIsExternalAndNotYetLoaded)
+{
+  const std::string folder =
+      (std::filesystem::temp_directory_path() / ("designdoc_modules_" + std::to_string(getpid()))).string();
+  std::filesystem::create_directories(folder);
+  for (const char* name : {"/Amp.Mod", "/A.B.MOD"}) std::fclose(std::fopen((folder + name).c_str(), "wb"));
+  design_module_path = folder.c_str();
+  struct CASE {
+    const char* name;
+    int external;
+  } cases[] = {{"AMP", 1}, {"amp2", 0}, {"A.B", 0}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.name);
+    SHEETDATA* data = doc->find_or_make_sheetdata(c.name);
+    EXPECT_EQ(data->external, c.external);
+    EXPECT_EQ(data->loaded, c.external ? 0 : 1);
+  }
+  design_module_path = "";
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(DESIGNDOC_TEST, TitleFields)

@@ -193,19 +193,20 @@ struct TEMPDESIGN {
         saved_sink(dsn_message_sink),
         folder(std::filesystem::temp_directory_path() /
                (std::string(kind) + "_" + std::to_string(getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                ::testing::UnitTest::GetInstance()->current_test_info()->name())),
+        folder_text(folder.string())
   {
     DESIGNDOC::clock = fixed_clock;
     dsn_message_sink = sink;
     std::filesystem::create_directories(folder);
-    design_module_path = folder.string();
+    design_module_path = folder_text.c_str();
     doc.reset((folder / "TEST.DSN").string().c_str());
     doc.add_root_sheet();
   }
   ~TEMPDESIGN()
   {
     doc.clear();
-    design_module_path.clear();
+    design_module_path = "";
     std::filesystem::remove_all(folder);
     DESIGNDOC::clock = saved_clock;
     dsn_message_sink = saved_sink;
@@ -214,6 +215,7 @@ struct TEMPDESIGN {
   uint32_t (*saved_clock)();
   DSN_MESSAGE_SINK saved_sink;
   std::filesystem::path folder;
+  std::string folder_text;
   DESIGNDOC doc;
 };
 

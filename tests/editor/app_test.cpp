@@ -16,9 +16,11 @@
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
 #include "design/designdoc.h"
+#include "design/dsnfile.h"
 #include "design/dsnsvc.h"
 #include "design/lockfile.h"
 #include "editor/mainloop.h"
+#include "editor/preferences.h"
 #include "platform/user/menu.h"
 #include "winframe/macro_file.h"
 #include "foundation/errtrap.h"
@@ -321,6 +323,21 @@ TEST_F(Shell, TheLoopSeesAnotherProgramHoldTheNetlistFile)
   one_run();
   EXPECT_EQ(edit_ctx.locked, 0);
   design_lock().set_name("", "SDF");
+}
+
+TEST_F(Shell, ModuleFilesAreSoughtInTheModuleFolderAsSetPathsLeavesIt)
+{
+  // Set Paths edits the preference in place after start-up.
+  const std::string folder = runtime + "/modules";
+  std::filesystem::create_directories(folder);
+  FILE* f = std::fopen((folder + "/amp.mod").c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  SHEETDATA amp("AMP");
+  EXPECT_EQ(find_module_file(design(), amp), "");
+  std::snprintf(prefs.module_path, sizeof prefs.module_path, "%s", folder.c_str());
+  EXPECT_EQ(find_module_file(design(), amp), folder + "/amp.mod");
+  prefs.module_path[0] = 0;
 }
 
 TEST_F(Shell, Timer2StartsTheMacroOnlyOnceTheLoopTookInput)
