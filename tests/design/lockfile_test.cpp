@@ -9,58 +9,12 @@
 
 #include "platform/kernel/file.h"
 #include "tests/design/dsnsvc_fixture.h"
+#include "tests/support/pcb_peer.h"
 
 namespace {
 
 using namespace dsnsvctest;
 using LOCKFILE_TEST = DSNSVC_TEST;
-
-// python3 holding F_OFD_SETLK on the whole file until its standard input closes.
-class PYTHON_HOLDER {
- public:
-  explicit PYTHON_HOLDER(const std::string& path)
-  {
-    int to_child[2], from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], 0);
-      dup2(from_child[1], 1);
-      close(to_child[1]);
-      close(from_child[0]);
-      const char* script =
-          "import fcntl, os, struct, sys\n"
-          "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT)\n"
-          "fcntl.fcntl(fd, fcntl.F_OFD_SETLK, struct.pack('hhqqi', fcntl.F_WRLCK, 0, 0, 0, 0))\n"
-          "print('locked', flush=True)\n"
-          "sys.stdin.read()\n";
-      execlp("python3", "python3", "-c", script, path.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    FILE* out = fdopen(from_child[0], "r");
-    char line[32] = {};
-    locked_ = out && std::fgets(line, sizeof line, out) && std::string(line) == "locked\n";
-    if (out) std::fclose(out);
-  }
-  ~PYTHON_HOLDER() { stop(); }
-  bool locked() const { return locked_; }
-  // Closes its input and waits for it to end: its lock goes with it.
-  int stop()
-  {
-    if (input_ >= 0) close(input_), input_ = -1;
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_) pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int input_ = -1;
-  bool locked_ = false;
-};
 
 std::string lslocks()
 {
@@ -77,7 +31,7 @@ TEST_F(LOCKFILE_TEST, AnotherProgramsOfdLockLocksTheDesign)
   LOCKFILE lock;
   lock.set_name(file("BOARD.DSN").c_str(), "SDF");
   EXPECT_EQ(lock.path(), file("BOARD.SDF"));
-  PYTHON_HOLDER holder(lock.path());
+  PCB_PEER holder(lock.path());
   ASSERT_TRUE(holder.locked());
   struct stat st {};
   ASSERT_EQ(stat(lock.path().c_str(), &st), 0);
@@ -166,7 +120,7 @@ TEST_F(LOCKFILE_TEST, RenameMovesTheLockAndNeverDeletesANetlist)
 
   // Held by another program under the new name: the rename says so.
   ASSERT_EQ(lock.acquire(1), 1);
-  PYTHON_HOLDER holder(file("THIRD.SDF"));
+  PCB_PEER holder(file("THIRD.SDF"));
   ASSERT_TRUE(holder.locked());
   EXPECT_EQ(lock.rename(file("THIRD.DSN").c_str()), 0);
   EXPECT_EQ(file_text(file("NEW.SDF")), "netlist");

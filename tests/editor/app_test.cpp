@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,7 @@
 #include "winframe/winclass.h"
 
 #include "tests/editor/shell_fixture.h"
+#include "tests/support/pcb_peer.h"
 
 namespace {
 
@@ -310,18 +312,27 @@ TEST_F(Shell, TheLoopSeesAnotherProgramHoldTheNetlistFile)
   EXPECT_EQ(edit_ctx.locked, 0);
   EXPECT_FALSE(std::filesystem::exists(sdf)) << "the poll made the file";
 
-  // Another holder's lock on its own open file.
-  const int fd = open(sdf.c_str(), O_RDWR | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  struct flock lk {};
-  lk.l_type = F_WRLCK;
-  lk.l_whence = SEEK_SET;
-  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &lk), 0);
-  one_run();
-  EXPECT_EQ(edit_ctx.locked, 1);
-  close(fd);
-  one_run();
-  EXPECT_EQ(edit_ctx.locked, 0);
+  // The PCB program takes the netlist file: the design is locked and the
+  // title says so; once it has gone the design is free again.
+  auto title = [] {
+    char text[256] = {};
+    GetWindowText(app.frame_hwnd, text, sizeof text);
+    return std::string(text);
+  };
+  // The poll ends a pass and the title begins one: runs until both agree.
+  auto shows = [&](bool locked) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
+      one_run();
+      if (edit_ctx.locked == int16_t(locked) && (title().find(" (Locked)") != std::string::npos) == locked) return true;
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  };
+  PCB_PEER peer(sdf);
+  ASSERT_TRUE(peer.locked());
+  EXPECT_TRUE(shows(true)) << title();
+  EXPECT_EQ(peer.stop(), 0);
+  EXPECT_TRUE(shows(false)) << title();
   design_lock().set_name("", "SDF");
 }
 

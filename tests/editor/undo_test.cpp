@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "design/designdoc.h"
+#include "design/libcache.h"
 #include "design/dsnfile.h"
 #include "design/graphicobj.h"
+#include "design/scktobj.h"
 #include "design/scriptobj.h"
+#include "design/termobj.h"
 #include "design/sheetstyles.h"
 #include "editor/cmdtable.h"
 #include "editor/dispatch.h"
@@ -19,6 +22,7 @@
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxshapes.h"
 #include "tests/design/sheet_fixture.h"
+#include "tests/design/symbol_fixture.h"
 
 namespace {
 
@@ -93,6 +97,33 @@ TEST_F(Undo, SheetSnapshotComesBackByteForByteOnce)
   dispatch_command(ctx, CMD_UNDO);
   EXPECT_EQ(messages, std::vector<std::string>{"ENothing to undo!"});
   EXPECT_EQ(sheet_bytes(), before);
+}
+
+TEST_F(Undo, ARemovedSubcircuitComesBackHoldingItsPorts)
+{
+  auto* sub = new SCKTOBJ(IBOX::raw(4 * INCH, 0, 5 * INCH, INCH));
+  ASSERT_EQ(sub->place(), 1);
+  sheet.settle();
+  SYMBOLDEF* symbol =
+      test_node_symbol("$SCPTEST", SEGMENT{IPOINT{0, -INCH / 100}, IPOINT{INCH / 50, INCH / 100}}, IPOINT{0, 0}, false);
+  auto* port = new TERMOBJ(PLACEMENT{IPOINT{4 * INCH, INCH / 2}, 0, 0}, symbol, TERM_MODULE_PORT);
+  ASSERT_EQ(port->place(), 1);
+  ASSERT_EQ(port->subcircuit, sub);
+  dispatch_command(ctx, 40);
+  sub->remove(1);
+  ASSERT_FALSE(port->is_live());
+
+  dispatch_command(ctx, CMD_UNDO);
+  SCKTOBJ* back = nullptr;
+  TERMOBJ* back_port = nullptr;
+  for (SCHOBJ* o = sheet.objects.first(); o; o = OBJLIST::next(o)) {
+    if (auto* k = dynamic_cast<SCKTOBJ*>(o)) back = k;
+    if (auto* t = dynamic_cast<TERMOBJ*>(o)) back_port = t;
+  }
+  ASSERT_TRUE(back && back_port);
+  EXPECT_EQ(back_port->subcircuit, back);
+  EXPECT_EQ(back->ports(), std::vector<TERMOBJ*>{back_port});
+  memory_symbol_cache().clear();
 }
 
 TEST_F(Undo, ClassZeroKeepsTheSnapshotAndClassNothingLosesIt)
