@@ -17,22 +17,12 @@
 #include "foundation/memstream.h"
 #include "editor/dsnconfig_hook.h"
 #include "graphics/builtin_styles.h"
+#include "tests/editor/talo_files.h"
 #include "tests/editor/talo_run.h"
 
 namespace {
 
 using namespace taloruntest;
-
-uint32_t stored_time = 0;
-uint32_t stored_clock() { return stored_time; }
-
-std::string file_bytes(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Menu commands as the macro recorder writes them.
 std::string menu_line(unsigned command)
@@ -102,7 +92,6 @@ class TaloE2E : public ::testing::Test {
   {
     dsn_message_sink = saved_sink;
     design_lock().set_name(nullptr, "SDF");
-    DESIGNDOC::clock = saved_clock;
     chmod(fixture().c_str(), 0644);
   }
   std::string fixture() const { return run.folder + "/FIX.DSN"; }
@@ -132,15 +121,6 @@ class TaloE2E : public ::testing::Test {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.buffer()), out.size());
     objects.clear();
   }
-  // The design as the program reads it: over the built-in styles, the
-  // editor's configuration reader.
-  bool read_as_the_program(DESIGNDOC& doc, const std::string& path, uint8_t* view, bool& restored)
-  {
-    install_design_config_io();
-    load_builtin_styles();
-    return load_file(doc, path.c_str(), view, EDITOR_STATE_SIZE, 1, &restored) == DESIGN_READ &&
-           doc.current_data() != nullptr;
-  }
   // What the current sheet of a design file writes.
   std::string sheet_of(const std::string& path)
   {
@@ -157,20 +137,7 @@ class TaloE2E : public ::testing::Test {
   // Read and written again as the program does, with its own save time.
   void expect_writes_back_the_same(const std::string& path)
   {
-    SCOPED_TRACE(path);
-    DESIGNDOC copy;
-    uint8_t view[EDITOR_STATE_SIZE] = {};
-    bool restored = false;
-    ASSERT_TRUE(read_as_the_program(copy, path, view, restored)) << (messages.empty() ? "" : messages.back());
-    stored_time = copy.header.modified;
-    DESIGNDOC::clock = stored_clock;
-    const std::string again = run.folder + "/AGAIN.DSN";
-    ASSERT_EQ(save_file(copy, again.c_str(), restored ? view : nullptr, restored ? EDITOR_STATE_SIZE : 0, 1), 1);
-    DESIGNDOC::clock = saved_clock;
-    EXPECT_EQ(file_bytes(again), file_bytes(path));
-    copy.clear();
-    design_lock().set_name(nullptr, "SDF");
-    std::filesystem::remove(again);
+    EXPECT_EQ(written_again(path, run.folder + "/AGAIN.DSN"), file_bytes(path)) << path;
   }
   // Waits until standard error holds text `times` times (or the program ended).
   bool wait_error(const std::string& text, int times = 1)
@@ -190,7 +157,6 @@ class TaloE2E : public ::testing::Test {
   RUN run;
   static inline std::vector<std::string> messages;
   DSN_MESSAGE_SINK saved_sink = nullptr;
-  uint32_t (*saved_clock)() = DESIGNDOC::clock;
 };
 
 TEST_F(TaloE2E, AMacroLoadsZoomsSavesAndExitsAndTheSavedFileWritesBackTheSameBytes)
