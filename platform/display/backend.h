@@ -91,7 +91,8 @@ class DISPLAY_BACKEND {
   // While a menu is open every pointer and key event comes to the program,
   // wherever it happens; `hwnd` is the menu's top-level owner, null releases.
   virtual void grab_input(HWND hwnd) { (void)hwnd; }
-  // The window's owner changed (null: none); other programs see it as transient for it.
+  // The window's owner changed (null: none); other programs see it as transient for it
+  // and it stacks in front of it.
   virtual void set_owner(HWND hwnd, HWND owner) { (void)hwnd, (void)owner; }
   // The window stays above the windows that are not (HWND_TOPMOST), or no longer.
   virtual void set_topmost(HWND hwnd, bool topmost) { (void)hwnd, (void)topmost; }

@@ -123,6 +123,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     net_active_window = XInternAtom(dpy, "_NET_ACTIVE_WINDOW", False);
     net_wm_state = XInternAtom(dpy, "_NET_WM_STATE", False);
     net_wm_state_above = XInternAtom(dpy, "_NET_WM_STATE_ABOVE", False);
+    net_wm_state_hidden = XInternAtom(dpy, "_NET_WM_STATE_HIDDEN", False);
+    wm_state = XInternAtom(dpy, "WM_STATE", False);
     // Held keys repeat as presses only, as Windows reports them.
     Bool supported = False;
     XkbSetDetectableAutoRepeat(dpy, True, &supported);
@@ -194,7 +196,8 @@ class X11_BACKEND : public DISPLAY_BACKEND {
     attrs.background_pixmap = None;
     attrs.bit_gravity = NorthWestGravity;
     attrs.event_mask = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                       EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask | FocusChangeMask;
+                       EnterWindowMask | LeaveWindowMask | ExposureMask | StructureNotifyMask | FocusChangeMask |
+                       PropertyChangeMask;
     // Caption-less popups (tool tips, drop-down lists, menus) are not the
     // window manager's to decorate or place.
     bool unmanaged = (bw.style & WS_POPUP) && (bw.style & WS_CAPTION) != WS_CAPTION;
@@ -486,6 +489,15 @@ class X11_BACKEND : public DISPLAY_BACKEND {
       XSetTransientForHint(dpy, w->id, o->id);
     else
       XDeleteProperty(dpy, w->id, XA_WM_TRANSIENT_FOR);
+    // A window manager restacks a transient window itself; without one it
+    // goes straight above its new owner when it lay below it.
+    if (o && w->mapped && o->mapped && !window_manager_running() && stacked_below(w->id, o->id)) {
+      XWindowChanges change{};
+      change.sibling = o->id;
+      change.stack_mode = Above;
+      XConfigureWindow(dpy, w->id, CWSibling | CWStackMode, &change);
+      restack();
+    }
     XFlush(dpy);
   }
 
@@ -604,6 +616,59 @@ class X11_BACKEND : public DISPLAY_BACKEND {
       XDeleteProperty(dpy, w.id, net_wm_state);
   }
 
+  // True when `lower` lies below `upper` among the root's children.
+  bool stacked_below(Window lower, Window upper)
+  {
+    Window root_back = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(dpy, root, &root_back, &parent, &children, &count)) return false;
+    int low = -1, up = -1;
+    for (unsigned i = 0; i < count; i++) {  // bottom first
+      if (children[i] == lower) low = static_cast<int>(i);
+      if (children[i] == upper) up = static_cast<int>(i);
+    }
+    if (children) XFree(children);
+    return low >= 0 && up >= 0 && low < up;
+  }
+
+  // Iconic as the window manager says: WM_STATE IconicState or
+  // _NET_WM_STATE_HIDDEN; -1 when it says nothing either way.
+  int wm_says_iconic(Window id)
+  {
+    int said = -1;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, id, wm_state, 0, 2, False, wm_state, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32 && count >= 1) {
+      const long state = reinterpret_cast<long*>(data)[0];
+      if (state == IconicState) said = 1;
+      if (state == NormalState) said = 0;
+    }
+    if (data) XFree(data);
+    data = nullptr;
+    if (XGetWindowProperty(dpy, id, net_wm_state, 0, 32, False, XA_ATOM, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && format == 32) {
+      const Atom* atoms = reinterpret_cast<Atom*>(data);
+      for (unsigned long i = 0; i < count; i++)
+        if (atoms[i] == net_wm_state_hidden) said = 1;
+    }
+    if (data) XFree(data);
+    return said;
+  }
+
+  // The window manager iconified or restored one of our windows.
+  void set_iconic(HWND hwnd, bool iconic)
+  {
+    XWIN* w = find(hwnd);
+    if (!w || !w->mapped || w->iconic == iconic) return;
+    w->iconic = iconic;
+    display_window_iconified(hwnd, iconic);
+  }
+
   // Without a window manager the topmost windows are raised again over
   // whatever rose last.
   void restack()
@@ -686,28 +751,27 @@ class X11_BACKEND : public DISPLAY_BACKEND {
         break;
       case UnmapNotify: {
         // Not our own hiding: the window manager iconified the window.
-        HWND hwnd = hwnd_of(e.xunmap.window);
-        XWIN* w = hwnd ? find(hwnd) : nullptr;
-        if (w && w->mapped && !w->iconic) {
-          w->iconic = true;
-          display_window_iconified(hwnd, true);
-        }
+        if (HWND hwnd = hwnd_of(e.xunmap.window)) set_iconic(hwnd, true);
         break;
       }
       case MapNotify: {
         HWND hwnd = hwnd_of(e.xmap.window);
+        if (hwnd && wm_says_iconic(e.xmap.window) != 1) set_iconic(hwnd, false);
         XWIN* w = hwnd ? find(hwnd) : nullptr;
-        if (w && w->iconic) {
-          w->iconic = false;
-          display_window_iconified(hwnd, false);
-          w = find(hwnd);
-        }
         if (w && w->focus_on_map) {
           w->focus_on_map = false;
           focus(*w);
         }
         break;
       }
+      case PropertyNotify:
+        // A window manager that keeps iconified windows mapped says so here.
+        if (e.xproperty.atom == wm_state || e.xproperty.atom == net_wm_state)
+          if (HWND hwnd = hwnd_of(e.xproperty.window)) {
+            const int said = wm_says_iconic(e.xproperty.window);
+            if (said >= 0) set_iconic(hwnd, said == 1);
+          }
+        break;
       case ClientMessage:
         if (e.xclient.message_type == wm_protocols && static_cast<Atom>(e.xclient.data.l[0]) == wm_delete_window) {
           HWND hwnd = hwnd_of(e.xclient.window);
@@ -842,7 +906,7 @@ class X11_BACKEND : public DISPLAY_BACKEND {
   int red_shift = 16, green_shift = 8, blue_shift = 0;
   int red_bits = 8, green_bits = 8, blue_bits = 8;
   Atom wm_protocols = 0, wm_delete_window = 0, net_wm_name = 0, utf8_string = 0, net_active_window = 0;
-  Atom net_wm_state = 0, net_wm_state_above = 0;
+  Atom net_wm_state = 0, net_wm_state_above = 0, net_wm_state_hidden = 0, wm_state = 0;
   std::unordered_map<HWND, XWIN> windows;
   unsigned long focus_request = 0;  // serial of our latest XSetInputFocus
   Window reported_focus = 0;        // the window a FocusIn being handled names

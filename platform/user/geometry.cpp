@@ -684,11 +684,13 @@ void display_window_iconified(HWND hwnd, bool iconic)
   if (iconic) {
     if (!(w->style & WS_MAXIMIZE)) w->normal_rect = w->rect;
     w->style |= WS_MINIMIZE;
-    send_to(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+    show_owned(hwnd, false);
+    if (wnd_from(hwnd)) send_to(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
     return;
   }
   w->style &= ~WS_MINIMIZE;
   send_to(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+  if (wnd_from(hwnd)) show_owned(hwnd, true);
 }
 
 void display_window_configured(HWND hwnd, const RECT& area)

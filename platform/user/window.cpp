@@ -549,6 +549,14 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
           return 0;
         }
         w->owner = owner;
+        // Owned windows stay in front of their owner.
+        auto& list = top_windows();
+        auto self = std::find(list.begin(), list.end(), hwnd);
+        auto above = std::find(list.begin(), list.end(), owner);
+        if (owner && self != list.end() && above != list.end() && self > above) {
+          list.erase(self);
+          list.insert(std::find(list.begin(), list.end(), owner), hwnd);
+        }
         if (w->in_backend && backend_if_started()) backend_if_started()->set_owner(hwnd, owner);
         keep_topmost_first();  // an owner's band is its owned windows' band
       }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/backend.h"
 #include "tests/platform/wm_fixture.h"
 
 namespace {
@@ -152,6 +153,36 @@ TEST_F(TOPMOST, OwnedWindowsHideWhileTheirOwnerIsMinimised)
   told = logged(WM_SHOWWINDOW);
   ASSERT_EQ(told.size(), 1u);
   EXPECT_EQ(told[0].lParam, SW_PARENTOPENING);
+  DestroyWindow(owner);
+}
+
+TEST_F(TOPMOST, AWindowGivenANewOwnerComesInFrontOfIt)
+{
+  HWND o = make("o"), a = make("A");
+  EXPECT_EQ(order(), "Ao");
+  SetWindowLongPtr(o, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(a));
+  EXPECT_EQ(order(), "oA");
+  HWND b = make("B");
+  SetWindowLongPtr(o, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(a));  // already in front of A: stays
+  EXPECT_EQ(order(), "BoA");
+  DestroyWindow(a);
+  DestroyWindow(b);
+}
+
+TEST_F(TOPMOST, OwnedWindowsHideWhileTheWindowManagerIconifiesTheirOwner)
+{
+  HWND owner = make("O");
+  HWND shown = make("s", 0, owner);
+  message_log().clear();
+  display_window_iconified(owner, true);
+  EXPECT_TRUE(IsIconic(owner));
+  EXPECT_FALSE(IsWindowVisible(shown));
+  std::vector<LOGGED> told = logged(WM_SHOWWINDOW);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].lParam, SW_PARENTCLOSING);
+  display_window_iconified(owner, false);
+  EXPECT_FALSE(IsIconic(owner));
+  EXPECT_TRUE(IsWindowVisible(shown));
   DestroyWindow(owner);
 }
 }  // namespace

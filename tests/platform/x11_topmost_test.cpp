@@ -121,7 +121,13 @@ TEST_F(X11_TOPMOST_TEST, AnOwnedWindowNamesItsOwner)
   EXPECT_NE(transient.find(id), std::string::npos) << transient;
   // A new owner, then none, as other programs see it.
   HWND second = make("second");
+  ASSERT_TRUE(above(second, owned));
   SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
+  // Without anything raised.
+  EXPECT_TRUE(pump_messages_until([&] {
+    XSync(other, False);
+    return above(owned, second);
+  }));
   settle();
   std::snprintf(id, sizeof id, "0x%lx", x11_window_id(second));
   transient = xprop(owned, "WM_TRANSIENT_FOR");

@@ -1,0 +1,104 @@
+// Under a running window manager: when it iconifies a window, the windows
+// that window owns hide with it and come back when it is restored.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+// after gtest: Xlib defines None
+#include <X11/Xlib.h>
+
+#include "platform/display/x11.h"
+#include "platform/user/user.h"
+#include "tests/support/x11_display.h"
+
+namespace {
+
+using CLOCK = std::chrono::steady_clock;
+
+class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
+ protected:
+  void SetUp() override
+  {
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
+    other = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(other, nullptr);
+    wm = fork();
+    if (wm == 0) {
+      setenv("HOME", runtime.c_str(), 1);
+      setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
+      setenv("XDG_CACHE_HOME", runtime.c_str(), 1);
+      setenv("DISPLAY", server.display().c_str(), 1);
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) dup2(quiet, 2);
+      // It runs the start-up command once it manages windows.
+      const std::string ready = "touch " + runtime + "/wm-ready";
+      execlp("openbox", "openbox", "--sm-disable", "--startup", ready.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ASSERT_GT(wm, 0);
+    const auto until = CLOCK::now() + std::chrono::seconds(20);
+    const std::string ready = runtime + "/wm-ready";
+    while (!std::filesystem::exists(ready) && CLOCK::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(std::filesystem::exists(ready)) << "openbox did not start";
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ICONTEST";
+    ASSERT_NE(RegisterClass(&wc), 0);
+  }
+  void TearDown() override
+  {
+    if (wm > 0) {
+      kill(wm, SIGTERM);
+      waitpid(wm, nullptr, 0);
+    }
+    if (other) XCloseDisplay(other);
+    X11_DISPLAY_FIXTURE::TearDown();
+  }
+
+  // Mapped as the server sees it.
+  bool viewable(HWND h)
+  {
+    XWindowAttributes a{};
+    return XGetWindowAttributes(other, x11_window_id(h), &a) && a.map_state == IsViewable;
+  }
+
+  std::string id_of(HWND h) { return std::to_string(x11_window_id(h)); }
+
+  Display* other = nullptr;
+  pid_t wm = -1;
+};
+
+TEST_F(X11_ICONIFY_TEST, OwnedWindowsHideWhileTheWindowManagerIconifiesTheirOwner)
+{
+  HWND owner = CreateWindowEx(0, "ICONTEST", "owner", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND owned = CreateWindowEx(0, "ICONTEST", "owned", WS_POPUP | WS_CAPTION | WS_SYSMENU, 150, 150, 200, 120, owner,
+                              nullptr, nullptr, nullptr);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(owned, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ShowWindow(owned, SW_SHOW);
+  ASSERT_TRUE(pump_messages_until([&] { return viewable(owner) && viewable(owned); }));
+
+  TOOL_RESULT r = run_x_tool({"xdotool", "windowminimize", id_of(owner)}, server.display());
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(pump_messages_until([&] { return IsIconic(owner) && !IsWindowVisible(owned) && !viewable(owned); }));
+  EXPECT_TRUE(IsWindowVisible(owner));
+
+  r = run_x_tool({"xdotool", "windowactivate", id_of(owner)}, server.display());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(pump_messages_until([&] { return !IsIconic(owner) && IsWindowVisible(owned) && viewable(owned); }));
+  DestroyWindow(owner);
+}
+
+}  // namespace
