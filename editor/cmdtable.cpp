@@ -2,6 +2,7 @@
 
 #include "editor/cfg_commands.h"
 #include "editor/filecmds.h"
+#include "editor/macro_commands.h"
 #include "editor/mainloop.h"
 #include "editor/output_loop.h"
 #include "editor/prefs_commands.h"
@@ -117,16 +118,16 @@ const CMDENTRY main_commands[MAIN_COMMAND_COUNT + 1] = {
     {117, nullptr, LATER},
     {118, nullptr, LATER},
     {120, nullptr, LATER},
-    {4085, nullptr, NR | LATER},
-    {4084, nullptr, NR | LATER},
-    {4082, nullptr, NR | LATER},
-    {4080, nullptr, NR | LATER},
-    {4081, nullptr, NR | LATER},
-    {4083, nullptr, NR | LATER},
+    {4085, macro_command, NR},
+    {4084, macro_command, NR},
+    {4082, macro_command, NR},
+    {4080, macro_command, NR},
+    {4081, macro_command, NR},
+    {4083, macro_command, NR},
     {4086, nullptr, NR | LATER},
     {4087, nullptr, NR | LATER},
-    {4088, nullptr, NR | LATER},
-    {4089, nullptr, NR | LATER},
+    {4088, macro_command, NR},
+    {4089, macro_command, NR},
     {0, nullptr, 0},
 };
 

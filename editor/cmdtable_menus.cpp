@@ -12,6 +12,7 @@
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
+#include "winframe/macro_player.h"
 #include "winframe/menubinder.h"
 #include "winframe/pump.h"
 
@@ -60,6 +61,7 @@ FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx)
   binder = new MENUBINDER(app.frame_hwnd, nullptr, nullptr, prefs.recent_files, CMD_RECENT_FILE, vars,
                           int(sizeof vars / sizeof vars[0]));
   binder->load_keys("APPLNKEYS");
+  macro_set_menu_binder(binder);
   command_key = 0;
   chosen.clear();
   return &program_menus_commands;
@@ -68,6 +70,7 @@ FRAME_COMMANDS* make_menu_binder(EDITCTX& ctx)
 void delete_menu_binder(FRAME_COMMANDS* commands)
 {
   if (!binder || commands != &program_menus_commands) return;
+  macro_set_menu_binder(nullptr);
   delete binder;
   binder = nullptr;
   chosen.clear();

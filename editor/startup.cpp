@@ -22,6 +22,7 @@
 #include "winframe/applnwin.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
+#include "winframe/textview.h"
 #include "winframe/winclass.h"
 
 namespace {
@@ -77,6 +78,10 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const COMMAND_LINE& line, in
   const DWORD started = GetTickCount();
   FORM* title = open_title();
   init_application(edit_ctx);
+  // Internal errors open their viewer over the frame; without a screen they
+  // stay on standard error, where a headless run's caller reads them.
+  const INTERNAL_ERROR_VIEW errors_before = internal_error_view;
+  if (!app.headless) install_internal_error_viewer();
   const int32_t delay = config_read_int("", "TitleDelay", 2000);
   if (title) {
     const DWORD passed = GetTickCount() - started;
@@ -93,6 +98,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, const COMMAND_LINE& line, in
   if (!edit_ctx.modified) parse_command_line(edit_ctx, line, design_name);
   run_editor(edit_ctx, design_name);
 
+  internal_error_view = errors_before;
+  delete internal_errors_viewer();
   shutdown_application(edit_ctx);
   autosave_close(false);
   dde_exit();

@@ -9,6 +9,7 @@
 #include "editor/cmdline.h"
 #include "editor/mainloop.h"
 #include "editor/startup.h"
+#include "winframe/applnwin.h"
 #include "platform/display/backend.h"
 #include "platform/user/user.h"
 
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
   WinMain(nullptr, nullptr, line, SW_SHOWNORMAL);
   stop_display();
   if (app.aborted) return 1;
-  if (app.headless && app.had_error) return 3;
+  // An error in the last pass counts as one in any earlier pass.
+  if (app.headless && (app.had_error || error_count)) return 3;
   return 0;
 }

@@ -28,7 +28,7 @@ using namespace taloruntest;
 std::string menu_line(unsigned command)
 {
   char line[96];
-  std::snprintf(line, sizeof line, "APPLNWIN 00 MENUCMD 0 0000 %08X 00000000 00000000 00000000\n", command);
+  std::snprintf(line, sizeof line, "APPLNWIN 00 MENUCMD 0 0000 %08X 00000000 TRUE TRUE\n", command);
   return line;
 }
 constexpr unsigned CMD_SAVE = 3, CMD_SAVE_AS = 4, CMD_IMPORT = 5, CMD_EXPORT = 6, CMD_EXIT = 15, CMD_UNDO = 18,
@@ -240,8 +240,8 @@ TEST_F(TaloE2E, LoadingAMissingNameSaysItIsANewDesign)
   const int status = run.wait_exit();
   const std::string e = run.error_text();
   EXPECT_NE(e.find("New design file: '" + missing + "'!"), std::string::npos) << e;
-  // The alert informs: no error, so the run ends well.
-  EXPECT_EQ(status, 0) << e;
+  // An error alert: a headless run ends with status 3.
+  EXPECT_EQ(status, 3) << e;
   EXPECT_FALSE(std::filesystem::exists(missing));
 }
 

@@ -86,7 +86,8 @@ TEST(Talo, HeadlessItSaysWhenReadyAndEachTerminationSignalEndsTheRunAsAbort)
 TEST(Talo, HeadlessMacroExitsCleanly)
 {
   RUN run;
-  run.write("exit.mac", "APPLNWIN 00 MENUCMD 0 0000 0000000F 00000000 00000000 00000000\n");
+  // As recorded: the walk down the File menu to Exit, then Exit through the menu binder.
+  run.write("exit.mac", "@SPEED=0\nAPPLNWIN 00 MENUCMD 0 0000 0000000F 00000000 TRUE TRUE\n");
   ASSERT_TRUE(run.start("headless", {"-M=" + run.folder + "/exit.mac"}));
   EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
   EXPECT_EQ(run.error_text(), "");
