@@ -26,6 +26,7 @@ class DECADEREPORTER : public benchmark::ConsoleReporter {
   void summary() const
   {
     for (const auto& [name, by_n] : times_) {
+      if (by_n.size() < 2) continue;  // run at one size only
       std::printf("%s: time ratio per decade of n", name.c_str());
       for (auto it = by_n.begin(), next = std::next(it); next != by_n.end(); ++it, ++next) {
         double ratio = next->second / it->second;

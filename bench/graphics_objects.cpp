@@ -1,7 +1,9 @@
 // Graphic objects in bulk: bounds and hit tests over 10^3 to 10^5 mixed
 // objects (time per object should stay flat), and 10^4 objects drawn through
 // the window device into a 1920 by 1080 window beside the same shapes drawn
-// by direct device calls (the objects should cost little on top).
+// by direct device calls (the objects should cost little on top). Past about
+// 10^4 objects the set outgrows a core's second-level cache, so the top
+// decade also measures the memory.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_window.h"
+#include "bench/decade_reporter.h"
 #include "graphics/gfxpoly.h"
 #include "graphics/gfxshapes.h"
 #include "graphics/gfxtext.h"
@@ -98,6 +101,7 @@ void BM_ObjectBounds(benchmark::State& state)
     benchmark::DoNotOptimize(all);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+  state.SetComplexityN(state.range(0));
   state.counters["ns/object"] =
       benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
@@ -115,6 +119,7 @@ void BM_ObjectHitTest(benchmark::State& state)
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+  state.SetComplexityN(state.range(0));
   state.counters["ns/object"] =
       benchmark::Counter(double(state.iterations()) * double(state.range(0)),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
@@ -196,3 +201,6 @@ void BM_SameShapesAsDeviceCalls(benchmark::State& state)
 BENCHMARK(BM_SameShapesAsDeviceCalls)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The summary gives the growth per decade of objects; it should stay near 10.
+int main(int argc, char** argv) { return run_with_decade_summary(argc, argv); }
