@@ -315,7 +315,7 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty)
 {
   const struct {
     const char* name;
-    const char* text;
+    std::string text;
   } cases[] = {
       {"foreign signature", "REGEDIT4\nend\n"},
       {"no end mark", "TALO REGISTRY 1\nkey \"A\"\n"},
@@ -333,6 +333,21 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty)
       {"backslash in a key", "TALO REGISTRY 1\nkey \"A\\B\"\nend\n"},
       {"empty key name", "TALO REGISTRY 1\nkey \"\"\nend\n"},
       {"key line without a name", "TALO REGISTRY 1\nkey\nend\n"},
+      {"text after the value", "TALO REGISTRY 1\nvalue \"A\" 3 00 01\nend\n"},
+      {"carriage return", "TALO REGISTRY 1\nvalue \"A\" 3 00\r\nend\n"},
+      {"letters in the type", "TALO REGISTRY 1\nvalue \"A\" 1x 00\nend\n"},
+      {"control character in a name", "TALO REGISTRY 1\nvalue \"A\tB\" 1 00\nend\n"},
+      {"space after a key", "TALO REGISTRY 1\nkey \"A\" \nend\n"},
+      {"value named twice in a key named again",
+       "TALO REGISTRY 1\nkey \"A\"\nvalue \"x\" 1 00\nkey \"B\"\nkey \"a\"\nvalue \"X\" 1 01\nend\n"},
+      {"value named twice in a key given twice in a row",
+       "TALO REGISTRY 1\nkey \"A\"\nvalue \"x\" 1 00\nkey \"A\"\nvalue \"X\" 1 01\nend\n"},
+      {"value named twice among many",
+       [] {
+         std::string text = "TALO REGISTRY 1\nkey \"A\"\n";
+         for (int i = 0; i < 40; i++) text += "value \"Long setting name " + std::to_string(i) + "\" 4 00000000\n";
+         return text + "value \"LONG SETTING NAME 7\" 4 00000000\nend\n";
+       }()},
   };
   for (const auto& c : cases) {
     write_text(user_file(), c.text);
@@ -359,6 +374,44 @@ TEST_F(RegistryTest, KeysInAnyOrderInTheFileAreListedInNameOrder)
   EXPECT_EQ(key_names(key), (std::vector<std::string>{"y", "z"}));
   EXPECT_EQ(value_names(key), (std::vector<std::string>{"v"}));
   RegCloseKey(key);
+}
+
+// A key that comes again later in the file is one key: its values stay in the order of the
+// file and the first spelling of each name is kept; escaped names and upper-case digits
+// read as written by hand, and the file is written back in its own form.
+TEST_F(RegistryTest, AKeyNamedAgainInTheFileIsOneKeyWithItsValuesInFileOrder)
+{
+  write_text(
+      user_file(),
+      "TALO REGISTRY 1\nkey \"A\" \"B\"\nvalue \"one\" 1 6f6e6500\nkey \"C\"\nkey \"a\" \"b\"\n"
+      "value \"Two\" 3 ABCD\nkey \"a\" \"%42\"\nvalue \"th%72ee\" 1 -\nkey \"A\"\nvalue \"top\" 4 01000000\nend\n");
+  EXPECT_EQ(key_names(HKEY_CURRENT_USER), (std::vector<std::string>{"A", "C"}));
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "a\\b", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(value_names(key), (std::vector<std::string>{"one", "Two", "three"}));
+  EXPECT_EQ(query_string(key, "ONE"), "one");
+  BYTE data[4] = {};
+  DWORD type = 0, size = sizeof data;
+  ASSERT_EQ(RegQueryValueEx(key, "two", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(type, REG_BINARY);
+  ASSERT_EQ(size, 2u);
+  EXPECT_EQ(data[0], 0xAB);
+  EXPECT_EQ(data[1], 0xCD);
+  size = sizeof data;
+  EXPECT_EQ(RegQueryValueEx(key, "three", nullptr, &type, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 0u);
+  RegCloseKey(key);
+  ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "A", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(key_names(key), (std::vector<std::string>{"B"}));
+  EXPECT_EQ(value_names(key), (std::vector<std::string>{"top"}));
+  RegCloseKey(key);
+
+  key = create("C");
+  set_string(key, "N", "v");
+  RegCloseKey(key);
+  EXPECT_EQ(read_text(user_file()),
+            "TALO REGISTRY 1\nkey \"A\"\nvalue \"top\" 4 01000000\nkey \"A\" \"B\"\nvalue \"one\" 1 6f6e6500\n"
+            "value \"Two\" 3 abcd\nvalue \"three\" 1 -\nkey \"C\"\nvalue \"N\" 1 7600\nend\n");
 }
 
 // A file that exists but cannot be read is no damage: it is reported once, reads give
