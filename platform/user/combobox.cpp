@@ -273,6 +273,11 @@ void create(HWND hwnd, const CREATESTRUCT* cs)
   c->style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
   if (kind(*c) == CBS_SIMPLE) c->style = (c->style & ~3u) | CBS_DROPDOWN;
   SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(c));
+  // The scroll styles are the list's: the box itself keeps no bar space.
+  if (c->style & (WS_VSCROLL | WS_HSCROLL)) {
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(c->style & ~(WS_VSCROLL | WS_HSCROLL)));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   HDC dc = GetDC(hwnd);
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);

@@ -237,4 +237,15 @@ TEST_F(COMBOBOX_TEST, TheButtonFillsTheRightScrollBarWidth)
   EXPECT_EQ(pixel(c, bx + 8, r.bottom / 2), GetSysColor(COLOR_BTNTEXT));
   EXPECT_EQ(pixel(c, bx - 2, r.bottom / 2), GetSysColor(COLOR_WINDOW));
 }
+TEST_F(COMBOBOX_TEST, TheScrollStylesGoToTheListAndTheBoxKeepsItsWholeWidth)
+{
+  HWND c = combo(CBS_DROPDOWNLIST | WS_VSCROLL);
+  RECT w, r;
+  GetWindowRect(c, &w);
+  GetClientRect(c, &r);
+  EXPECT_EQ(r.right, w.right - w.left) << "no bar space of its own";
+  int bx = r.right - 2 - GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_EQ(pixel(c, bx + 8, r.bottom / 2), GetSysColor(COLOR_BTNTEXT)) << "the button's arrow at the right";
+}
+
 }  // namespace
