@@ -2,6 +2,7 @@
 // binding through the argument list, and OK, Cancel and the close box.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/display/x11.h"
 #include "platform/gdi/surface.h"
@@ -10,6 +11,7 @@
 #include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
 #include "tests/winframe/winframe_fixture.h"
+#include "tests/winframe/x11_script.h"
 #include "winframe/alert.h"
 #include "winframe/applnwin.h"
 #include "winframe/button.h"
@@ -508,10 +510,11 @@ class X11_FORMS_TEST : public X11_DISPLAY_FIXTURE {
     ASSERT_NE(frame.create(class_name_dclk(), "TALO for Windows", WS_OVERLAPPEDWINDOW, {40, 30, 740, 530}), nullptr);
     appln_data.frame_window = frame.hwnd;
     ShowWindow(frame.hwnd, SW_SHOW);
-    pump_for(200);
+    ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == frame.hwnd; }));
   }
   void TearDown() override
   {
+    X11_SCRIPT::stop();
     if (display_ready() || frame.hwnd) {
       frame.destroy();
       appln_data.frame_window = nullptr;
@@ -522,100 +525,117 @@ class X11_FORMS_TEST : public X11_DISPLAY_FIXTURE {
     }
     X11_DISPLAY_FIXTURE::TearDown();
   }
-  void pump_for(DWORD ms)
-  {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
-  }
-  void xdotool(const std::vector<std::string>& args)
-  {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ASSERT_EQ(run_x_tool(argv, server.display()).status, 0) << argv[1];
-  }
   std::string xprop(unsigned long id, const char* property)
   {
     return run_x_tool({"xprop", "-id", std::to_string(id), property}, server.display()).out;
   }
-  // A click in the middle of a control of the form, through the X server.
-  void click(FORM& f, HWND control)
+  static bool idle()
   {
-    RECT r;
-    GetWindowRect(control, &r);
-    POINT c{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-    ScreenToClient(f.hwnd, &c);
-    xdotool({"mousemove", "--window", std::to_string(x11_window_id(f.hwnd)), std::to_string(c.x), std::to_string(c.y)});
-    xdotool({"click", "1"});
+    MSG m;
+    return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
   }
+  // The form is active and the X server gives it the keys.
+  static X11_STEP focus_form(HWND form)
+  {
+    return {[form] { return GetActiveWindow() == form && IsWindowVisible(form); }, [form] { X11_SCRIPT::focus(form); }};
+  }
+  static bool checked(HWND button) { return SendMessage(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
   TESTWIN frame;
 };
 
-class X11_FORMS_CHOICE : public X11_FORMS_TEST, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(X11_FORMS_CHOICE, ClicksAndKeysChooseAndOkKeepsThemEscapeKeepsNothing)
+// Two forms one after the other on one server: clicks and keys choose in the
+// first and OK keeps them; Escape in the second keeps nothing.
+TEST_F(X11_FORMS_TEST, ClicksAndKeysChooseAndOkKeepsThemThenEscapeInTheNextFormKeepsNothing)
 {
+  if (!display_ready()) return;
   {
-    bool accept = GetParam();
     OPTIONS_VARS v;
     FORMARGS args = options_args(v);
     FORM f(frame.hwnd, "OPTIONS", false, nullptr, &args);
     ASSERT_TRUE(f.start(0));
-    unsigned long id = x11_window_id(f.hwnd);
+    HWND form = f.hwnd, sim = f.control_by_name("SIM")->hwnd;
+    HWND centre = dynamic_cast<CHECKGROUP*>(f.control_by_name("ALIGN"))->button_window(1);
+    unsigned long id = x11_window_id(form);
     ASSERT_NE(id, 0u);
-    pump_for(300);
-    if (accept) {
-      EXPECT_NE(xprop(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
-      EXPECT_NE(xprop(id, "WM_TRANSIENT_FOR").find("window id"), std::string::npos) << xprop(id, "WM_TRANSIENT_FOR");
-      EXPECT_NE(xprop(id, "_NET_WM_ICON").find("Icon (16 x 16)"), std::string::npos) << xprop(id, "_NET_WM_ICON");
-    }
-    xdotool({"windowfocus", "--sync", std::to_string(id)});
-    click(f, f.control_by_name("SIM")->hwnd);
-    if (accept) {
-      click(f, dynamic_cast<CHECKGROUP*>(f.control_by_name("ALIGN"))->button_window(1));
-      xdotool({"key", "Tab", "Down", "space", "alt+b", "Return"});
-    } else {
-      xdotool({"key", "Escape"});
-    }
-    int code = f.message_loop(10000);
+    std::vector<X11_STEP> steps = {
+        focus_form(form),
+        {nullptr,
+         [&] {
+           EXPECT_NE(xprop(id, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos);
+           EXPECT_NE(xprop(id, "WM_TRANSIENT_FOR").find("window id"), std::string::npos)
+               << xprop(id, "WM_TRANSIENT_FOR");
+           EXPECT_NE(xprop(id, "_NET_WM_ICON").find("Icon (16 x 16)"), std::string::npos) << xprop(id, "_NET_WM_ICON");
+           X11_SCRIPT::click(sim);
+         }},
+        {[sim] { return checked(sim); }, [centre] { X11_SCRIPT::click(centre); }},
+        {[centre] { return checked(centre) && GetFocus() == centre; },
+         [] {
+           X11_SCRIPT::xdotool({"key", "Tab", "Down", "space", "alt+b", "Return"});
+         }},
+    };
+    X11_SCRIPT::start(server.display(), steps);
+    int code = f.message_loop(30000);
+    EXPECT_TRUE(X11_SCRIPT::finished()) << "stopped before step " << X11_SCRIPT::taken();
     f.end();
-    if (accept) {
-      EXPECT_EQ(code, IDOK);
-      EXPECT_EQ(v.simulate, 1);
-      EXPECT_EQ(v.align, 1);
-      EXPECT_EQ(v.size, 0);
-      EXPECT_EQ(v.bold, 0x03);
-    } else {
-      EXPECT_EQ(code, IDCANCEL);
-      EXPECT_EQ(v.simulate, 0);
-      EXPECT_EQ(v.align, 2);
-      EXPECT_EQ(v.size, 1);
-      EXPECT_EQ(v.bold, 0x13);
-    }
+    EXPECT_EQ(code, IDOK);
+    EXPECT_EQ(v.simulate, 1);
+    EXPECT_EQ(v.align, 1);
+    EXPECT_EQ(v.size, 0);
+    EXPECT_EQ(v.bold, 0x03);
   }
+  {
+    OPTIONS_VARS v;
+    FORMARGS args = options_args(v);
+    FORM f(frame.hwnd, "OPTIONS", false, nullptr, &args);
+    ASSERT_TRUE(f.start(0));
+    HWND form = f.hwnd, sim = f.control_by_name("SIM")->hwnd;
+    std::vector<X11_STEP> steps = {
+        focus_form(form),
+        {nullptr, [sim] { X11_SCRIPT::click(sim); }},
+        {[sim] { return checked(sim); },
+         [] {
+           X11_SCRIPT::xdotool({"key", "Escape"});
+         }},
+    };
+    X11_SCRIPT::start(server.display(), steps);
+    int code = f.message_loop(30000);
+    EXPECT_TRUE(X11_SCRIPT::finished()) << "stopped before step " << X11_SCRIPT::taken();
+    f.end();
+    EXPECT_EQ(code, IDCANCEL);
+    EXPECT_EQ(v.simulate, 0);
+    EXPECT_EQ(v.align, 2);
+    EXPECT_EQ(v.size, 1);
+    EXPECT_EQ(v.bold, 0x13);
+  }
+  EXPECT_TRUE(pump_messages_until([&] { return GetActiveWindow() == frame.hwnd; })) << "the frame is active again";
 }
-
-INSTANTIATE_TEST_SUITE_P(OkAndEscape, X11_FORMS_CHOICE, ::testing::Values(true, false));
 
 TEST_F(X11_FORMS_TEST, TheScreenShowsTheFormsBackingImage)
 {
+  if (!display_ready()) return;
   OPTIONS_VARS v;
   FORMARGS args = options_args(v);
   FORM f(frame.hwnd, "OPTIONS", false, nullptr, &args);
   ASSERT_TRUE(f.start(0));
-  pump_for(400);
-  RGB_IMAGE shot;
-  ASSERT_TRUE(screenshot_window(server.display(), x11_window_id(f.hwnd), shot));
+  ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == f.hwnd && idle(); }));
   SURFACE* s = window_surface(f.hwnd);
   ASSERT_NE(s, nullptr);
-  ASSERT_EQ(shot.width, s->width);
-  ASSERT_EQ(shot.height, s->height);
-  int differ = 0;
-  for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) {
-      COLORREF c = s->row(y)[x];
-      unsigned want = static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
-      if (shot.pixel(x, y) != want) ++differ;
-    }
+  // The server has the whole image once a screenshot shows it.
+  int differ = -1;
+  pump_messages_until([&] {
+    RGB_IMAGE shot;
+    if (!screenshot_window(server.display(), x11_window_id(f.hwnd), shot) || shot.width != s->width ||
+        shot.height != s->height)
+      return false;
+    differ = 0;
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x) {
+        COLORREF c = s->row(y)[x];
+        unsigned want = static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+        if (shot.pixel(x, y) != want) ++differ;
+      }
+    return differ == 0;
+  });
   EXPECT_EQ(differ, 0);
   f.end();
 }
