@@ -2,6 +2,8 @@
 // the bound kinds, the change notice, and keys refused while recording.
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "platform/res/res.h"
@@ -10,7 +12,10 @@
 #include "winframe/combobox.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
+#include "winframe/macro_play.h"
+#include "winframe/macro_record.h"
 #include "winframe/pump.h"
+#include "winframe/winlist.h"
 
 extern const unsigned char talo_res_test_winframe_combobox[];
 extern const std::size_t talo_res_test_winframe_combobox_size;
@@ -154,5 +159,35 @@ TEST_F(FORM_COMBO_TEST, TheWindowKeepsItsPlaceAndAClickOnTheFieldOpensTheList)
   EXPECT_EQ(d.bottom - d.top, du.bottom - du.top + 2);
   click(POINT{w.left + 20, w.top + 6});
   EXPECT_TRUE(SendMessage(k->hwnd, CB_GETDROPPEDSTATE, 0, 0));
+}
+}  // namespace
+
+namespace {
+TEST_F(FORM_COMBO_TEST, AChoiceWhileRecordingIsRecordedByItsText)
+{
+  allocate_window_list(WINDOW_LIST_CAPACITY);
+  list_window(&frame);
+  frame.set_name("APPLNWIN");
+  std::string path = runtime + "/choice.mac";
+  macro_record_start(path.c_str());
+  ASSERT_EQ(macro_state, MACRO_RECORDING);
+  COMBOBOX* k = combo("KIND");
+  RECT w, d;
+  GetWindowRect(k->hwnd, &w);
+  click(POINT{w.left + 20, w.top + 6});
+  ASSERT_TRUE(SendMessage(k->hwnd, CB_GETDROPPEDSTATE, 0, 0));
+  // The list opens under the box; "(None)", MONO, INPUT.
+  GetWindowRect(k->hwnd, &d);
+  int h = static_cast<int>(SendMessage(k->hwnd, CB_GETITEMHEIGHT, 0, 0));
+  click(POINT{d.left + 20, d.bottom + 1 + 2 * h + h / 2});
+  macro_stop();
+  EXPECT_EQ(kind, 1) << "INPUT, after (None)";
+  std::ifstream in(path);
+  std::vector<std::string> recorded;
+  for (std::string l; std::getline(in, l);)
+    if (l.find("CBCHANGE") != std::string::npos) recorded.push_back(l);
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_NE(recorded[0].find("\"INPUT\""), std::string::npos) << recorded[0];
+  free_window_list();
 }
 }  // namespace
