@@ -44,10 +44,7 @@ class Program : public SHELL_TEST {
   void SetUp() override
   {
     SHELL_TEST::SetUp();
-    SetForegroundWindow(app.frame_hwnd);
-    SetFocus(edit_window->hwnd);
-    drain();
-    update_enabled_commands(edit_ctx);
+    ready_for_commands();
   }
   void TearDown() override
   {

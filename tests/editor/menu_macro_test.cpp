@@ -24,10 +24,7 @@ class MENU_MACRO : public SHELL_TEST {
   void SetUp() override
   {
     SHELL_TEST::SetUp();
-    SetForegroundWindow(app.frame_hwnd);
-    SetFocus(edit_window->hwnd);
-    drain();
-    update_enabled_commands(edit_ctx);
+    ready_for_commands();
   }
   // Plays `lines` and pumps until playback has ended; whether it did in time.
   bool play(const std::string& lines, int start_mode)

@@ -9,6 +9,9 @@
 
 #include "editor/app.h"
 #include "editor/app_services.h"
+#include "editor/dispatch.h"
+#include "editor/view.h"
+#include "graphics/sgdvc.h"
 #include "platform/display/backend.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/runtime_dir.h"
@@ -56,6 +59,15 @@ class SHELL_TEST : public ::testing::Test {
     app = APP{};
     unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(runtime);
+  }
+  // The frame active, the edit window focused and the commands enabled, as
+  // after the loop's first pass.
+  void ready_for_commands()
+  {
+    SetForegroundWindow(app.frame_hwnd);
+    SetFocus(edit_window->hwnd);
+    drain();
+    update_enabled_commands(edit_ctx);
   }
   static void drain()
   {

@@ -553,6 +553,42 @@ TEST_F(HARNESS, ARaiseInsideAMenuLoopOrAModalFormLeavesNoMenuModeCaptureOrDisabl
   EXPECT_TRUE(IsWindowEnabled(frame.hwnd));
   EXPECT_EQ(appln_data.active_form, nullptr);
   EXPECT_EQ(GetCapture(), nullptr);
+
+  // While the list's down arrow is held: the press starts the scroll bar's
+  // own tracking loop, and the next line is read inside it.
+  RECT list{};
+  {
+    FORMARGS args{FORMARG::pointer(&state.index), FORMARG::pointer(names),          FORMARG::integer(20),
+                  FORMARG::pointer(&state.kind),  FORMARG::text(note, sizeof note), FORMARG::pointer(&state.size)};
+    FORM measured(frame.hwnd, "HARNESS", false, nullptr, &args);
+    measured.start();
+    GetClientRect(GetDlgItem(measured.hwnd, 300), &list);
+    measured.end();
+  }
+  static HWND held, list_window;
+  held = list_window = nullptr;
+  on_form_shown = [](FORM* f) {
+    list_window = GetDlgItem(f->hwnd, 300);
+    SetTimer(nullptr, 96, 10, [](HWND, UINT, UINT_PTR, DWORD) {
+      if (!held) held = GetCapture();
+    });
+  };
+  errors.clear();
+  char press[128];
+  std::snprintf(press, sizeof press, "APPLNWIN_HARNESS_LIST 00 MOUSE 10 0000 00000201 %08X %08X FALSE\n",
+                static_cast<unsigned>(list.right + GetSystemMetrics(SM_CXVSCROLL) / 2),
+                static_cast<unsigned>(list.bottom - GetSystemMetrics(SM_CYVSCROLL) / 2));
+  play_file(write(std::string("APPLNWIN_EDITWIN 00 KEYCMD 10 0000 00002046 00000000 00000000 TRUE\n") + press +
+                  "APPLNWIN 00 TICK 500 0000\n"
+                  "NOPE 00 TICK 0 0\n"));
+  KillTimer(nullptr, 96);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0], "Cannot find window class instance:\nNOPE. (HAND.MAC, line 4)");
+  ASSERT_NE(list_window, nullptr);
+  EXPECT_EQ(held, list_window);  // the arrow was held when the line was read
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(frame.hwnd));
+  EXPECT_EQ(appln_data.active_form, nullptr);
 }
 }  // namespace
 

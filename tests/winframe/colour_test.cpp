@@ -6,9 +6,11 @@
 #include <string>
 
 #include "foundation/config.h"
+#include "platform/display/headless.h"
 #include "platform/kernel/registry.h"
 #include "platform/res/res.h"
 #include "platform/user/commdlg.h"
+#include "platform/user/dialog.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/colour.h"
 #include "winframe/ctrllib.h"
@@ -199,6 +201,40 @@ TEST_F(COLOUR_TEST, OtherHandsOverToTheChooserAndOnlyAcceptingWritesTheSettings)
   EXPECT_EQ(custom_colours[3], RGB(0x12, 0x34, 0x56));
   f->end();
   delete f;
+}
+
+TEST_F(COLOUR_TEST, OnA256ColourScreenAButtonTakesDisplayColoursUnlessTold)
+{
+  const COLORREF asked = RGB(140, 30, 200), shown = RGB(153, 51, 204);  // the 8-bit table's nearest
+  struct CASE {
+    const char* text;
+    int bits;
+    COLORREF colour;
+  } cases[] = {
+      {"=,,0xC81E8C,-", 8, shown},    // no field: the display test
+      {"=,,0xC81E8C,-,2", 8, shown},  // '2': the same test
+      {"=,,0xC81E8C,-,N", 8, asked},  // never
+      {"=,,0xC81E8C,-,A", 8, shown},  // always
+      {"=,,0xC81E8C,-", 32, asked},   // more than 256 colours
+      {"=,,0xC81E8C,-,2", 32, asked},
+  };
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.bits);
+    headless_set_screen_bits(c.bits);
+    HWND w = CreateWindow("BUTTON", "", WS_CHILD | BS_PUSHBUTTON, 0, 0, 60, 20, frame.hwnd, nullptr, nullptr, nullptr);
+    ASSERT_NE(w, nullptr);
+    {
+      COLOURBTN button(nullptr, w, c.text);
+      EXPECT_EQ(button.colour, c.colour);
+      // What it is bound to later is taken in the same way.
+      COLORREF variable = asked;
+      button.bind(&variable);
+      EXPECT_EQ(button.colour, c.colour);
+    }
+    DestroyWindow(w);
+  }
+  headless_set_screen_bits(32);
 }
 
 TEST_F(COLOUR_TEST, AGridEndedByOtherWritesNothing)

@@ -17,6 +17,7 @@
 #include "winframe/ctrllib.h"
 #include "winframe/filesel.h"
 #include "winframe/form.h"
+#include "winframe/winclass.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -141,8 +142,13 @@ TEST_F(FILESEL_TEST, TheFrameworkHookWrapsEveryChildUnderItsOwnNameAndLeavesNoth
   static std::vector<std::string> names;
   static int children;
   static bool property_after_destroy;
+  // Each child's own procedure before the wrapping, and whether it is back
+  // (with no object property left) once the hook has unwrapped.
+  static std::vector<std::pair<HWND, LONG_PTR>> procedures;
+  static int restored, wrapped_during;
   names.clear();
-  children = 0;
+  procedures.clear();
+  children = restored = wrapped_during = 0;
   property_after_destroy = true;
   char file[261] = "";
   OPENFILENAME ofn;
@@ -153,13 +159,21 @@ TEST_F(FILESEL_TEST, TheFrameworkHookWrapsEveryChildUnderItsOwnNameAndLeavesNoth
   ofn.lpstrInitialDir = folder.c_str();
   ofn.Flags = OFN_ENABLEHOOK | OFN_NOCHANGEDIR;
   ofn.lpfnHook = [](HWND h, UINT m, WPARAM w, LPARAM l) -> INT_PTR {
+    if (m == WM_INITDIALOG)
+      for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        procedures.emplace_back(c, GetWindowLongPtr(c, GWLP_WNDPROC));
     INT_PTR r = commdlghookfn(h, m, w, l);
     if (m == WM_INITDIALOG) {
       auto* list = static_cast<CONTROLLIST*>(GetProp(h, "QXCTRLS"));
       for (int i = 0; list && i < list->count; ++i) names.push_back(list->at(i)->name);
       for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++children;
+      for (auto& [c, proc] : procedures) wrapped_during += GetWindowLongPtr(c, GWLP_WNDPROC) != proc;
     }
-    if (m == WM_DESTROY) property_after_destroy = GetProp(h, "QXCTRLS") != nullptr;
+    if (m == WM_DESTROY) {
+      property_after_destroy = GetProp(h, "QXCTRLS") != nullptr;
+      for (auto& [c, proc] : procedures)
+        restored += GetWindowLongPtr(c, GWLP_WNDPROC) == proc && !GetProp(c, thisptr_name());
+    }
     return r;
   };
   headless_key(VK_ESCAPE, true, 20);
@@ -172,6 +186,8 @@ TEST_F(FILESEL_TEST, TheFrameworkHookWrapsEveryChildUnderItsOwnNameAndLeavesNoth
   for (const char* id : {"0001", "0002", "0460", "0470", "0471", "0480"})
     EXPECT_NE(std::find(names.begin(), names.end(), id), names.end()) << id;
   EXPECT_FALSE(property_after_destroy);
+  EXPECT_EQ(wrapped_during, children);  // every child ran through its wrapper
+  EXPECT_EQ(restored, children);
 }
 
 TEST_F(FILESEL_TEST, ResizeSettingEnlargesTheDialogCentredOverTheFrame)

@@ -121,3 +121,45 @@ TEST_F(X11_TEXTVIEW_TEST, SaveAsThroughTheDialogWritesCrLfLines)
   EXPECT_EQ(std::system(command.c_str()), 0);
 }
 }  // namespace
+
+namespace {
+std::string xprop_of(const std::string& display, unsigned long id, const char* property)
+{
+  return run_x_tool({"xprop", "-id", std::to_string(id), property}, display).out;
+}
+
+TEST_F(X11_TEXTVIEW_TEST, AnOwnedViewerNamesItsOwnerKeepsItsMinimumAndAltAPutsItOnTop)
+{
+  if (!display_ready() || IsSkipped()) return;
+  TEXTVIEWER v("Report", "ab\nc", nullptr, 0x0E);
+  v.show();
+  const unsigned long id = x11_window_id(v.hwnd);
+  ASSERT_NE(id, 0u);
+  char owner[32];
+  std::snprintf(owner, sizeof owner, "0x%lx", x11_window_id(frame.hwnd));
+  std::string transient;
+  EXPECT_TRUE(pump_messages_until([&] {
+    transient = xprop_of(server.display(), id, "WM_TRANSIENT_FOR");
+    return transient.find(owner) != std::string::npos;
+  })) << transient;
+  // The smallest tracking size less the frame the layer draws round the client area.
+  RECT outer, inner;
+  GetWindowRect(v.hwnd, &outer);
+  GetClientRect(v.hwnd, &inner);
+  const int w = 265 - ((outer.right - outer.left) - inner.right), h = 100 - ((outer.bottom - outer.top) - inner.bottom);
+  const std::string minimum = "program specified minimum size: " + std::to_string(w) + " by " + std::to_string(h);
+  EXPECT_NE(xprop_of(server.display(), id, "WM_NORMAL_HINTS").find(minimum), std::string::npos)
+      << minimum << "\n"
+      << xprop_of(server.display(), id, "WM_NORMAL_HINTS");
+
+  ASSERT_EQ(run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(id)}, server.display()).status, 0);
+  ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == v.hwnd; }));
+  ASSERT_EQ(run_x_tool({"xdotool", "key", "alt+a"}, server.display()).status, 0);
+  std::string state;
+  EXPECT_TRUE(pump_messages_until([&] {
+    state = xprop_of(server.display(), id, "_NET_WM_STATE");
+    return state.find("_NET_WM_STATE_ABOVE") != std::string::npos;
+  })) << state;
+  EXPECT_NE(GetWindowLong(v.hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+}
+}  // namespace
