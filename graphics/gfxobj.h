@@ -14,6 +14,7 @@
 
 #include "foundation/ibox.h"
 #include "foundation/ipoint.h"
+#include "foundation/objpool.h"
 #include "foundation/placement.h"
 #include "graphics/gstyle.h"
 
@@ -107,6 +108,9 @@ class GFXOBJ {
   GFXOBJ(const GFXOBJ&) = default;
   GFXOBJ& operator=(const GFXOBJ&) = delete;
   virtual ~GFXOBJ();
+  // Objects of a class lie together, so walks over big drawings stream.
+  static void* operator new(std::size_t size) { return pooled_new(size); }
+  static void operator delete(void* p, std::size_t size) noexcept { pooled_delete(p, size); }
 
   // A copy; exact 0 keeps a text editable (room for a full text).
   virtual GFXOBJ* clone(int exact) const = 0;

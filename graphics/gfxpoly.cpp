@@ -28,7 +28,9 @@ GFXPOLYLINE::GFXPOLYLINE()
 
 void GFXPOLYLINE::resize_points(int32_t n)
 {
-  points.assign(size_t(n), IPOINT{});
+  // A fresh vector, so a polyline cut down from the 256 of a new one does
+  // not keep 2 KB of room it no longer stores.
+  points = std::vector<IPOINT>(size_t(n));
   size = uint32_t(GFX_BASE_SIZE + 4 + 8 * n);
 }
 
