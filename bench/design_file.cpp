@@ -140,17 +140,22 @@ BENCHFILE& design_file(int n)
   return f;
 }
 
+void read_file(DESIGNDOC& doc, const std::string& path)
+{
+  int fd = open(path.c_str(), O_RDONLY);
+  {
+    FILESTREAM in(fd);
+    if (read_design(doc, in, nullptr) != DESIGN_READ) std::abort();
+  }
+  close(fd);
+}
+
 void save(benchmark::State& state)
 {
   const int n = int(state.range(0));
   BENCHFILE& f = design_file(n);
   DESIGNDOC doc;
-  {
-    int fd = open(f.path.c_str(), O_RDONLY);
-    FILESTREAM in(fd);
-    if (read_design(doc, in, nullptr) != DESIGN_READ) std::abort();
-    close(fd);
-  }
+  read_file(doc, f.path);
   MEMSTREAM check;
   write_design(doc, check, nullptr);
   if (size_t(check.size()) != f.bytes.size()) {
@@ -187,12 +192,7 @@ void load(benchmark::State& state)
   write_bytes(f.path, f.bytes);
   for (auto _ : state) {
     DESIGNDOC doc;
-    int fd = open(f.path.c_str(), O_RDONLY);
-    {
-      FILESTREAM in(fd);
-      if (read_design(doc, in, nullptr) != DESIGN_READ) std::abort();
-    }
-    close(fd);
+    read_file(doc, f.path);
     state.PauseTiming();
     doc.clear();
     state.ResumeTiming();
@@ -210,12 +210,7 @@ void close_design(benchmark::State& state)
   for (auto _ : state) {
     state.PauseTiming();
     DESIGNDOC doc;
-    int fd = open(f.path.c_str(), O_RDONLY);
-    {
-      FILESTREAM in(fd);
-      if (read_design(doc, in, nullptr) != DESIGN_READ) std::abort();
-    }
-    close(fd);
+    read_file(doc, f.path);
     state.ResumeTiming();
     doc.clear();
   }

@@ -59,6 +59,8 @@ DESIGNDOC::DESIGNDOC()
 {
   hooked = this;
   find_or_make_sheetdata_hook = lookup_in_design;
+  // A new design's circuits may come from module files too.
+  load_circuit = ::load_circuit;
   reset(nullptr);
 }
 

@@ -88,7 +88,7 @@ class DESIGNDOC {
   std::vector<std::unique_ptr<SHEETINST>> roots;
   // Sorted by name with the natural compare.
   std::vector<std::unique_ptr<SHEETDATA>> circuits;
-  // Reads a circuit not loaded yet (the design file's reader fills it in).
+  // Reads a circuit not loaded yet: from its module file by default.
   void (*load_circuit)(DESIGNDOC& design, SHEETDATA& data) = nullptr;
   // The clock, for tests that need fixed dates.
   static uint32_t (*clock)();

@@ -15,6 +15,7 @@
 
 #include "design/converter.h"
 #include "design/designdoc.h"
+#include "design/scktobj.h"
 #include "design/dsnsvc.h"
 #include "foundation/errtrap.h"
 #include "platform/base/lebytes.h"
@@ -186,6 +187,31 @@ TEST_F(DSNFILE_TEST, ExternalCircuitsGoToModuleFilesFoundWithoutCase)
   EXPECT_EQ(save(copy), b);
   EXPECT_EQ(file_bytes(folder / "amp.mod"), module) << "the found file is written again, the same";
   EXPECT_FALSE(fs::exists(folder / "AMP.MOD"));
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(DSNFILE_TEST, ASubcircuitNamingAModuleFileShowsItsContentsInANewDesign)
+{
+  two_roots_sharing_a_child();
+  doc.find_or_make_sheetdata("AMP")->external = 1;
+  save(doc);
+  ASSERT_TRUE(fs::exists(folder / "AMP.MOD"));
+  const std::vector<uint8_t> module = file_bytes(folder / "AMP.MOD");
+
+  DESIGNDOC fresh;
+  fresh.reset((folder / "OTHER.DSN").string().c_str());
+  fresh.add_root_sheet();
+  auto* s = new SCKTOBJ(IBOX(0, 0, 1000 * U, 600 * U));
+  s->circuit_label.set_text("amp");
+  ASSERT_EQ(s->place(), 1);
+  fresh.enter_child_sheet(s);
+  ASSERT_NE(fresh.current(), fresh.roots[0].get());
+  SHEETDATA* amp = fresh.current_data();
+  EXPECT_EQ(amp->external, 1);
+  EXPECT_EQ(amp->loaded, 1);
+  EXPECT_EQ(amp->objects.count(), 1);
+  save(fresh);
+  EXPECT_EQ(file_bytes(folder / "AMP.MOD"), module) << "written again, the same";
   EXPECT_TRUE(messages().empty());
 }
 
