@@ -21,6 +21,7 @@
 #include "winframe/applnwin.h"
 #include "winframe/appldata.h"
 #include "winframe/cursors.h"
+#include "winframe/listpanel.h"
 
 APP app;
 int32_t macro_debug_flags = -1;
@@ -113,6 +114,13 @@ void layout_windows(EDITCTX& ctx)
   set_status_layout("MLC", app.layout.pane_width, 100);
 }
 
+void place_selector_panel(LISTPANEL* panel)
+{
+  if (!panel || !panel->hwnd) return;
+  move_to(panel->hwnd, app.layout.panel_rect);
+  UpdateWindow(panel->hwnd);
+}
+
 void relayout_windows(EDITCTX& ctx)
 {
   if (!app.frame || IsIconic(app.frame_hwnd)) return;
@@ -135,7 +143,7 @@ void relayout_windows(EDITCTX& ctx)
     if (edit_tracker) edit_tracker->area = deflated_client(edit_window);
     if (overview_tracker) overview_tracker->area = deflated_client(overview_window);
     if (app.mode_toolbar) UpdateWindow(mode_toolbar_window());
-    move_selector_panel(app.layout.panel_rect);
+    place_selector_panel(ctx.panel);
     editor_services.zoom_to_box(ctx, ctx.sheet_box, false);
     const IBOX now = visible_world_box();
     if (!shown.is_empty() && !now.is_empty() && now.contains_box(shown)) editor_services.zoom_to_box(ctx, shown, false);

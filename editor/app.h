@@ -16,6 +16,7 @@
 class APPLNWIN;
 class SGDVC;
 class TRACKER;
+class LISTPANEL;
 class MODE_TOOLBAR;
 struct MACROCMD;
 
@@ -76,6 +77,8 @@ extern EDITCTX edit_ctx;
 void init_application(EDITCTX& ctx);
 void shutdown_application(EDITCTX& ctx);
 void layout_windows(EDITCTX& ctx);
+// The mode's selector panel (null: none) moved to the panel's box and updated.
+void place_selector_panel(LISTPANEL* panel);
 // After a resize, and on passes asked to: everything moved to the layout,
 // keeping the visible area when it still fits. Nothing while iconic.
 void relayout_windows(EDITCTX& ctx);

@@ -46,8 +46,6 @@ void dde_init() {}
 void dde_exit() {}
 void create_object_selectors(EDITCTX& ctx) { (void)ctx; }
 void destroy_object_selectors() {}
-void move_selector_panel(const IBOX& box) { (void)box; }
-
 void enter_graph_mode(EDITCTX& ctx, const IBOX& box)
 {
   (void)ctx, (void)box;

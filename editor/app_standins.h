@@ -22,8 +22,6 @@ void dde_exit();
 
 void create_object_selectors(EDITCTX& ctx);
 void destroy_object_selectors();
-// Moves the shown selector panel (none yet) to the panel's box.
-void move_selector_panel(const IBOX& box);
 
 // Graph mode: entering raises 106, as there is no graph to show.
 void enter_graph_mode(EDITCTX& ctx, const IBOX& box);

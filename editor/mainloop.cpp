@@ -30,6 +30,7 @@
 #include "graphics/drags.h"
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
+#include "winframe/listpanel.h"
 #include "platform/display/backend.h"
 #include "platform/user/menu.h"
 #include "platform/user/user.h"
@@ -514,7 +515,16 @@ void activate_mode(EDITCTX& ctx)
 
 void refresh_mode(EDITCTX& ctx)
 {
+  LISTPANEL* shown = ctx.panel;
   if (ctx.mode_activate) ctx.mode_activate(ctx);
+  if (ctx.panel != shown) {
+    if (shown && shown->hwnd) ShowWindow(shown->hwnd, SW_HIDE);
+    if (ctx.panel && ctx.panel->hwnd) {
+      place_selector_panel(ctx.panel);
+      ctx.panel->refresh(nullptr);
+      ShowWindow(ctx.panel->hwnd, SW_SHOW);
+    }
+  }
   if (ctx.mode_preview && (ctx.command == 17 || ctx.command == 257 || ctx.command == 260)) {
     ctx.mode_preview(ctx);
     editor_services.update_enabled_commands(ctx);

@@ -9,6 +9,7 @@
 #include "graphics/gstyle.h"
 #include "graphics/sgdvc.h"
 #include "winframe/cursors.h"
+#include "winframe/listpanel.h"
 
 namespace {
 
@@ -191,4 +192,5 @@ void redraw_all(EDITCTX& ctx)
   }
   if (edit_window) redraw_window(ctx, *edit_window);
   if (overview_window && k != CMD_GRID) redraw_window(ctx, *overview_window);
+  if (ctx.panel) ctx.panel->refresh(nullptr);
 }

@@ -25,6 +25,7 @@
 #include "platform/user/menu.h"
 #include "winframe/macro_file.h"
 #include "foundation/errtrap.h"
+#include "foundation/sortarray.h"
 #include "graphics/sgdvc.h"
 #include "graphics/tracker.h"
 #include "platform/display/backend.h"
@@ -37,6 +38,8 @@
 #include "winframe/basewin.h"
 #include "winframe/ctrllib.h"
 #include "winframe/hooks.h"
+#include "winframe/listpanel.h"
+#include "winframe/selector.h"
 #include "winframe/messages.h"
 #include "winframe/pump.h"
 #include "winframe/winclass.h"
@@ -101,6 +104,50 @@ TEST_F(Shell, ChildrenSitInTheirRectangles)
     GetWindowRect(mode_toolbar_window(), &r);
     EXPECT_EQ(r.bottom - r.top, app.layout.icp_rect.y2 - app.layout.icp_rect.y1 + 1);
   }
+}
+
+// A mode that shows another selector panel: the old one hidden, the new one
+// filled and shown in the panel's box; a redraw refills it and a resize
+// moves it along.
+TEST_F(Shell, TheModesPanelShowsInThePanelBoxAndFollowsRedrawsAndResizes)
+{
+  SORTARRAY devices, symbols;
+  for (const char* k : {"R", "C"}) devices.insert(k, const_cast<char*>(k));
+  symbols.insert("GND", const_cast<char*>("GND"));
+  LISTPANEL first(app.layout.panel_rect, "PM", 0x301, "Devices", nullptr, &devices);
+  LISTPANEL second(app.layout.panel_rect, "P", 0x302, "Symbols", nullptr, &symbols);
+  static LISTPANEL* next;
+  edit_ctx.mode_activate = [](EDITCTX& ctx) { ctx.panel = next; };
+  auto listed = [](LISTPANEL& p) { return int(SendMessage(p.list->hwnd, LB_GETCOUNT, 0, 0)); };
+  auto sits_in_panel_box = [](LISTPANEL& p) {
+    RECT r{};
+    GetWindowRect(p.hwnd, &r);
+    POINT corner{r.left, r.top};
+    ScreenToClient(app.frame_hwnd, &corner);
+    const IBOX& b = app.layout.panel_rect;
+    return corner.x == b.x1 && corner.y == b.y1 && r.right - r.left == b.x2 - b.x1 + 1 &&
+           r.bottom - r.top == b.y2 - b.y1 + 1;
+  };
+
+  next = &first;
+  refresh_mode(edit_ctx);
+  EXPECT_TRUE(IsWindowVisible(first.hwnd));
+  EXPECT_EQ(listed(first), 2);
+  next = &second;
+  refresh_mode(edit_ctx);
+  EXPECT_FALSE(IsWindowVisible(first.hwnd));
+  EXPECT_TRUE(IsWindowVisible(second.hwnd));
+  EXPECT_TRUE(sits_in_panel_box(second));
+
+  symbols.insert("VCC", const_cast<char*>("VCC"));
+  redraw_all(edit_ctx);
+  EXPECT_EQ(listed(second), 2);
+
+  MoveWindow(app.frame_hwnd, 0, 0, 700, 500, TRUE);
+  drain();
+  EXPECT_TRUE(sits_in_panel_box(second));
+  edit_ctx.mode_activate = nullptr;
+  edit_ctx.panel = nullptr;
 }
 
 TEST_F(Shell, ChildNamesComeFromTheirKindsAndLongTextsAreCut)
