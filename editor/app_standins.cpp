@@ -134,6 +134,12 @@ void select_mode_button(int mode)
 
 int mode_toolbar_mode() { return app.mode_toolbar ? app.mode_toolbar->group * 8 + app.mode_toolbar->button : 0; }
 
+int selector_panel_mode(const LISTPANEL* panel)
+{
+  (void)panel;
+  return -1;
+}
+
 int take_toolbar_command()
 {
   if (!app.mode_toolbar) return 0;

@@ -11,6 +11,7 @@ class APPLNWIN;
 class FRAME_COMMANDS;
 class MODE_TOOLBAR;
 class SGDVC;
+class LISTPANEL;
 
 // Autosave: 1 when a design was restored (never, yet).
 int autosave_init(EDITCTX& ctx, const char* program_dir, const char* application);
@@ -46,6 +47,9 @@ HWND mode_toolbar_window();
 void select_mode_button(int mode);
 // The mode of the pressed button of the shown group.
 int mode_toolbar_mode();
+// The editing mode a pick in a selector panel switches to, or -1: the
+// object selectors are not built yet.
+int selector_panel_mode(const LISTPANEL* panel);
 // The command a press left (0 when none), cleared as it is taken.
 int take_toolbar_command();
 // mode group x 8 + pressed button, for the frame's prompt.

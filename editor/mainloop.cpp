@@ -99,6 +99,41 @@ bool track_views(EDITCTX& ctx)
   return over && (over->left || over->right || over->key);
 }
 
+enum class PANEL_INPUT { none, acted, chose };
+
+// The shown selector panel, outside graph mode: its buttons acted (the pass
+// then has command -1), or a pick in its list switches to the panel's mode.
+PANEL_INPUT track_panel(EDITCTX& ctx)
+{
+  LISTPANEL* panel = ctx.panel;
+  TRACKER* tracker = app.panel_tracker;
+  if (ctx.mode == GRAPH_MODE || !panel || !tracker) return PANEL_INPUT::none;
+  const void* selected = panel->selected_item();
+  tracker->key = 0;
+  if (panel->apply_buttons(tracker)) {
+    ctx.modified = 1;
+    if (ctx.mode_selection) {
+      hide_cross_cursor();
+      ctx.mode_selection(ctx);
+      show_cross_cursor();
+    }
+    panel->refresh(nullptr);
+    wait_buttons_released();
+    ctx.command = -1;
+    return PANEL_INPUT::acted;
+  }
+  // apply_buttons leaves Enter in the key when the panel saw a click or a pick.
+  if (tracker->key != VK_RETURN && panel->selected_item() == selected) return PANEL_INPUT::none;
+  ctx.hit_object = nullptr;
+  ctx.handle_object = nullptr;
+  select_mode_button(ctx.mode);
+  const int mode = selector_panel_mode(panel);
+  if (mode >= 0) select_mode(ctx, mode);
+  if (ctx.mode_preview) ctx.mode_preview(ctx);
+  wait_buttons_released();
+  return PANEL_INPUT::chose;
+}
+
 void take_pass_command(EDITCTX& ctx)
 {
   int c = editor_services.take_command();
@@ -254,7 +289,9 @@ void run_pass(EDITCTX& ctx, std::string& design_name)
     }
     wait_message();
     pointer_input = track_views(ctx);
-    take_pass_command(ctx);
+    const PANEL_INPUT panel = track_panel(ctx);
+    if (panel == PANEL_INPUT::chose) continue;
+    if (panel == PANEL_INPUT::none) take_pass_command(ctx);
     if (ctx.command || pointer_input) break;
   }
 

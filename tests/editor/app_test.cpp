@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "editor/app_services.h"
 #include "editor/app_standins.h"
@@ -147,6 +148,66 @@ TEST_F(Shell, TheModesPanelShowsInThePanelBoxAndFollowsRedrawsAndResizes)
   drain();
   EXPECT_TRUE(sits_in_panel_box(second));
   edit_ctx.mode_activate = nullptr;
+  edit_ctx.panel = nullptr;
+}
+
+// A panel whose buttons all act.
+class ACTINGPANEL : public LISTPANEL {
+ public:
+  using LISTPANEL::LISTPANEL;
+  bool button_action(TRACKER*, int) override { return true; }
+};
+
+// The loop with the panel shown: its buttons acting give the pass command
+// -1 after the mode's selection callback; a pick in its list runs the
+// mode's preview and no command.
+TEST_F(Shell, ThePanelsButtonsAndPicksReachTheLoop)
+{
+  SORTARRAY devices;
+  for (const char* k : {"C", "R"}) devices.insert(k, const_cast<char*>(k));
+  static ACTINGPANEL* panel;
+  ACTINGPANEL shown(app.layout.panel_rect, "P", 0x301, "Devices", nullptr, &devices);
+  panel = &shown;
+  static int selections, previews;
+  static std::vector<int32_t> commands;
+  selections = previews = 0;
+  commands.clear();
+  edit_ctx.mode_activate = [](EDITCTX& ctx) { ctx.panel = panel; };
+  refresh_mode(edit_ctx);
+  editor_services.dispatch = [](EDITCTX& ctx, bool) {
+    commands.push_back(ctx.command);
+    if (ctx.command == -1) ctx.end = 1;
+  };
+
+  edit_ctx.mode_selection = [](EDITCTX&) { ++selections; };
+  edit_ctx.modified = 0;
+  shown.pending[0] = 1;
+  // Ticks keep the loop waking.
+  SetTimer(app.frame_hwnd, 99, 5, nullptr);
+  run_editor(edit_ctx, "");
+  EXPECT_EQ(selections, 1);
+  EXPECT_EQ(edit_ctx.modified, 1);
+  EXPECT_EQ(commands.back(), -1);
+
+  // A pick while the loop waits.
+  edit_ctx.end = 0;
+  commands.clear();
+  edit_ctx.mode_preview = [](EDITCTX& ctx) {
+    ++previews;
+    ctx.end = 1;
+  };
+  SetTimer(nullptr, 0, 1, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    SendMessage(panel->list->hwnd, LB_SETCURSEL, 1, 0);
+    SendMessage(panel->hwnd, MSG_LIST_SELCHANGE, 0, 0);  // as the list tells its panel
+  });
+  run_editor(edit_ctx, "");
+  KillTimer(app.frame_hwnd, 99);
+  EXPECT_EQ(previews, 1);
+  EXPECT_TRUE(commands.empty());
+  edit_ctx.mode_activate = nullptr;
+  edit_ctx.mode_selection = nullptr;
+  edit_ctx.mode_preview = nullptr;
   edit_ctx.panel = nullptr;
 }
 
