@@ -9,22 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/backend.h"
-#include "platform/display/headless.h"
-#include "platform/gdi/gdi.h"
-#include "platform/kernel/runtime_dir.h"
 #include "platform/user/dialog.h"
+#include "tests/fuzz/fuzz_frame.h"
 #include "platform/user/user.h"
-#include "winframe/appldata.h"
-#include "winframe/applnwin.h"
 #include "winframe/basectrl.h"
-#include "winframe/ctrllib.h"
 #include "winframe/form.h"
 #include "winframe/form_kinds.h"
-#include "winframe/winclass.h"
 
 namespace {
-HWND frame = nullptr;
 HWND dialog = nullptr;
 
 const char* class_for(BYTE kind)
@@ -87,27 +79,13 @@ DWORD style_for(BYTE kind)
   }
 }
 
-void drain()
-{
-  MSG m;
-  for (int guard = 0; guard < 10000 && PeekMessage(&m, nullptr, 0, 0, PM_REMOVE); ++guard) DispatchMessage(&m);
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-  // The internal error lines of bad texts are expected here.
-  internal_error_view = [](const char*) {};
-  set_runtime_dir_for_tests("/tmp/");
-  std::string why;
-  if (!start_display(DISPLAY_KIND::headless, &why)) return 1;
-  register_window_classes("TALO");
-  LOGFONT lf = default_application_font();
-  init_controls(&lf);
+  HWND frame = fuzz_frame();
+  if (!frame) return 1;
   register_winframe_resources();
-  frame = CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr,
-                         nullptr);
-  appln_data.frame_window = frame;
   dialog =
       CreateWindowEx(0, "#32770", "Form", WS_POPUP | WS_VISIBLE, 20, 20, 400, 300, frame, nullptr, nullptr, nullptr);
   return 0;
@@ -131,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       made->validate(true);
       made->exchange(1);
       InvalidateRect(dialog, nullptr, TRUE);
-      drain();
+      fuzz_drain();
       delete made;
     }
     form.hwnd = nullptr;  // the dialog outlives this form
   }
   if (IsWindow(item)) DestroyWindow(item);
-  drain();
+  fuzz_drain();
   return 0;
 }

@@ -496,51 +496,14 @@ TEST_F(FORMS_TEST, FormsAndAlertsLeaveNoGdiObjectsBehind)
 }
 // ---- on a real X server
 
-class X11_FORMS_TEST : public X11_DISPLAY_FIXTURE {
+class X11_FORMS_TEST : public X11_FORM_FIXTURE {
  protected:
-  void SetUp() override
-  {
-    X11_DISPLAY_FIXTURE::SetUp();
-    if (!display_ready()) return;
-    use_real_clock();
-    ASSERT_NE(register_window_classes("TALO"), 0);
-    register_resources(nullptr, talo_res_test_winframe_forms, talo_res_test_winframe_forms_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    ASSERT_NE(frame.create(class_name_dclk(), "TALO for Windows", WS_OVERLAPPEDWINDOW, {40, 30, 740, 530}), nullptr);
-    appln_data.frame_window = frame.hwnd;
-    ShowWindow(frame.hwnd, SW_SHOW);
-    ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == frame.hwnd; }));
-  }
-  void TearDown() override
-  {
-    X11_SCRIPT::stop();
-    if (display_ready() || frame.hwnd) {
-      frame.destroy();
-      appln_data.frame_window = nullptr;
-      appln_data.active_form = nullptr;
-      done_controls();
-      unregister_resources(nullptr);
-      unregister_window_classes();
-    }
-    X11_DISPLAY_FIXTURE::TearDown();
-  }
+  X11_FORMS_TEST() : X11_FORM_FIXTURE(talo_res_test_winframe_forms, talo_res_test_winframe_forms_size) {}
   std::string xprop(unsigned long id, const char* property)
   {
     return run_x_tool({"xprop", "-id", std::to_string(id), property}, server.display()).out;
   }
-  static bool idle()
-  {
-    MSG m;
-    return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-  }
-  // The form is active and the X server gives it the keys.
-  static X11_STEP focus_form(HWND form)
-  {
-    return {[form] { return GetActiveWindow() == form && IsWindowVisible(form); }, [form] { X11_SCRIPT::focus(form); }};
-  }
   static bool checked(HWND button) { return SendMessage(button, BM_GETCHECK, 0, 0) == BST_CHECKED; }
-  TESTWIN frame;
 };
 
 // Two forms one after the other on one server: clicks and keys choose in the
@@ -618,25 +581,7 @@ TEST_F(X11_FORMS_TEST, TheScreenShowsTheFormsBackingImage)
   FORM f(frame.hwnd, "OPTIONS", false, nullptr, &args);
   ASSERT_TRUE(f.start(0));
   ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == f.hwnd && idle(); }));
-  SURFACE* s = window_surface(f.hwnd);
-  ASSERT_NE(s, nullptr);
-  // The server has the whole image once a screenshot shows it.
-  int differ = -1;
-  pump_messages_until([&] {
-    RGB_IMAGE shot;
-    if (!screenshot_window(server.display(), x11_window_id(f.hwnd), shot) || shot.width != s->width ||
-        shot.height != s->height)
-      return false;
-    differ = 0;
-    for (int y = 0; y < s->height; ++y)
-      for (int x = 0; x < s->width; ++x) {
-        COLORREF c = s->row(y)[x];
-        unsigned want = static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
-        if (shot.pixel(x, y) != want) ++differ;
-      }
-    return differ == 0;
-  });
-  EXPECT_EQ(differ, 0);
+  EXPECT_EQ(screen_differs(f.hwnd), 0);
   f.end();
 }
 

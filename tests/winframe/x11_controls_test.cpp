@@ -25,8 +25,6 @@
 #include "winframe/selector.h"
 #include "winframe/spinedit.h"
 
-extern const unsigned char talo_res_winframe[];
-extern const std::size_t talo_res_winframe_size;
 extern const unsigned char talo_res_test_winframe_x11_controls[];
 extern const std::size_t talo_res_test_winframe_x11_controls_size;
 
@@ -42,36 +40,10 @@ struct ENTRY_VARS {
   char net[16] = "alpha";
 };
 
-class X11_CONTROLS_TEST : public X11_DISPLAY_FIXTURE {
+class X11_CONTROLS_TEST : public X11_FORM_FIXTURE {
  protected:
-  void SetUp() override
+  X11_CONTROLS_TEST() : X11_FORM_FIXTURE(talo_res_test_winframe_x11_controls, talo_res_test_winframe_x11_controls_size)
   {
-    X11_DISPLAY_FIXTURE::SetUp();
-    if (!display_ready()) return;
-    use_real_clock();
-    ASSERT_NE(register_window_classes("TALO"), 0);
-    register_resources(nullptr, talo_res_test_winframe_x11_controls, talo_res_test_winframe_x11_controls_size);
-    // The framework's own set too, which an earlier test's clean-up took away.
-    register_resources(nullptr, talo_res_winframe, talo_res_winframe_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    ASSERT_NE(frame.create(class_name_dclk(), "TALO for Windows", WS_OVERLAPPEDWINDOW, {40, 30, 740, 530}), nullptr);
-    appln_data.frame_window = frame.hwnd;
-    ShowWindow(frame.hwnd, SW_SHOW);
-    ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == frame.hwnd; }));
-  }
-  void TearDown() override
-  {
-    X11_SCRIPT::stop();
-    if (display_ready() || frame.hwnd) {
-      frame.destroy();
-      appln_data.frame_window = nullptr;
-      appln_data.active_form = nullptr;
-      done_controls();
-      unregister_resources(nullptr);
-      unregister_window_classes();
-    }
-    X11_DISPLAY_FIXTURE::TearDown();
   }
   FORMARGS entry_args(ENTRY_VARS& v)
   {
@@ -85,12 +57,6 @@ class X11_CONTROLS_TEST : public X11_DISPLAY_FIXTURE {
                     FORMARG::text(v.net, sizeof v.net)};
   }
   static HWND control(FORM& f, const char* name) { return f.control_by_name(name)->hwnd; }
-  // The form is active and the X server gives it the keys.
-  static X11_STEP focus_form(FORM& f)
-  {
-    HWND w = f.hwnd;
-    return {[w] { return GetActiveWindow() == w && IsWindowVisible(w); }, [w] { X11_SCRIPT::focus(w); }};
-  }
   static X11_STEP act(std::function<void()> a) { return {nullptr, std::move(a)}; }
   static void key(std::vector<std::string> keys)
   {
@@ -106,7 +72,6 @@ class X11_CONTROLS_TEST : public X11_DISPLAY_FIXTURE {
     type(text);
   }
   static bool focused(HWND w) { return GetFocus() == w || (GetFocus() && GetParent(GetFocus()) == w); }
-  TESTWIN frame;
 };
 
 TEST_F(X11_CONTROLS_TEST, TypedAndPickedValuesReachTheVariablesAndABadLengthKeepsTheFormOpen)
@@ -125,7 +90,7 @@ TEST_F(X11_CONTROLS_TEST, TypedAndPickedValuesReachTheVariablesAndABadLengthKeep
   static HWND alert;
   alert = nullptr;
   std::vector<X11_STEP> steps = {
-      focus_form(f),
+      focus_form(f.hwnd),
       act([&] { X11_SCRIPT::click(control(f, "NAME")); }),
       {[&] { return focused(control(f, "NAME")); }, [] { retype("R1"); }},
       act([] { key({"Tab"}); }),
@@ -183,7 +148,7 @@ TEST_F(X11_CONTROLS_TEST, EscapeLeavesEveryVariableAsItWas)
   auto* spin = dynamic_cast<INTSPIN*>(f.control_by_name("COUNT"));
   ASSERT_NE(spin, nullptr);
   std::vector<X11_STEP> steps = {
-      focus_form(f),
+      focus_form(f.hwnd),
       act([len] { X11_SCRIPT::click(len); }),
       {[len] { return GetFocus() == len; }, [] { retype("3in"); }},
       act([spin] { X11_SCRIPT::click(spin->up->hwnd); }),
@@ -222,7 +187,7 @@ TEST_F(X11_CONTROLS_TEST, TwoNamesSelectedGoToTheTopOfTheCallersArray)
   };
   HWND top = GetDlgItem(f.hwnd, ORDER_TOP), ok = GetDlgItem(f.hwnd, IDOK);
   std::vector<X11_STEP> steps = {
-      focus_form(f),
+      focus_form(f.hwnd),
       act([&] { X11_SCRIPT::click_at(list->hwnd, item(2)); }),
       {[list] { return list->selected_count() == 1; },
        [&] {
@@ -242,22 +207,6 @@ TEST_F(X11_CONTROLS_TEST, TwoNamesSelectedGoToTheTopOfTheCallersArray)
   for (char* n : names) joined += std::string(n) + " ";
   EXPECT_EQ(joined, "Digital Connectors Parts analog power ");
 }
-// Pixels of the form's backing image and of the screen, 0x00RRGGBB.
-std::vector<unsigned> backing_pixels(HWND form)
-{
-  SURFACE* s = window_surface(form);
-  std::vector<unsigned> out;
-  if (!s) return out;
-  for (int y = 0; y < s->height; ++y)
-    for (int x = 0; x < s->width; ++x) {
-      COLORREF c = s->row(y)[x];
-      out.push_back(static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c));
-    }
-  return out;
-}
-
-unsigned rgb_of(COLORREF c) { return static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c); }
-
 TEST_F(X11_CONTROLS_TEST, TheScreenShowsTheControlsBordersButtonsAndHighlightAsTheBackingImageHoldsThem)
 {
   if (!display_ready()) return;
@@ -266,10 +215,6 @@ TEST_F(X11_CONTROLS_TEST, TheScreenShowsTheControlsBordersButtonsAndHighlightAsT
   FORM f(frame.hwnd, "ENTRY", false, nullptr, &args);
   ASSERT_TRUE(f.start(0));
   HWND form = f.hwnd;
-  auto idle = [] {
-    MSG m;
-    return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
-  };
   ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == form && idle(); }));
   SURFACE* s = window_surface(form);
   ASSERT_NE(s, nullptr);
@@ -336,20 +281,8 @@ TEST_F(X11_CONTROLS_TEST, TheScreenShowsTheControlsBordersButtonsAndHighlightAsT
   int moved = 0;
   for (std::size_t i = 0; i < after.size(); ++i) moved += after[i] != before[i];
   EXPECT_EQ(moved, 0) << "pixels changed by a repaint";
-  // And the screen shows the backing image, once the server has it all.
-  int differ = -1;
-  pump_messages_until([&] {
-    RGB_IMAGE shot;
-    if (!screenshot_window(server.display(), x11_window_id(form), shot) || shot.width != s->width ||
-        shot.height != s->height)
-      return false;
-    differ = 0;
-    for (int y = 0; y < s->height; ++y)
-      for (int x = 0; x < s->width; ++x)
-        differ += shot.pixel(x, y) != after[static_cast<std::size_t>(y) * s->width + x];
-    return differ == 0;
-  });
-  EXPECT_EQ(differ, 0);
+  // And the screen shows the backing image.
+  EXPECT_EQ(screen_differs(form), 0);
   f.end();
 }
 

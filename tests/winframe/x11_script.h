@@ -1,6 +1,7 @@
-// Input for a modal form on a real X server, sent from inside the form's own
-// loop: a timer takes the steps in order, each once its condition holds, so
-// nothing is typed before the window it is meant for has the focus.
+// Forms on a real X server: a fixture with the program's frame, input sent
+// from inside a form's own loop (a timer takes the steps in order, each once
+// its condition holds, so nothing is typed before the window it is meant for
+// has the focus), and the screen compared with a window's backing image.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,8 +12,14 @@
 #include <vector>
 
 #include "platform/display/x11.h"
+#include "platform/gdi/surface.h"
+#include "platform/res/res.h"
 #include "platform/user/user.h"
+#include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
+#include "tests/winframe/winframe_fixture.h"
+#include "winframe/appldata.h"
+#include "winframe/ctrllib.h"
 
 struct X11_STEP {
   std::function<bool()> ready;  // null: at once
@@ -91,4 +98,93 @@ class X11_SCRIPT {
     if (s.next == s.steps.size()) stop();
     s.busy = false;
   }
+};
+
+extern const unsigned char talo_res_winframe[];
+extern const std::size_t talo_res_winframe_size;
+
+// The program's classes, controls and a shown frame on a private X server,
+// with a test's own resources.
+class X11_FORM_FIXTURE : public X11_DISPLAY_FIXTURE {
+ protected:
+  X11_FORM_FIXTURE(const unsigned char* resources, std::size_t size) : res(resources), res_size(size) {}
+  void SetUp() override
+  {
+    X11_DISPLAY_FIXTURE::SetUp();
+    if (!display_ready()) return;
+    use_real_clock();
+    // The framework's own set (the program's icons among them), which an
+    // earlier test's clean-up in the same process may have taken away.
+    register_resources(nullptr, talo_res_winframe, talo_res_winframe_size);
+    register_resources(nullptr, res, res_size);
+    ASSERT_NE(register_window_classes("TALO"), 0);
+    LOGFONT lf = default_application_font();
+    init_controls(&lf);
+    ASSERT_NE(frame.create(class_name_dclk(), "TALO for Windows", WS_OVERLAPPEDWINDOW, {40, 30, 740, 530}), nullptr);
+    appln_data.frame_window = frame.hwnd;
+    ShowWindow(frame.hwnd, SW_SHOW);
+    ASSERT_TRUE(pump_messages_until([&] { return GetActiveWindow() == frame.hwnd; }));
+  }
+  void TearDown() override
+  {
+    X11_SCRIPT::stop();
+    if (display_ready() || frame.hwnd) {
+      frame.destroy();
+      appln_data.frame_window = nullptr;
+      appln_data.active_form = nullptr;
+      done_controls();
+      unregister_resources(nullptr);
+      unregister_window_classes();
+    }
+    X11_DISPLAY_FIXTURE::TearDown();
+  }
+  static bool idle()
+  {
+    MSG m;
+    return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  // The form is active and the X server gives it the keys.
+  static X11_STEP focus_form(HWND form)
+  {
+    return {[form] { return GetActiveWindow() == form && IsWindowVisible(form); }, [form] { X11_SCRIPT::focus(form); }};
+  }
+  static unsigned rgb_of(COLORREF c)
+  {
+    return static_cast<unsigned>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
+  }
+  // A top-level window's backing image, 0x00RRGGBB a pixel.
+  static std::vector<unsigned> backing_pixels(HWND window)
+  {
+    std::vector<unsigned> out;
+    SURFACE* s = window_surface(window);
+    if (!s) return out;
+    for (int y = 0; y < s->height; ++y)
+      for (int x = 0; x < s->width; ++x) out.push_back(rgb_of(s->row(y)[x]));
+    return out;
+  }
+  // Pixels where the screen differs from the backing image, once the server
+  // shows it all or the wait ends; -1 when no screenshot of its size came.
+  int screen_differs(HWND window)
+  {
+    std::vector<unsigned> want = backing_pixels(window);
+    SURFACE* s = window_surface(window);
+    int differ = -1;
+    pump_messages_until([&] {
+      RGB_IMAGE shot;
+      if (!s || !screenshot_window(server.display(), x11_window_id(window), shot) || shot.width != s->width ||
+          shot.height != s->height)
+        return false;
+      differ = 0;
+      for (int y = 0; y < s->height; ++y)
+        for (int x = 0; x < s->width; ++x)
+          differ += shot.pixel(x, y) != want[static_cast<std::size_t>(y) * static_cast<std::size_t>(s->width) + x];
+      return differ == 0;
+    });
+    return differ;
+  }
+  TESTWIN frame;
+
+ private:
+  const unsigned char* res;
+  std::size_t res_size;
 };
