@@ -11,7 +11,11 @@
 #include "editor/app_services.h"
 #include "editor/cmdtable.h"
 #include "editor/dispatch.h"
+#include "design/designdoc.h"
 #include "editor/view.h"
+#include "foundation/config.h"
+#include "platform/kernel/registry.h"
+#include "platform/display/headless.h"
 #include "graphics/sgdvc.h"
 #include "tests/editor/shell_fixture.h"
 #include "winframe/macro_play.h"
@@ -121,6 +125,53 @@ TEST_F(MENU_MACRO, TheMacroCommandsPlayRecordAndStopTheQuickMacroBesideTheProgra
   std::stringstream text;
   text << in.rdbuf();
   EXPECT_NE(text.str().find(";*** Position marked by user."), std::string::npos) << text.str();
+}
+
+void key(UINT vk)
+{
+  headless_key(vk, true);
+  headless_key(vk, false);
+}
+
+TEST_F(MENU_MACRO, TheDebugFlagsFormChangesTheLevelsAndSaveAlsoStoresThem)
+{
+  struct CASE {
+    const char* how;
+    bool alt;
+    UINT vk;
+    int32_t flags, stored;  // -7: nothing stored
+  } cases[] = {
+      {"Escape", false, VK_ESCAPE, 0x40, -7},
+      {"OK", false, VK_RETURN, 0x41, -7},
+      {"Save", true, 'S', 0x41, 0x41},
+  };
+  config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(c.how);
+    config_backend()->delete_value("", "MacroFlags");
+    macro_debug_flags = 0x40;
+    key(VK_SPACE);  // the first level's box has the focus
+    if (c.alt) headless_key(VK_MENU, true);
+    key(c.vk);
+    if (c.alt) headless_key(VK_MENU, false);
+    run(4086);
+    EXPECT_EQ(macro_debug_flags, c.flags);
+    EXPECT_EQ(config_read_int("", "MacroFlags", -7), c.stored);
+  }
+  config_set_backend(nullptr);
+}
+
+TEST_F(MENU_MACRO, ResetGivesANewEmptyDesignInTheFirstModeLaidOutAfresh)
+{
+  edit_ctx.modified = 0;
+  edit_ctx.relayout = 0;
+  edit_ctx.mode = 3;
+  edit_ctx.objects = &design().current_data()->objects;
+  run(4087);
+  EXPECT_EQ(edit_ctx.mode, 0);
+  EXPECT_EQ(edit_ctx.relayout, 1);
+  EXPECT_EQ(edit_ctx.objects, nullptr);  // a new design: the loop finds its sheet
+  EXPECT_EQ(edit_ctx.modified, 0);
 }
 
 }  // namespace
