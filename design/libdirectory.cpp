@@ -180,6 +180,11 @@ void LIBDIRECTORY::assign_sorted(std::vector<LIBDIRENTRY>&& entries)
   changed();
 }
 
+void LIBDIRECTORY::index_names() const
+{
+  if (!hashed_) build_hash();
+}
+
 std::uint16_t record_sum(const std::uint8_t* bytes, std::size_t count)
 {
   std::uint32_t sum = 0;

@@ -42,6 +42,9 @@ class LIBDIRECTORY {
   std::vector<std::int32_t> record_numbers(std::int32_t* records) const;
   // Entries already in name order, each name once, become the directory.
   void assign_sorted(std::vector<LIBDIRENTRY>&& entries);
+  // Names are looked up by hash from now until the next change, as in a library just
+  // opened, where every name is commonly looked up.
+  void index_names() const;
 
  private:
   std::int32_t lower_bound(const char* name) const;

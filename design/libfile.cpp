@@ -2,6 +2,7 @@
 // that makes each table update survive a crash.
 #include "design/libfile.h"
 
+#include <bit>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +42,30 @@ std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n)
   crc = ~crc;
   for (std::size_t i = 0; i < n; ++i) crc = table[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
   return ~crc;
+}
+
+// natural_compare(a, b) < 0 for two directory names, each ending within its field:
+// where they part is found a word at a time, as every directory read is checked so.
+bool names_in_order(const char (&a)[LIBDIRENTRY::NAME_SIZE], const char (&b)[LIBDIRENTRY::NAME_SIZE])
+{
+  constexpr std::uint64_t ONES = 0x0101010101010101u;
+  constexpr std::uint64_t HIGHS = 0x8080808080808080u;
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= sizeof a; i += 8) {
+      std::uint64_t x, y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      std::uint64_t differ = x ^ y;
+      std::uint64_t ends = (x - ONES) & ~x & HIGHS;  // exact at its lowest flag
+      if (differ | ends) {
+        int d = std::countr_zero(differ | ends) / 8;
+        return natural_compare_at(a, b, i + static_cast<std::size_t>(d)) < 0;
+      }
+    }
+  }
+  while (a[i] && a[i] == b[i]) ++i;
+  return natural_compare_at(a, b, i) < 0;
 }
 
 }  // namespace
@@ -102,13 +127,12 @@ std::int64_t LIBFILE::file_size()
 
 bool LIBFILE::read_at(std::int64_t offset, void* buffer, std::int64_t count)
 {
-  LONG high = static_cast<LONG>(offset >> 32);
   if (offset < 0 || count < 0 || count > 0x7FFFFFFF) return false;
-  if (SetFilePointer(handle_, static_cast<LONG>(offset & 0xFFFFFFFF), &high, FILE_BEGIN) == INVALID_SET_FILE_POINTER &&
-      GetLastError() != ERROR_SUCCESS)
-    return false;
+  OVERLAPPED at;
+  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   DWORD done = 0;
-  return ReadFile(handle_, buffer, static_cast<DWORD>(count), &done, nullptr) && done == count;
+  return ReadFile(handle_, buffer, static_cast<DWORD>(count), &done, &at) && done == count;
 }
 
 void LIBFILE::write_at(std::int64_t offset, const void* buffer, std::int64_t count)
@@ -166,12 +190,16 @@ void LIBFILE::lock(std::int32_t on)
 void LIBFILE::open_handle(const char* name, std::int32_t mode)
 {
   if (!qualify_path(path_, name, false)) ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, name);
-  DWORD attributes = GetFileAttributes(path_);
-  read_only_ = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) ? 1 : 0;
   exclusive_ = mode != LIBOPEN_SHARED;
-  DWORD access = read_only_ ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
   DWORD share = exclusive_ ? 0 : FILE_SHARE_READ | FILE_SHARE_WRITE;
-  HANDLE h = CreateFile(path_, access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  // A read-only file refuses a writer; it is then opened for reading only.
+  read_only_ = 0;
+  HANDLE h =
+      CreateFile(path_, GENERIC_READ | GENERIC_WRITE, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED) {
+    read_only_ = 1;
+    h = CreateFile(path_, GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  }
   if (h == INVALID_HANDLE_VALUE) ERRTRAP::throw_error(ERR_LIB_OPEN, MSG_LIB_OPEN, name);
   handle_ = h;
   lock_state_ = 0;
@@ -286,7 +314,7 @@ void LIBFILE::read_tables_locked()
   prefix_capacity_ = capacity_p;
   directory_capacity_ = capacity_d;
   // A complete recovery block holds tables newer than those in place.
-  if (apply_recovery(false)) return;
+  if (apply_recovery(false, size)) return;
   std::int64_t end = tables_end();
   if (size < end)
     corrupt("the tables need %lld bytes and the file has %lld", static_cast<long long>(end),
@@ -335,7 +363,7 @@ void LIBFILE::parse_tables(const std::uint8_t* bytes, std::int64_t size)
     } else {
       e.offset = static_cast<std::int32_t>(get_le32(p + 12));
     }
-    if (ordered && read.size() > 1 && natural_compare(read[read.size() - 2].name, e.name) >= 0) ordered = false;
+    if (ordered && read.size() > 1 && !names_in_order(read[read.size() - 2].name, e.name)) ordered = false;
   }
   // A directory written by us is in name order already; any other is sorted
   // entry by entry, a later equal name replacing an earlier one.
@@ -344,6 +372,7 @@ void LIBFILE::parse_tables(const std::uint8_t* bytes, std::int64_t size)
   } else {
     for (const LIBDIRENTRY& e : read) directory_.insert(e);
   }
+  directory_.index_names();
 }
 
 std::vector<std::uint8_t> LIBFILE::table_bytes() const
@@ -404,9 +433,10 @@ void LIBFILE::write_tables()
 // A complete block at the end of the file: its tables are taken (and, when
 // the file is writable, written in place and the block cut off). At open an
 // incomplete block, which lies beyond every named record, is cut off too.
-bool LIBFILE::apply_recovery(bool at_open)
+bool LIBFILE::apply_recovery(bool at_open, std::int64_t size)
 {
-  std::int64_t size = file_size();
+  // At open the tables were just read under the same lock, which no writer has had since.
+  if (size < 0) size = at_open && no_block_at_ >= 0 ? no_block_at_ : file_size();
   std::int64_t n = tables_end();
   std::int64_t block = RECOVERY_OVERHEAD + n;
   std::int64_t start = size - block;

@@ -146,7 +146,8 @@ class LIBFILE {
   void write_tables();
   // A directory or prefix change: written now, or when the hold ends.
   void commit();
-  bool apply_recovery(bool at_open);
+  // size: the file size as just found under the lock, or -1.
+  bool apply_recovery(bool at_open, std::int64_t size = -1);
   void require_writable();
   [[noreturn]] void corrupt(const char* format, ...) __attribute__((format(printf, 2, 3)));
   std::int64_t file_size();

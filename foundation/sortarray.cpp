@@ -28,13 +28,28 @@ int natural_compare(const char* a, const char* b)
 {
   std::size_t i = 0;
   while (a[i] && a[i] == b[i]) ++i;
+  return natural_compare_at(a, b, i);
+}
+
+int natural_compare_at(const char* a, const char* b, std::size_t first)
+{
+  // Where the names first differ decides, unless a number does.
+  std::size_t i = first;
+  auto bytes = [&] { return static_cast<unsigned char>(a[first]) - static_cast<unsigned char>(b[first]); };
+  if ((first == 0 || !is_digit(a[first - 1])) && !(is_digit(a[first]) && is_digit(b[first]))) return bytes();
   // Start of the digit run that holds the last common characters.
   while (i > 0 && is_digit(a[i - 1])) --i;
-  if (is_digit(a[i]) && is_digit(b[i])) {
-    int r = compare_digit_runs(a + i, b + i);
-    if (r) return r;
+  if (a[i] != '0' && b[i] != '0') {
+    // Without leading zeros the longer run is larger; runs of one length differ where
+    // the names first do.
+    std::size_t na = first, nb = first;
+    while (is_digit(a[na])) ++na;
+    while (is_digit(b[nb])) ++nb;
+    if (na != nb) return na < nb ? -1 : 1;
+    return bytes();
   }
-  return std::strcmp(a, b);
+  int r = compare_digit_runs(a + i, b + i);
+  return r ? r : bytes();
 }
 
 SORTARRAY::SORTARRAY(int n, std::uint16_t mode, COMPAREFN compare)

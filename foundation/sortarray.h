@@ -2,6 +2,7 @@
 // its insertion order and is searched linearly; the rest is sorted by compare.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/ptrarray.h"
@@ -11,6 +12,9 @@ using COMPAREFN = int (*)(const char* a, const char* b);
 // Byte order, except that runs of decimal digits compare by value, however
 // long (R9 < R10 < R100); equal numbers fall back to the byte order.
 int natural_compare(const char* a, const char* b);
+// The same for names known to agree before `first`, where they differ or both end:
+// for callers that find that place faster themselves.
+int natural_compare_at(const char* a, const char* b, std::size_t first);
 
 // What insert does when an item with an equal key is already held.
 enum DUPMODE : std::uint16_t {

@@ -114,11 +114,20 @@ bool exclusive_lock(const FILEHANDLE& f, off_t start, off_t count)
   return ofd_lock(f.fd, f.fd_writable ? F_WRLCK : F_RDLCK, start, count);
 }
 
-bool take_share_byte(const FILEHANDLE& f, off_t byte, bool uses, bool denies)
+// The lock a share byte takes: exclusive when the handle denies that use to others, a
+// read lock when it only uses it, none otherwise.
+short share_lock_type(const FILEHANDLE& f, bool uses, bool denies)
 {
-  if (denies) return exclusive_lock(f, byte, 1);
-  if (uses) return ofd_lock(f.fd, F_RDLCK, byte, 1);
-  return true;
+  if (denies) return f.fd_writable ? F_WRLCK : F_RDLCK;
+  return uses ? F_RDLCK : F_UNLCK;
+}
+
+// Both share bytes in one call where they take the same lock, as most opens do.
+bool take_share_bytes(const FILEHANDLE& f, short read_type, short write_type)
+{
+  if (read_type == write_type) return read_type == F_UNLCK || ofd_lock(f.fd, read_type, READ_BYTE, 2);
+  return (read_type == F_UNLCK || ofd_lock(f.fd, read_type, READ_BYTE, 1)) &&
+         (write_type == F_UNLCK || ofd_lock(f.fd, write_type, WRITE_BYTE, 1));
 }
 
 bool file_is_read_only(const struct stat& st, const char* name)
@@ -150,6 +159,69 @@ HANDLE register_handle(FILEHANDLE* f)
   return f;
 }
 
+// A handle for the descriptor once its share mode is let in; null (descriptor closed)
+// on a sharing violation.
+FILEHANDLE* share_handle(int fd, bool fd_writable, DWORD access, DWORD share)
+{
+  auto* f = new FILEHANDLE;
+  f->fd = fd;
+  f->access = access;
+  f->fd_writable = fd_writable;
+  bool reads = (access & GENERIC_READ) != 0;
+  bool writes = (access & GENERIC_WRITE) != 0;
+  if (!take_share_bytes(*f, share_lock_type(*f, reads, (share & FILE_SHARE_READ) == 0),
+                        share_lock_type(*f, writes, (share & FILE_SHARE_WRITE) == 0))) {
+    int e = errno;
+    close(fd);  // drops whatever share lock was taken
+    delete f;
+    SetLastError(e == EAGAIN || e == EACCES ? ERROR_SHARING_VIOLATION : error_from_errno(e));
+    return nullptr;
+  }
+  return f;
+}
+
+// Why an existing file could not be opened, as the checks by name tell it: missing, a
+// folder, read-only to a writer, or the system's reason.
+DWORD open_failure(const char* name, bool wants_write, int open_errno)
+{
+  struct stat st {};
+  if (stat(name, &st) != 0) return errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+  if (S_ISDIR(st.st_mode) || (wants_write && file_is_read_only(st, name))) return ERROR_ACCESS_DENIED;
+  return error_from_errno(open_errno);
+}
+
+// An existing file is opened first and looked at through its descriptor, one fstat in
+// place of the checks by name; a failed open is explained by those checks afterwards.
+HANDLE open_existing(const char* name, DWORD access, DWORD share)
+{
+  bool wants_write = (access & GENERIC_WRITE) != 0;
+  int fd = open(name, O_CLOEXEC | O_RDWR);
+  bool fd_writable = fd >= 0;
+  if (fd < 0 && !wants_write && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
+    fd = open(name, O_CLOEXEC | O_RDONLY);
+  if (fd < 0) {
+    SetLastError(open_failure(name, wants_write, errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  // A descriptor open for writing already passed the access check; the mode is still
+  // asked, since root may open a file that has no write permission.
+  struct stat st {};
+  DWORD refused = ERROR_SUCCESS;
+  if (fstat(fd, &st) != 0)
+    refused = error_from_errno(errno);
+  else if (S_ISDIR(st.st_mode) || (wants_write && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0))
+    refused = ERROR_ACCESS_DENIED;
+  if (refused != ERROR_SUCCESS) {
+    close(fd);
+    SetLastError(refused);
+    return INVALID_HANDLE_VALUE;
+  }
+  FILEHANDLE* f = share_handle(fd, fd_writable, access, share);
+  if (!f) return INVALID_HANDLE_VALUE;
+  SetLastError(ERROR_SUCCESS);
+  return register_handle(f);
+}
+
 }  // namespace
 
 HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void*, DWORD creation, DWORD, HANDLE)
@@ -159,6 +231,7 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void*, DWORD creation,
     return INVALID_HANDLE_VALUE;
   }
   bool wants_write = (access & GENERIC_WRITE) != 0;
+  if (creation == OPEN_EXISTING) return open_existing(name, access, share);
   struct stat st {};
   bool exists = stat(name, &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -192,19 +265,8 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void*, DWORD creation,
     return INVALID_HANDLE_VALUE;
   }
 
-  auto* f = new FILEHANDLE;
-  f->fd = fd;
-  f->access = access;
-  f->fd_writable = fd_writable;
-  bool reads = (access & GENERIC_READ) != 0;
-  if (!take_share_byte(*f, READ_BYTE, reads, (share & FILE_SHARE_READ) == 0) ||
-      !take_share_byte(*f, WRITE_BYTE, wants_write, (share & FILE_SHARE_WRITE) == 0)) {
-    int e = errno;
-    close(fd);  // drops whatever share lock was taken
-    delete f;
-    SetLastError(e == EAGAIN || e == EACCES ? ERROR_SHARING_VIOLATION : error_from_errno(e));
-    return INVALID_HANDLE_VALUE;
-  }
+  FILEHANDLE* f = share_handle(fd, fd_writable, access, share);
+  if (!f) return INVALID_HANDLE_VALUE;
   // Truncate only once the share check has let us in.
   if ((creation == CREATE_ALWAYS || creation == TRUNCATE_EXISTING) && ftruncate(fd, 0) != 0) {
     int e = errno;
@@ -251,7 +313,7 @@ int file_descriptor(HANDLE file)
   return f ? f->fd : -1;
 }
 
-BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*)
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped)
 {
   if (done) *done = 0;
   FILEHANDLE* f = from_handle(file);
@@ -262,8 +324,9 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void*)
   }
   DWORD total = 0;
   auto* p = static_cast<char*>(buffer);
+  off_t at = overlapped ? static_cast<off_t>((std::uint64_t{overlapped->OffsetHigh} << 32) | overlapped->Offset) : 0;
   while (total < count) {
-    ssize_t n = read(f->fd, p + total, count - total);
+    ssize_t n = overlapped ? pread(f->fd, p + total, count - total, at + total) : read(f->fd, p + total, count - total);
     if (n < 0) {
       if (errno == EINTR) continue;
       if (done) *done = total;

@@ -47,7 +47,18 @@ HANDLE CreateFile(LPCSTR name, DWORD access, DWORD share, void* security, DWORD 
                   HANDLE template_file);
 BOOL CloseHandle(HANDLE file);
 
-BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, void* overlapped);
+// A read at a place of its own. Only the offset is used: handles are synchronous.
+struct OVERLAPPED {
+  std::uintptr_t Internal = 0;
+  std::uintptr_t InternalHigh = 0;
+  DWORD Offset = 0;
+  DWORD OffsetHigh = 0;
+  HANDLE hEvent = nullptr;
+};
+
+// With an OVERLAPPED the read starts at its offset in one positioned read, and the
+// handle's file pointer stays where it was.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* done, OVERLAPPED* overlapped);
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* done, void* overlapped);
 // The position moves by distance (high: the upper 32 bits, in and out, or null).
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);

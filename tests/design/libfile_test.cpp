@@ -429,6 +429,68 @@ TEST_F(LIBRARY_TEST, CorruptTablesGiveTheirPlace)
   }
 }
 
+// Another program may write its directory in any order, with anything after a name's
+// end, and a name twice: it reads in name order, the later entry of a name winning.
+TEST_F(LIBRARY_TEST, ADirectoryFromElsewhereReadsInNameOrder)
+{
+  std::string path = file("ORDER.LIB");
+  LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 1, 4);
+  {
+    LIBFILE lib;
+    lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
+    for (const char* name : {"R10", "R9", "A", "R9X"}) {
+      std::vector<std::uint8_t> rec = record_of(name);
+      lib.write_object(name, rec.data());
+    }
+  }
+  const std::vector<std::uint8_t> good = file_bytes(path);
+  const std::size_t first = 40, size = 32;  // the directory after header and prefix table
+  auto name_at = [&](const std::vector<std::uint8_t>& b, int i) {
+    return std::string(reinterpret_cast<const char*>(&b[first + i * size]));
+  };
+  ASSERT_EQ(name_at(good, 0) + name_at(good, 1) + name_at(good, 2) + name_at(good, 3), "AR9R9XR10");
+  struct CASE {
+    const char* name;
+    void (*change)(std::vector<std::uint8_t>&);
+    std::vector<std::string> names, records;
+  };
+  const CASE cases[] = {
+      {"reversed",
+       [](std::vector<std::uint8_t>& b) {
+         for (int i = 0; i < 2; i++)
+           std::swap_ranges(b.begin() + 40 + i * 32, b.begin() + 40 + (i + 1) * 32, b.begin() + 40 + (3 - i) * 32);
+       },
+       {"A", "R9", "R9X", "R10"},
+       {"A", "R9", "R9X", "R10"}},
+      {"bytes after a name's end",
+       [](std::vector<std::uint8_t>& b) {
+         std::memset(&b[40 + 2], 'B', 17);                      // "A" then zeros, now B after them
+         std::memcpy(&b[40 + 64], "R9\0QQQQQQQQQQQQQQQQ", 19);  // "R9X" becomes a second "R9"
+       },
+       {"A", "R9", "R10"},
+       {"A", "R9X", "R10"}},
+      {"a name twice",
+       [](std::vector<std::uint8_t>& b) {
+         std::swap_ranges(b.begin() + 40, b.begin() + 72, b.begin() + 72 + 64);  // R10 first, A last
+         std::memcpy(&b[40 + 96], "R10", 4);                                     // then A's record named R10
+       },
+       {"R9", "R9X", "R10"},
+       {"R9", "R9X", "A"}},
+  };
+  for (const CASE& c : cases) {
+    std::vector<std::uint8_t> bytes = good;
+    c.change(bytes);
+    put_file(path, bytes);
+    LIBFILE lib;
+    ASSERT_EQ(ERRTRAP::protect([&] { lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED); }), 0) << c.name;
+    std::vector<std::string> names, records;
+    for (std::int32_t i = 0; i < lib.directory().count(); i++) names.push_back(lib.directory().at(i).name);
+    for (const std::string& n : names) records.push_back(text_of(lib.load_object(n.c_str()).get()));
+    EXPECT_EQ(names, c.names) << c.name;
+    EXPECT_EQ(records, c.records) << c.name;
+  }
+}
+
 TEST_F(LIBRARY_TEST, RecordsThatDoNotFitReadAsMissing)
 {
   std::string path = file("F.LIB");

@@ -41,6 +41,13 @@ TEST(NaturalCompare, Order)
       {"N18446744073709551617", "N18446744073709551616", 1},
       {"N4294967296", "N4294967295", 1},
       {"N0000000000000000000000001", "N2", -1},
+      // A number that goes on after the common part outweighs the byte that differs.
+      {"a12", "a1x", 1},
+      {"10", "1a", 1},
+      {"1234", "1235", -1},
+      {"a0", "a00", -1},
+      {"x5", "x05", 1},
+      {"B10C", "B10D", -1},
   };
   for (const CASE& c : cases) {
     EXPECT_EQ(sign(natural_compare(c.a, c.b)), c.expected) << c.a << " vs " << c.b;

@@ -231,6 +231,44 @@ TEST_F(FILE_TEST, CreationDispositions)
   CloseHandle(t);
 }
 
+// An existing file is opened before it is looked at; a failed open still says why.
+TEST_F(FILE_TEST, OpeningAnExistingFileTellsWhyItFails)
+{
+  const struct {
+    const char* name;
+    std::string path;
+    DWORD access;
+    DWORD error;
+  } cases[] = {
+      {"missing", dir + "/C.LIB", GENERIC_READ, ERROR_FILE_NOT_FOUND},
+      {"below a file", path + "/C.LIB", GENERIC_READ, ERROR_PATH_NOT_FOUND},
+      {"a folder, to read", dir, GENERIC_READ, ERROR_ACCESS_DENIED},
+      {"a folder, to write", dir, GENERIC_READ | GENERIC_WRITE, ERROR_ACCESS_DENIED},
+  };
+  for (const auto& c : cases) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(CreateFile(c.path.c_str(), c.access, SHARED, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE)
+        << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+}
+
+TEST_F(FILE_TEST, APositionedReadLeavesTheFilePointer)
+{
+  HANDLE a = open_file(SHARED, GENERIC_READ);
+  ASSERT_NE(a, INVALID_HANDLE_VALUE);
+  ASSERT_EQ(SetFilePointer(a, 2, nullptr, FILE_BEGIN), 2u);
+  char buf[8] = {};
+  DWORD done = 0;
+  OVERLAPPED at;
+  at.Offset = 16;
+  ASSERT_TRUE(ReadFile(a, buf, 8, &done, &at));
+  EXPECT_EQ(std::string(buf, done), "XYZ") << "a read past the end gives what there is";
+  ASSERT_TRUE(ReadFile(a, buf, 4, &done, nullptr));
+  EXPECT_EQ(std::string(buf, done), "2345");
+  CloseHandle(a);
+}
+
 TEST_F(FILE_TEST, MoveReplacesOnlyWhenAsked)
 {
   std::string other = dir + "/A.TMP";
