@@ -4,6 +4,7 @@
 #include "design/sheetinst.h"
 #include "editor/app.h"
 #include "editor/paths.h"
+#include "editor/preferences.h"
 #include "graphics/designcfg.h"
 #include "graphics/gfxdvc.h"
 #include "graphics/outfile.h"
@@ -52,6 +53,9 @@ void output_sheets(const OUTPUTAREA& a, GFXDVC& device, int pass)
 void fill_output_area(void* context, OUTPUTAREA& a)
 {
   const EDITCTX& ctx = *static_cast<const EDITCTX*>(context);
+  // The plotter's pen comes from the preferences as they are now.
+  print_settings().plotter_pen_width = prefs.pen_width;
+  print_settings().plotter_circle_step = prefs.plotter_option;
   if (!a.set_up) {
     a.set_up = 1;
     a.pass = a.scale = a.rotation = a.reflection = a.colour = 0;

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "graphics/gdidvc.h"
+#include "graphics/pltdvc.h"
 #include "graphics/printcmds.h"
 #include "platform/base/clock.h"
+#include "platform/base/constants.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/printdlg.h"
@@ -88,10 +91,14 @@ void print_area(void* context, const char* design_name, OUTPUTAREA& area, HGLOBA
     unlock();
     return;
   }
-  // Plotters print through the printer device as well until a pen-plotter device exists.
-  (void)plotter;
   DC_PAGES pages(dc);
-  PRNDVC out(pages, output_resolution);
+  std::unique_ptr<GFXDVC> made;
+  if (plotter)
+    made = std::make_unique<PLTDVC>(dc, print_settings().plotter_pen_width, print_settings().plotter_circle_step,
+                                    output_resolution);
+  else
+    made = std::make_unique<PRNDVC>(pages, output_resolution);
+  GFXDVC& out = *made;
   out.set_device_size(GetDeviceCaps(dc, PHYSICALWIDTH), GetDeviceCaps(dc, PHYSICALHEIGHT));
   out.set_aspect(area.x_compensation, area.y_compensation);
   SetAbortProc(dc, printcbf);
@@ -105,8 +112,14 @@ void print_area(void* context, const char* design_name, OUTPUTAREA& area, HGLOBA
   show_progress("Printing...");
   output_loop().output_design(context, area, out, nullptr);
   say("End Of Document...");
-  EndDoc(dc);
-  say("Printing Complete!");
+  int ended = EndDoc(dc);
+  DWORD why = GetLastError();
+  // A job that did not reach the queue or file is no success; a cancelled one needs no word.
+  if (ended <= 0 && why != ERROR_PRINT_CANCELLED)
+    alert_error("EndDoc() failed (returned %d).\nGetLastError() reports 0x%08lX", ended,
+                static_cast<unsigned long>(why));
+  else if (ended > 0)
+    say("Printing Complete!");
   unlock();
   print_box = nullptr;
   box.end();

@@ -38,6 +38,9 @@ struct PRINTSETTINGS {
   int16_t plotter = 1;
   int16_t resolution_index = 0;
   int16_t enhanced = 1, placeable = 0, paper_background = 1;
+  // The pen plotter's pen (design units) and circle step; the editor sets them from its preferences.
+  int32_t plotter_pen_width = 25400;
+  int32_t plotter_circle_step = 0;
 };
 PRINTSETTINGS& print_settings();
 

@@ -57,7 +57,8 @@ bool HPGLPLOT::page(const std::vector<BYTE>& records, PLAY_TICK tick, void* cont
   pen_down = false;
   at_valid = false;
   bool ok = play_emf(records.data(), records.size(), *this, tick, context);
-  out += "PU;PG;";
+  // The pen goes back before the page is given out: what follows PG is the next page.
+  out += "PU;SP0;PG;";
   return ok;
 }
 
@@ -137,9 +138,10 @@ void HPGLPLOT::ellipse(double cx, double cy, double rx, double ry, const PLAYSTA
     return;
   }
   if (!select(s, stroke, fill)) return;
-  move(DPOINT{cx, cy});
+  // The box reaches one past its last pixel: the circle runs through pixel centres.
+  move(DPOINT{cx - 0.5, cy - 0.5});
   char b[32];
-  std::snprintf(b, sizeof b, "CI%ld;", std::lround(rx));
+  std::snprintf(b, sizeof b, "CI%ld;", std::lround(rx - 0.5));
   out += b;
 }
 

@@ -320,11 +320,6 @@ int EndDoc(HDC handle)
   if (!p) return SP_ERROR;
   if (p->in_page) EndPage(handle);
   bool ok = !p->aborted;
-  if (ok && p->plot) {
-    p->plot->end_document();
-    std::string text = p->plot->take();
-    write_bytes(*p, text.data(), text.size());
-  }
   if (ok && p->pdf) {
     cairo_destroy(p->cr);
     p->cr = nullptr;

@@ -31,7 +31,6 @@ class HPGLPLOT : public EMFSINK {
 
   void begin_document() { out += "IN;"; }
   bool page(const std::vector<BYTE>& records, PLAY_TICK tick, void* context);
-  void end_document() { out += "PU;SP0;"; }
   // What was written since the last take.
   std::string take();
 

@@ -263,7 +263,7 @@ TEST_F(PRINTING, TwoPagesArriveAsAPdfWithInkWhereDrawnAndTheScreensFace)
   draw_two_pages(dc);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
-  ASSERT_EQ(service->final_job_state("Office", job), PRINT_SERVICE::JOB_COMPLETED);
+  ASSERT_EQ(service->final_job_state("Office", job), PRINT_SERVICE::JOB_COMPLETED) << service->log();
   std::string pdf = service->out_file("Office", job);
   std::string info = run("pdfinfo '" + pdf + "'");
   EXPECT_EQ(field(info, "Pages"), "2") << info;
@@ -334,6 +334,7 @@ TEST_F(PRINTING, APlotterGetsHpglThatHp2xxRenders)
 {
   HDC dc = printer("Plotter");
   ASSERT_NE(dc, nullptr);
+  const int page_height = GetDeviceCaps(dc, PHYSICALHEIGHT);
   DOCINFO doc{sizeof(DOCINFO), "Plot", nullptr};
   int job = StartDoc(dc, &doc);
   ASSERT_GT(job, 0);
@@ -341,7 +342,7 @@ TEST_F(PRINTING, APlotterGetsHpglThatHp2xxRenders)
   HPEN red = CreatePen(PS_SOLID, 0, RGB(200, 10, 10));
   HGDIOBJ old = SelectObject(dc, red);
   SelectObject(dc, GetStockObject(NULL_BRUSH));
-  Ellipse(dc, 1000, 1000, 2016, 2016);  // a circle: CI
+  Ellipse(dc, 1000, 1000, 2017, 2017);  // a circle of pixels 1000 to 2016: CI about 1508
   MoveToEx(dc, 1000, 3000, nullptr);
   LineTo(dc, 3000, 3000);
   SelectObject(dc, old);
@@ -349,12 +350,14 @@ TEST_F(PRINTING, APlotterGetsHpglThatHp2xxRenders)
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
-  ASSERT_EQ(service->final_job_state("Plotter", job), PRINT_SERVICE::JOB_COMPLETED);
+  ASSERT_EQ(service->final_job_state("Plotter", job), PRINT_SERVICE::JOB_COMPLETED) << service->log();
   std::string file = service->out_file("Plotter", job);
   std::string hpgl = slurp(file);
   EXPECT_EQ(hpgl.substr(0, 3), "IN;");
   EXPECT_NE(hpgl.find("SP2;"), std::string::npos) << hpgl;
-  EXPECT_NE(hpgl.find("CI508;"), std::string::npos) << hpgl;
+  char circle[64];  // y runs up from the paper's lower edge
+  std::snprintf(circle, sizeof circle, "PU1508,%d;CI508;", page_height - 1508);
+  EXPECT_NE(hpgl.find(circle), std::string::npos) << hpgl;
   EXPECT_NE(hpgl.find("PG;"), std::string::npos) << hpgl;
   // hp2xx numbers the picture of each page.
   std::string png = temp_path("plot.png"), page = temp_path("plot.1.png");

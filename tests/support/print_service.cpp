@@ -61,8 +61,18 @@ std::string run(const std::vector<std::string>& argv, pid_t* background = nullpt
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
+  // The service reaps its own backends: it starts with every signal as the system sets it.
+  posix_spawnattr_t attrs;
+  posix_spawnattr_init(&attrs);
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attrs, &all);
+  posix_spawnattr_setsigmask(&attrs, &none);
+  posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  int e = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int e = posix_spawnp(&pid, args[0], &actions, &attrs, args.data(), environ);
+  posix_spawnattr_destroy(&attrs);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (e != 0) {
@@ -91,6 +101,12 @@ void write_file(const std::string& path, const std::string& text, mode_t mode)
 }
 
 }  // namespace
+
+std::string PRINT_SERVICE::log() const
+{
+  std::ifstream f(dir + "/log/error_log");
+  return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
 
 std::string PRINT_SERVICE::server() const { return "127.0.0.1:" + std::to_string(port); }
 

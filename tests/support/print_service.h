@@ -21,6 +21,8 @@ class PRINT_SERVICE {
   // Stops cupsd (keeping its folder) or, with remove, also deletes the folder.
   void stop(bool remove = true);
   const std::string& why() const { return reason; }
+  // The service's error log, for a failure's message.
+  std::string log() const;
   std::string server() const;  // "127.0.0.1:port"
 
   // A raw queue whose jobs land in out_file(name, job id). Empty when made, else lpadmin's words.
