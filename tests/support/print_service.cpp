@@ -1,11 +1,12 @@
 #include "tests/support/print_service.h"
 
-#include <arpa/inet.h>
 #include <cups/cups.h>
-#include <netinet/in.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,28 +22,12 @@ extern char** environ;
 
 namespace {
 
-int free_port()
+bool accepting(const std::string& path)
 {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t n = sizeof a;
-  int port = 0;
-  if (s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-      getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-    port = ntohs(a.sin_port);
-  if (s >= 0) close(s);
-  return port;
-}
-
-bool accepting(int port)
-{
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  a.sin_port = htons(static_cast<uint16_t>(port));
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un a{};
+  a.sun_family = AF_UNIX;
+  std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
   bool ok = s >= 0 && connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
   if (s >= 0) close(s);
   return ok;
@@ -108,10 +93,14 @@ std::string PRINT_SERVICE::log() const
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-std::string PRINT_SERVICE::server() const { return "127.0.0.1:" + std::to_string(port); }
+std::string PRINT_SERVICE::server() const { return dir + "/cups.sock"; }
 
 bool PRINT_SERVICE::start()
 {
+  // Services running side by side lose jobs now and then (a backend fails with
+  // status 113): one service at a time on the machine, the others wait.
+  lock_fd = open("/usr/sbin/cupsd", O_RDONLY | O_CLOEXEC);
+  if (lock_fd >= 0) flock(lock_fd, LOCK_EX);
   const char* tmp = std::getenv("TMPDIR");
   std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/talo-cups-XXXXXX";
   if (!mkdtemp(base.data())) {
@@ -145,30 +134,25 @@ bool PRINT_SERVICE::start()
     reason = "cupsd is not installed";
     return false;
   }
-  // Another program may take the free port first: then cupsd stops and another port is tried.
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    if (launch()) return true;
-  }
-  return false;
+  return launch();
 }
 
 bool PRINT_SERVICE::launch()
 {
-  port = free_port();
   write_file(dir + "/conf/cupsd.conf",
-             "Listen 127.0.0.1:" + std::to_string(port) +
+             "Listen " + server() +
                  "\nLogLevel warn\nBrowsing No\n<Location />\nOrder allow,deny\nAllow all\n</Location>\n"
                  "<Location /admin>\nOrder allow,deny\nAllow all\n</Location>\n"
                  "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
              0644);
   std::string e =
       run({"/usr/sbin/cupsd", "-f", "-c", dir + "/conf/cupsd.conf", "-s", dir + "/conf/cups-files.conf"}, &pid);
-  if (!e.empty() || port == 0) {
-    reason = e.empty() ? "no free port" : e;
+  if (!e.empty()) {
+    reason = e;
     return false;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!accepting(port)) {
+  while (!accepting(server())) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
       pid = -1;
@@ -205,6 +189,10 @@ void PRINT_SERVICE::stop(bool remove)
     dir.clear();
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
+  }
+  if (remove && lock_fd >= 0) {
+    close(lock_fd);
+    lock_fd = -1;
   }
 }
 

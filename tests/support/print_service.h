@@ -1,5 +1,6 @@
 // A private print service for one test program: cupsd with its own
-// configuration in a temporary folder, listening on a free loopback port,
+// configuration in a temporary folder, listening on a socket there (a port
+// picked as free can be taken by a parallel test's service before ours binds it),
 // with a backend that copies each job to a file, raw queues made by lpadmin,
 // and the CUPS client library pointed at it.
 #pragma once
@@ -23,7 +24,7 @@ class PRINT_SERVICE {
   const std::string& why() const { return reason; }
   // The service's error log, for a failure's message.
   std::string log() const;
-  std::string server() const;  // "127.0.0.1:port"
+  std::string server() const;  // the service's socket
 
   // A raw queue whose jobs land in out_file(name, job id). Empty when made, else lpadmin's words.
   std::string add_queue(const std::string& name, const std::string& description, bool make_default = false);
@@ -42,6 +43,6 @@ class PRINT_SERVICE {
   std::string lpadmin(const std::vector<std::string>& args);
   std::string dir;
   std::string reason;
-  int port = 0;
   pid_t pid = -1;
+  int lock_fd = -1;
 };
