@@ -18,6 +18,9 @@ constexpr int PLOTTER_PASS = 7;
 // One page: the objects and wires draw until the device has the page whole.
 void output_sheet(SHEETDATA& sheet, const OUTPUTAREA& a, GFXDVC& device, int pass)
 {
+  // The editor's sheet size, changed since the sheet was made current, is its page.
+  IBOX old_box, new_box;
+  sheet.apply_sheet_size(old_box, new_box);
   const bool marked = a.scope == SCOPE_MARKED_AREA && !a.box.is_empty();
   device.begin_page(marked ? a.box : sheet.sheet_box(), IPOINT{0, 0});
   do {

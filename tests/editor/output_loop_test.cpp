@@ -10,6 +10,7 @@
 #include <string>
 
 #include "design/designdoc.h"
+#include "design/designstate.h"
 #include "design/graphicobj.h"
 #include "design/sheetinst.h"
 #include "editor/cmdtable.h"
@@ -158,6 +159,30 @@ TEST_F(OutputLoop, AllSheetsWritesAPageForEachSheetAndKeepsTheCurrentOne)
   EXPECT_NE(eps.find("%%Trailer", body), std::string::npos);
   EXPECT_EQ(design().current(), first);
   std::remove(in_runtime("AMP.EPS").c_str());
+}
+
+TEST_F(OutputLoop, ThePageIsTheSheetSizeSetSinceTheSheetWasShown)
+{
+  add_circles(design().current(), 1);
+  auto bounding_box = [&] {
+    accept_next_form();
+    dispatch_command(edit_ctx, CMD_EXPORT_EPS);
+    const std::string eps = slurp(in_runtime("AMP.EPS"));
+    std::remove(in_runtime("AMP.EPS").c_str());
+    const size_t at = eps.rfind("%%BoundingBox: 0 0");
+    return at == std::string::npos ? std::string("none") : eps.substr(at, eps.find('\n', at) - at);
+  };
+  const std::string before = bounding_box();
+  // Set Sheet Sizes changes the editor's size only.
+  design_state.sheet_width = 17 * 2540000;
+  design_state.sheet_height = 11 * 2540000;
+  const std::string now = bounding_box();
+  EXPECT_NE(now, before);
+  // Leaving the sheet and coming back stores the size the same way.
+  SHEETINST* sheet = design().current();
+  design().add_root_sheet();
+  design().select_sheet(sheet);
+  EXPECT_EQ(bounding_box(), now);
 }
 
 TEST_F(OutputLoop, TheGraphScopeWithoutAGraphWritesNothing)
