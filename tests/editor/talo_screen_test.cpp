@@ -243,8 +243,9 @@ class TaloScreen : public X11_DISPLAY_FIXTURE {
     return n;
   }
 
-  // Presses a key until what it does has happened: a key that comes while the
-  // loop still handles a pointer move goes with the input it drops.
+  // Presses a key until what it does has happened: after a pan the loop
+  // discards queued input for as long as more keeps coming, and these steps
+  // run inside that too (their moves keep it going), so a key may be dropped.
   STEP key_step(const std::string& key, std::function<bool()> happened)
   {
     auto pressed = std::make_shared<DWORD>(0);
@@ -351,7 +352,6 @@ TEST_F(TaloScreen, MenusViewsKeysAndSaveOnARealScreen)
          xdotool({"keyup", "shift"});
          return true;
        }},
-      // Keys that come while a pan draws are dropped with the queued input.
       {"the panned view drawn",
        [&] { return !(shift_state & SHIFT_DOWN) && edit_ctx.zoom == 200 && probes_hold(sheet_probes(false)); }},
       {"the pointer back on the wire",
