@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "platform/base/clock.h"
@@ -489,13 +490,13 @@ class X11_BACKEND : public DISPLAY_BACKEND {
       XSetTransientForHint(dpy, w->id, o->id);
     else
       XDeleteProperty(dpy, w->id, XA_WM_TRANSIENT_FOR);
-    // A window manager restacks a transient window itself; without one it
-    // goes straight above its new owner when it lay below it.
-    if (o && w->mapped && o->mapped && !window_manager_running() && stacked_below(w->id, o->id)) {
+    // It goes straight above its new owner when it lay below it; with a
+    // window manager the request goes to it, as the conventions say.
+    if (o && w->mapped && o->mapped && stacked_below(w->id, o->id)) {
       XWindowChanges change{};
       change.sibling = o->id;
       change.stack_mode = Above;
-      XConfigureWindow(dpy, w->id, CWSibling | CWStackMode, &change);
+      XReconfigureWMWindow(dpy, w->id, screen, CWSibling | CWStackMode, &change);
       restack();
     }
     XFlush(dpy);
@@ -616,19 +617,33 @@ class X11_BACKEND : public DISPLAY_BACKEND {
       XDeleteProperty(dpy, w.id, net_wm_state);
   }
 
-  // True when `lower` lies below `upper` among the root's children.
+  // True when `lower` lies below `upper`: in the window manager's stacking
+  // list when one runs (it stacks frames round them), else among the root's
+  // children.
   bool stacked_below(Window lower, Window upper)
   {
-    Window root_back = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(dpy, root, &root_back, &parent, &children, &count)) return false;
-    int low = -1, up = -1;
-    for (unsigned i = 0; i < count; i++) {  // bottom first
-      if (children[i] == lower) low = static_cast<int>(i);
-      if (children[i] == upper) up = static_cast<int>(i);
+    std::vector<Window> order;  // bottom first
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (window_manager_running()) {
+      Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST_STACKING", False);
+      if (XGetWindowProperty(dpy, root, list, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+              Success &&
+          data && format == 32) {
+        const Window* ids = reinterpret_cast<Window*>(data);
+        order.assign(ids, ids + count);
+      }
+      if (data) XFree(data);
+    } else {
+      Window root_back = 0, parent = 0, *children = nullptr;
+      unsigned n = 0;
+      if (XQueryTree(dpy, root, &root_back, &parent, &children, &n)) order.assign(children, children + n);
+      if (children) XFree(children);
     }
-    if (children) XFree(children);
-    return low >= 0 && up >= 0 && low < up;
+    auto low = std::find(order.begin(), order.end(), lower), up = std::find(order.begin(), order.end(), upper);
+    return low != order.end() && up != order.end() && low < up;
   }
 
   // Iconic as the window manager says: WM_STATE IconicState or

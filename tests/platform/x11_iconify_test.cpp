@@ -13,6 +13,7 @@
 #include <thread>
 
 // after gtest: Xlib defines None
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include "platform/display/x11.h"
@@ -72,6 +73,28 @@ class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
     return XGetWindowAttributes(other, x11_window_id(h), &a) && a.map_state == IsViewable;
   }
 
+  // The window manager's own stacking order, bottom first.
+  bool stacked_above(HWND upper, HWND lower)
+  {
+    Atom list = XInternAtom(other, "_NET_CLIENT_LIST_STACKING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    int up = -1, low = -1;
+    if (XGetWindowProperty(other, DefaultRootWindow(other), list, 0, 1024, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success &&
+        data && format == 32) {
+      const Window* ids = reinterpret_cast<Window*>(data);
+      for (unsigned long i = 0; i < count; i++) {
+        if (ids[i] == x11_window_id(upper)) up = static_cast<int>(i);
+        if (ids[i] == x11_window_id(lower)) low = static_cast<int>(i);
+      }
+    }
+    if (data) XFree(data);
+    return up >= 0 && low >= 0 && up > low;
+  }
+
   std::string id_of(HWND h) { return std::to_string(x11_window_id(h)); }
 
   Display* other = nullptr;
@@ -101,4 +124,20 @@ TEST_F(X11_ICONIFY_TEST, OwnedWindowsHideWhileTheWindowManagerIconifiesTheirOwne
   DestroyWindow(owner);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(X11_ICONIFY_TEST, AWindowGivenANewOwnerStacksAboveItUnderTheWindowManager)
+{
+  HWND owned = CreateWindowEx(0, "ICONTEST", "owned", WS_POPUP | WS_CAPTION | WS_SYSMENU, 150, 150, 200, 120, nullptr,
+                              nullptr, nullptr, nullptr);
+  ShowWindow(owned, SW_SHOW);
+  HWND owner = CreateWindowEx(0, "ICONTEST", "owner", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ASSERT_TRUE(pump_messages_until([&] { return viewable(owner) && viewable(owned) && stacked_above(owner, owned); }));
+  SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+  EXPECT_TRUE(pump_messages_until([&] { return stacked_above(owned, owner); }));
+  DestroyWindow(owner);
+}
 }  // namespace
