@@ -56,8 +56,8 @@ void OBJINDEX::cover(int32_t tx, int32_t ty)
   width_ = width;
   height_ = height;
   grid_.assign(size_t(width) * size_t(height), NONE);
-  for (uint32_t i = 0; i < tiles_.size(); ++i)
-    grid_[size_t(tiles_[i].ty - ty0) * uint32_t(width) + uint32_t(tiles_[i].tx - tx0)] = i;
+  for (uint32_t i = 0; i < tile_pos_.size(); ++i)
+    grid_[size_t(tile_pos_[i].ty - ty0) * uint32_t(width) + uint32_t(tile_pos_[i].tx - tx0)] = i;
 }
 
 OBJINDEX::CELL* OBJINDEX::find_cell(int32_t cx, int32_t cy)
@@ -73,7 +73,8 @@ OBJINDEX::CELL& OBJINDEX::make_cell(int32_t cx, int32_t cy)
   if (t == NONE) {
     cover(tx, cy);
     t = uint32_t(tiles_.size());
-    tiles_.push_back(TILE{tx, cy, {}});
+    tiles_.push_back(TILE{});
+    tile_pos_.push_back(TILEPOS{tx, cy});
     grid_[size_t(cy - ty0_) * uint32_t(width_) + uint32_t(tx - tx0_)] = t;
   }
   return tiles_[t].cells[cx & (TILE_CELLS - 1)];
@@ -130,7 +131,7 @@ void OBJINDEX::remove(CELL& cell, const SCHOBJ* object)
 void OBJINDEX::insert(SCHOBJ* object, const IBOX& box)
 {
   object->indexed_ = box;
-  ENTRY entry{box, object->order_, object};
+  ENTRY entry{box, object};
   if (box.is_empty() || cell_count(box) > MAX_CELLS) {
     object->indexed_big_ = true;
     big_.push_back(entry);
@@ -155,6 +156,25 @@ void OBJINDEX::erase(SCHOBJ* object)
 
 void OBJINDEX::update(SCHOBJ* object, const IBOX& box)
 {
+  // A box that keeps its cells (a wire re-routed along its line, a reorder)
+  // is rewritten where it is filed.
+  const IBOX& filed = object->indexed_;
+  if (!object->indexed_big_ && !box.is_empty() && cell_of(box.x1) == cell_of(filed.x1) &&
+      cell_of(box.y1) == cell_of(filed.y1) && cell_of(box.x2) == cell_of(filed.x2) &&
+      cell_of(box.y2) == cell_of(filed.y2)) {
+    for (int32_t cy = cell_of(box.y1); cy <= cell_of(box.y2); ++cy)
+      for (int32_t cx = cell_of(box.x1); cx <= cell_of(box.x2); ++cx) {
+        CELL* cell = find_cell(cx, cy);
+        for (uint32_t i = 0; cell && i < cell->count; ++i) {
+          ENTRY& e = item(*cell, i);
+          if (e.object != object) continue;
+          e.box = box;
+          break;
+        }
+      }
+    object->indexed_ = box;
+    return;
+  }
   erase(object);
   insert(object, box);
 }
@@ -164,6 +184,7 @@ void OBJINDEX::clear()
   grid_ = {};
   tx0_ = ty0_ = width_ = height_ = 0;
   tiles_ = {};
+  tile_pos_ = {};
   spill_ = {};
   free_spill_ = {};
   big_.clear();
@@ -195,4 +216,17 @@ bool OBJINDEX::collect(const IBOX& box, int64_t limit, std::vector<ENTRY>& out) 
   for (const ENTRY& e : big_)
     if (e.box.is_empty() || e.box.overlaps(box)) out.push_back(e);
   return true;
+}
+
+void OBJINDEX::prefetch(const IBOX& box) const
+{
+  if (box.is_empty() || cell_count(box) > 4) return;
+  for (int32_t cy = cell_of(box.y1); cy <= cell_of(box.y2); ++cy)
+    for (int32_t cx = cell_of(box.x1); cx <= cell_of(box.x2); ++cx) {
+      const uint32_t t = find_tile(cx >> TILE_SHIFT, cy);
+      if (t == NONE) continue;
+      const char* cell = reinterpret_cast<const char*>(&tiles_[t].cells[cx & (TILE_CELLS - 1)]);
+      __builtin_prefetch(cell);
+      __builtin_prefetch(cell + sizeof(CELL) - 1);
+    }
 }

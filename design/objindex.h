@@ -1,8 +1,8 @@
 #pragma once
 // A uniform grid over the boxes of a list's live objects, so that the
 // queries of OBJLIST visit only the objects near a box. Each object is filed
-// in every cell its box covers, with its box and order key beside it, so a
-// query reads no object it does not return; one that covers too many cells
+// in every cell its box covers, with its box beside it, so a query reads no
+// object it does not return; one that covers too many cells
 // (a long bus across the sheet) or has an empty box goes to a short list
 // that every query looks at. Coordinates go to cells by floor division.
 //
@@ -26,16 +26,17 @@ class OBJINDEX {
   static constexpr int CELL_SHIFT = 21;
   static constexpr int64_t MAX_CELLS = 64;
 
+  // The order key stays in the object: the caller reads it only to sort
+  // several hits, and a cell with two entries then fills one cache line.
   struct ENTRY {
     IBOX box;
-    int64_t order;
     SCHOBJ* object;
   };
 
-  // Files the object under a box with its order key; it must not be filed yet.
+  // Files the object under a box; it must not be filed yet.
   void insert(SCHOBJ* object, const IBOX& box);
   void erase(SCHOBJ* object);
-  // Refiles the object under a new box (and its current order key).
+  // Refiles the object under a new box.
   void update(SCHOBJ* object, const IBOX& box);
   void clear();
 
@@ -43,6 +44,8 @@ class OBJINDEX {
   // object of the short list whose box overlaps it or is empty. Returns
   // false, appending nothing, when the box covers more cells than limit.
   bool collect(const IBOX& box, int64_t limit, std::vector<ENTRY>& out) const;
+  // Starts loading the cells of a box of a few cells, for a query soon after.
+  void prefetch(const IBOX& box) const;
 
  private:
   static constexpr int TILE_SHIFT = 3;
@@ -50,15 +53,19 @@ class OBJINDEX {
   static constexpr int INLINE = 2;
   static constexpr uint32_t NONE = UINT32_MAX;
 
-  struct CELL {
+  // One cache line: a query reads a cell's count and first entries at once.
+  struct alignas(64) CELL {
     uint32_t count = 0;
     uint32_t more = NONE;  // entries past INLINE, in spill_
     ENTRY items[INLINE];
   };
+  static_assert(sizeof(CELL) == 64);
   // A tile stays once made (its cells may empty), until clear().
   struct TILE {
-    int32_t tx, ty;
     CELL cells[TILE_CELLS];
+  };
+  struct TILEPOS {
+    int32_t tx, ty;
   };
 
   static int64_t cell_count(const IBOX& box);
@@ -75,6 +82,7 @@ class OBJINDEX {
   std::vector<uint32_t> grid_;
   int32_t tx0_ = 0, ty0_ = 0, width_ = 0, height_ = 0;
   std::vector<TILE, HUGE_ALLOCATOR<TILE>> tiles_;
+  std::vector<TILEPOS> tile_pos_;  // beside tiles_, for rebuilding the grid
   std::vector<std::vector<ENTRY>> spill_;
   std::vector<uint32_t> free_spill_;
   std::vector<ENTRY> big_;

@@ -184,10 +184,19 @@ void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
   static thread_local std::vector<OBJINDEX::ENTRY> hits;
   hits.clear();
   if (!index_.collect(box, live_count_, hits)) return all();
-  std::sort(hits.begin(), hits.end(),
-            [](const OBJINDEX::ENTRY& a, const OBJINDEX::ENTRY& b) { return a.order < b.order; });
+  if (hits.size() > 1)
+    std::sort(hits.begin(), hits.end(),
+              [](const OBJINDEX::ENTRY& a, const OBJINDEX::ENTRY& b) { return a.object->order_ < b.object->order_; });
   out.reserve(hits.size());
-  for (const OBJINDEX::ENTRY& e : hits) out.push_back(e.object);
+  for (const OBJINDEX::ENTRY& e : hits) {
+    __builtin_prefetch(e.object);
+    out.push_back(e.object);
+  }
+}
+
+void OBJLIST::prefetch(const IBOX& box) const
+{
+  if (!plain_walk) index_.prefetch(box);
 }
 
 void OBJLIST::untag_all()
@@ -352,8 +361,6 @@ void OBJLIST::send_tagged_to_back()
       live_.unlink(object);
       live_.push_front(object);
       object->order_ = --first_order_;
-      IBOX filed = object->indexed_;
-      index_.update(object, filed);
     }
     object = before;
   }
@@ -368,8 +375,6 @@ void OBJLIST::bring_tagged_to_front()
       live_.unlink(object);
       live_.push_back(object);
       object->order_ = ++last_order_;
-      IBOX filed = object->indexed_;
-      index_.update(object, filed);
     }
     object = after;
   }

@@ -91,6 +91,9 @@ class OBJLIST {
   // The live objects that may answer a query over the box, in list order:
   // those whose cached extent, or current one while changed, overlaps it.
   void candidates(const IBOX& box, std::vector<SCHOBJ*>& out);
+  // Starts loading what a query over a small box reads, so that the loads of
+  // several lists overlap instead of following each other.
+  void prefetch(const IBOX& box) const;
 
   // With this set every query walks the whole list (for measurements and
   // for checking the index against the plain walk).

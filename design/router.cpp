@@ -81,10 +81,39 @@ bool segment_blocked(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const IPOIN
   return hit;
 }
 
-ROUTESEARCH::ROUTESEARCH(const IPOINT& root, const IPOINT& goal) : root_(root), goal_(goal)
+ROUTESEARCH::ROUTESEARCH(const IPOINT& root, const IPOINT& goal) { reset(root, goal); }
+
+void ROUTESEARCH::reset(const IPOINT& root, const IPOINT& goal)
 {
-  nodes_.reserve(size_t(ROUTE_EXPANSIONS));
+  root_ = root;
+  goal_ = goal;
+  // Only the slots in use are cleared, the last queued first: each removal
+  // then undoes one insertion and leaves the probe chains of the rest whole.
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    size_t slot;
+    if (queued(nodes_[i].point, slot)) table_[slot] = 0;
+  }
+  nodes_.clear();
   add_candidate(root, -1, false);
+}
+
+bool ROUTESEARCH::queued(const IPOINT& point, size_t& slot) const
+{
+  const size_t mask = table_.size() - 1;
+  slot = size_t((point_key(point) * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+  for (; table_[slot] != 0; slot = (slot + 1) & mask)
+    if (nodes_[table_[slot] - 1].point == point) return true;
+  return false;
+}
+
+void ROUTESEARCH::grow_table()
+{
+  table_.assign(std::max<size_t>(64, table_.size() * 2), 0);
+  for (size_t i = 0; i < nodes_.size(); ++i) {
+    size_t slot;
+    queued(nodes_[i].point, slot);
+    table_[slot] = uint32_t(i + 1);
+  }
 }
 
 void ROUTESEARCH::add_candidate(const IPOINT& point, int32_t parent, bool test)
@@ -93,8 +122,12 @@ void ROUTESEARCH::add_candidate(const IPOINT& point, int32_t parent, bool test)
     const IPOINT& from = nodes_[size_t(parent)].point;
     if (segment_blocked(from.x, from.y, point.x, point.y, root_, goal_, nullptr)) return;
   }
-  if (!seen_.insert(point_key(point)).second) return;
+  // At most half full, so a probe ends soon.
+  if (2 * (nodes_.size() + 1) > table_.size()) grow_table();
+  size_t slot;
+  if (queued(point, slot)) return;
   nodes_.push_back(ROUTENODE{point, parent});
+  table_[slot] = uint32_t(nodes_.size());
 }
 
 void ROUTESEARCH::expand(int32_t index)
@@ -123,7 +156,9 @@ void ROUTESEARCH::expand(int32_t index)
 
 bool route_search(const IPOINT& from, const IPOINT& to, std::vector<IPOINT>& out)
 {
-  ROUTESEARCH search(to, from);
+  // One search for every route: its storage stays grown.
+  static thread_local ROUTESEARCH search(to, from);
+  search.reset(to, from);
   const std::vector<ROUTENODE>& nodes = search.nodes();
   int32_t p = 0;
   size_t s = 1;
@@ -157,8 +192,20 @@ bool WIREOBJ::route_clear(const IPOINT* points, int32_t n)
 
 int WIREOBJ::autoroute()
 {
-  std::vector<IPOINT> old = route_;
+  // The old route is taken out, not copied, and its buffer takes the new
+  // one: a re-route neither reads nor frees memory it does not need.
+  // On a sheet larger than the cache the wire, its route and the index
+  // cells near its ends (where the first steps look) are all cold: asking
+  // for them together lets the misses overlap instead of queueing.
+  const char* self = reinterpret_cast<const char*>(this);
+  for (size_t at = 0; at < sizeof(WIREOBJ); at += 64) __builtin_prefetch(self + at);
+  if (!route_.empty()) __builtin_prefetch(route_.data());
+  const IBOX ends(start_.point, end_.point);
+  if (design_state.objects) design_state.objects->prefetch(ends);
+  if (design_state.wires) design_state.wires->prefetch(ends);
   int32_t old_segments = segment_count();
+  std::vector<IPOINT> old;
+  old.swap(route_);
   set_route(nullptr, 0);
 
   std::vector<IPOINT> a;
@@ -185,6 +232,8 @@ int WIREOBJ::autoroute()
     if (b_valid) b_valid = route_clear(b.data(), int32_t(b.size()));
   }
   if (b_valid && fa && b.size() > a.size()) b_valid = false;
+  old.clear();
+  route_.swap(old);
   set_route(b_valid ? b : a);
   return b_valid ? 1 : fa;
 }

@@ -4,8 +4,8 @@
 // the current sheet report through find_subrect. Obstacle boxes are widened
 // to the 0.1-inch grid strictly outside what they cover, so routes run on
 // grid lines clear of symbols and labels.
+#include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 #include "foundation/ibox.h"
@@ -32,10 +32,14 @@ struct ROUTENODE {
 };
 
 // The search's node list, in breadth-first order, with a set of the points
-// already queued beside it.
+// already queued beside it: an open-addressed table of node numbers, sized
+// to the nodes queued, so a search allocates nothing once its storage has
+// grown (route_search keeps one search for every route).
 class ROUTESEARCH {
  public:
   ROUTESEARCH(const IPOINT& root, const IPOINT& goal);
+  // Starts again from a new root, keeping the storage.
+  void reset(const IPOINT& root, const IPOINT& goal);
   // Appends the successors of node index: the horizontal step towards the
   // goal, then the vertical one, each around the obstacle it meets.
   void expand(int32_t index);
@@ -45,10 +49,14 @@ class ROUTESEARCH {
   const std::vector<ROUTENODE>& nodes() const { return nodes_; }
 
  private:
+  // Whether the point is queued; if not, its table slot is left in slot.
+  bool queued(const IPOINT& point, std::size_t& slot) const;
+  void grow_table();
+
   IPOINT root_;
   IPOINT goal_;
   std::vector<ROUTENODE> nodes_;
-  std::unordered_set<uint64_t> seen_;
+  std::vector<uint32_t> table_;  // node number + 1, 0 for a free slot
 };
 
 // Appends a path from from to to (the search starts at to); whether one was

@@ -156,6 +156,9 @@ class SCHOBJ : public DLINK, public PROPTARGET {
   SCHOBJ(uint32_t size_code, uint32_t extra_flags);
 
  private:
+  // First: the list's order key, read to sort a query's hits, shares the
+  // object's first cache line with what the queries ask next.
+  int64_t order_ = 0;
   IBOX extent_;
   uint32_t flags_ = 0;
   OBJLIST* owner_ = nullptr;
@@ -163,7 +166,6 @@ class SCHOBJ : public DLINK, public PROPTARGET {
   // The spatial index's bookkeeping (objlist.cpp, objindex.cpp).
   int32_t dirty_pos_ = -1;
   int32_t stale_pos_ = -1;
-  int64_t order_ = 0;
   IBOX indexed_ = IBOX_EMPTY;
   bool indexed_big_ = false;
   friend class OBJLIST;

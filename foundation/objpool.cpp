@@ -99,15 +99,15 @@ void pooled_delete(void* p, std::size_t size) noexcept
   OBJPOOL::shared().release(p, size);
 }
 
-void* huge_block_allocate(std::size_t bytes)
+void* huge_block_allocate(std::size_t bytes, std::size_t align)
 {
-  if (CHECKED_HEAP || bytes < HUGE_PAGE) return ::operator new(bytes);
+  if (CHECKED_HEAP || bytes < HUGE_PAGE) return ::operator new(bytes, std::align_val_t(align));
   return map_aligned(whole_huge_pages(bytes));
 }
 
-void huge_block_release(void* p, std::size_t bytes) noexcept
+void huge_block_release(void* p, std::size_t bytes, std::size_t align) noexcept
 {
   if (!p) return;
-  if (CHECKED_HEAP || bytes < HUGE_PAGE) return ::operator delete(p);
+  if (CHECKED_HEAP || bytes < HUGE_PAGE) return ::operator delete(p, std::align_val_t(align));
   munmap(p, whole_huge_pages(bytes));
 }

@@ -46,8 +46,9 @@ void pooled_delete(void* p, std::size_t size) noexcept;
 // Whole blocks for large arrays (a sheet's spatial index): from 2 MB up they
 // come from the kernel aligned to 2 MB and marked for huge pages, so walking
 // tens of megabytes does not miss the address cache on every page.
-void* huge_block_allocate(std::size_t bytes);
-void huge_block_release(void* p, std::size_t bytes) noexcept;
+// Smaller blocks come from the heap aligned to align.
+void* huge_block_allocate(std::size_t bytes, std::size_t align);
+void huge_block_release(void* p, std::size_t bytes, std::size_t align) noexcept;
 
 template <typename T>
 struct HUGE_ALLOCATOR {
@@ -57,8 +58,8 @@ struct HUGE_ALLOCATOR {
   HUGE_ALLOCATOR(const HUGE_ALLOCATOR<U>&)
   {
   }
-  T* allocate(std::size_t n) { return static_cast<T*>(huge_block_allocate(n * sizeof(T))); }
-  void deallocate(T* p, std::size_t n) noexcept { huge_block_release(p, n * sizeof(T)); }
+  T* allocate(std::size_t n) { return static_cast<T*>(huge_block_allocate(n * sizeof(T), alignof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { huge_block_release(p, n * sizeof(T), alignof(T)); }
   template <typename U>
   bool operator==(const HUGE_ALLOCATOR<U>&) const
   {

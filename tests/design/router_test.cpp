@@ -121,6 +121,40 @@ TEST(Router, AnEnclosedEndGivesTheDirectSegment)
   EXPECT_EQ(p.wire->route(), pts({{0, 0}, {30 * G, 2 * G}}));
 }
 
+// Expands every node the search queues, up to the router's limit; the points in order.
+std::vector<IPOINT> exhaust(ROUTESEARCH& search)
+{
+  for (int32_t i = 0; i < ROUTE_EXPANSIONS && i < int32_t(search.nodes().size()); ++i) search.expand(i);
+  std::vector<IPOINT> got;
+  for (const ROUTENODE& n : search.nodes()) got.push_back(n.point);
+  return got;
+}
+
+TEST(Router, ASearchStartedAgainQueuesWhatAFreshOneDoes)
+{
+  SHEET s;
+  s.object({0, 5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
+  s.object({0, -5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
+  s.object({-5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
+  s.object({5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
+  // A field of small boxes between, for a search with many corners.
+  for (int32_t i = 0; i < 7; ++i)
+    for (int32_t j = 0; j < 7; ++j) s.object({(10 + 4 * i) * G, (4 * j - 8) * G}, {}, G);
+  s.settle();
+  const IPOINT inside{G, G}, far{44 * G, 13 * G}, outside{8 * G, -11 * G};
+  ROUTESEARCH reused(far, inside);
+  const std::vector<IPOINT> first = exhaust(reused);
+  ASSERT_GT(first.size(), 40u);  // past the seen-table's first size
+  struct ROW {
+    IPOINT root, goal;
+  };
+  for (const ROW& r : {ROW{far, inside}, ROW{outside, far}, ROW{inside, outside}, ROW{far, inside}}) {
+    reused.reset(r.root, r.goal);
+    ROUTESEARCH fresh(r.root, r.goal);
+    EXPECT_EQ(exhaust(reused), exhaust(fresh)) << r.root.x << ',' << r.root.y;
+  }
+}
+
 TEST(Router, CrossesAWireAtRightAnglesButNotAlongOne)
 {
   SHEET s;

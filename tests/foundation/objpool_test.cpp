@@ -97,4 +97,21 @@ TEST(ObjPool, HugeAllocatorHoldsLargeArraysThroughGrowth)
   EXPECT_TRUE(same);
 }
 
+// A cache-line type (the sheet index's cells) keeps its alignment in small
+// blocks from the heap and in huge-page ones.
+TEST(ObjPool, HugeAllocatorKeepsTheTypesAlignment)
+{
+  struct alignas(64) LINE {
+    uint64_t words[8];
+  };
+  std::vector<LINE, HUGE_ALLOCATOR<LINE>> lines;
+  bool aligned = true;
+  for (uint64_t i = 0; i < 40'000; ++i) {  // 2.5 MB at the end
+    lines.push_back(LINE{{i}});
+    aligned = aligned && reinterpret_cast<std::uintptr_t>(lines.data()) % 64 == 0;
+  }
+  EXPECT_TRUE(aligned);
+  EXPECT_EQ(lines[39'999].words[0], 39'999u);
+}
+
 }  // namespace
