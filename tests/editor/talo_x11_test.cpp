@@ -108,6 +108,14 @@ class TaloX11 : public ::testing::Test {
   XVFB server;
 };
 
+TEST_F(TaloX11, AMacroWalksTheFramesMenusOnTheScreenToo)
+{
+  RUN run;
+  run.write("exit.mac", "@SPEED=0\nAPPLNWIN 00 MENUCMD 0 0000 0000000F 00000000 TRUE TRUE\n");
+  ASSERT_TRUE(run.start(server.display(), {"-M=" + run.folder + "/exit.mac"}));
+  EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
+}
+
 TEST_F(TaloX11, FrameHasItsClassAndTitleAndClosesFromTheWindowManager)
 {
   RUN run;
