@@ -66,7 +66,7 @@ void print_area(void* context, const char* design_name, OUTPUTAREA& area, HGLOBA
     if (init) GlobalUnlock(mode);
     GlobalUnlock(names);
   };
-  HDC dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), nullptr);
+  HDC dc = CreateDC(driver.c_str(), device.c_str(), port.c_str(), init);
   if (!dc) {
     alert_error("Cannot Create Printer Context:\n%s\nError: %08lX", device.c_str(),
                 static_cast<unsigned long>(GetLastError()));

@@ -148,7 +148,9 @@ void update_printer(FORM* f)
   dialog.colours = plotter ? 0 : dc_colour_count(dc);
   if (dc) DeleteDC(dc);
   allow(f, "QXPLOTTER", plotter);
-  if (!printer_setup_valid(*dialog.names, dialog.mode ? *dialog.mode : nullptr) && dialog.mode) *dialog.mode = nullptr;
+  // A mode that does not suit the printer goes, and its memory with it.
+  if (!printer_setup_valid(*dialog.names, dialog.mode ? *dialog.mode : nullptr) && dialog.mode && *dialog.mode)
+    *dialog.mode = GlobalFree(*dialog.mode);
 }
 
 void update_all(FORM* f, bool printer)

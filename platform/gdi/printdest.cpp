@@ -38,10 +38,12 @@ PAPERSIZE paper_of_size(double width_mm, double length_mm, const char* name)
 
 }  // namespace
 
-std::vector<PRINTDEST> print_destinations()
+std::vector<PRINTDEST> print_destinations(bool* answered)
 {
   cups_dest_t* dests = nullptr;
   int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  // Server errors (no connection among them) mean nobody answered; a server without queues did.
+  if (answered) *answered = n > 0 || cupsLastError() < IPP_STATUS_ERROR_INTERNAL;
   std::vector<PRINTDEST> list;
   for (int i = 0; i < n; ++i) {
     const cups_dest_t& d = dests[i];

@@ -23,6 +23,7 @@ namespace gdi {
 struct PRINTERDC {
   PRINTDEST dest;
   bool ic = false;
+  bool unverified = false;  // made while the service did not answer: the mode says what it is
   // The device mode in force.
   short orientation = DMORIENT_PORTRAIT;
   short width = 2100, length = 2970;  // the paper upright, tenths of a millimetre
@@ -66,6 +67,11 @@ bool apply_mode(PRINTERDC& p, const DEVMODE* m)
   if ((m->dmFields & DM_PAPERWIDTH) && m->dmPaperWidth > 0) p.width = m->dmPaperWidth;
   if ((m->dmFields & DM_PAPERLENGTH) && m->dmPaperLength > 0) p.length = m->dmPaperLength;
   if ((m->dmFields & DM_COPIES) && m->dmCopies > 0) p.copies = m->dmCopies;
+  if (p.unverified) {
+    p.dest.plotter = m->dmPrintQuality == 1016;
+    p.dest.colour = m->dmColor == DMCOLOR_COLOR;
+    p.dpi = p.dest.plotter ? 1016 : 600;
+  }
   if (m->dmFields & DM_COLOR) p.colour = p.dest.colour && m->dmColor == DMCOLOR_COLOR;
   return true;
 }
@@ -141,19 +147,24 @@ double points(double mm) { return mm / 25.4 * 72; }
 bool attach_printer(DC& dc, const char* device, const void* mode, bool ic)
 {
   PRINTDEST found;
-  bool have = false;
-  for (const PRINTDEST& d : print_destinations())
+  bool have = false, answered = true;
+  for (const PRINTDEST& d : print_destinations(&answered))
     if (device && d.name == device) {
       found = d;
       have = true;
     }
-  if (!have) {
+  // Unanswered, a DC still stands on the mode the setup recorded for the name.
+  const auto* given = static_cast<const DEVMODE*>(mode);
+  bool recorded = given && device && std::strncmp(given->dmDeviceName, device, 31) == 0;
+  if (!have && (answered || !recorded)) {
     SetLastError(ERROR_INVALID_PRINTER_NAME);
     return false;
   }
   auto p = std::make_unique<PRINTERDC>();
+  if (!have) found.name = device;
   p->dest = found;
   p->ic = ic;
+  p->unverified = !have;
   p->dpi = found.plotter ? 1016 : 600;
   std::string extra;
   DEVMODE start = default_devmode(found, &extra);

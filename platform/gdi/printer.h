@@ -2,7 +2,9 @@
 // and printer DCs. CreateDC("CUPS", destination, device URI, DEVMODE) makes
 // a DC that records each page as an enhanced metafile and at EndPage plays
 // it into a PDF page (HP-GL/2 on a plotter); StartDoc opens the job on the
-// destination's queue, or the file DOCINFO names instead.
+// destination's queue, or the file DOCINFO names instead. While the service
+// does not answer, a DC is still made for a name given with its DEVMODE (as
+// the mode describes it), so that the job, not the setup, fails.
 #pragma once
 
 #include <string>
@@ -51,8 +53,9 @@ struct PRINTDEST {
   bool colour = false;
 };
 // The print service's destinations (CUPS_SERVER chooses the server), by
-// name; the server's default flagged, else the first. Empty when there is none.
-std::vector<PRINTDEST> print_destinations();
+// name; the server's default flagged, else the first. Empty when there is
+// none; *answered (when given) says whether the service answered at all.
+std::vector<PRINTDEST> print_destinations(bool* answered = nullptr);
 
 // A paper size, in tenths of a millimetre.
 struct PAPERSIZE {
