@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/coord.h"
 #include "foundation/coordio.h"
 #include "foundation/errtrap.h"
 #include "foundation/stream.h"
@@ -261,15 +262,17 @@ IBOX& TEXTBLOCK::bounds(IBOX& out, int placeholder) const
   out = IBOX_EMPTY;
   const int32_t pitch = label.style.height;
   const bool top = label.justification & 0x4;
-  int32_t offset = 0;
+  // A stored height can be anything: the lines' offsets saturate at the
+  // coordinate range.
+  int64_t offset = 0;
   bool hidden = false;
   for (const TEXTLINE& line : lines()) {
     hidden |= line.hidden;
     if (line.visible.empty() && line.hidden) continue;
     IBOX box;
     GFXDVC::text_box(box, label.style, label.justification, line.visible.c_str());
-    const int32_t dy = top ? -offset : offset;
-    box = IBOX::raw(box.x1, box.y1 + dy, box.x2, box.y2 + dy);
+    const int64_t dy = top ? -offset : offset;
+    box = IBOX::raw(box.x1, coord::add(box.y1, dy), box.x2, coord::add(box.y2, dy));
     if (out.is_empty())
       out = box;
     else

@@ -202,6 +202,18 @@ TEST_F(LABELS, BlocksDrawTheirLinesInOrder)
   EXPECT_EQ(device.calls[1].values[1] - device.calls[0].values[1], -2000);
 }
 
+TEST_F(LABELS, TallLinesOfAStoredBlockReachTheCoordinateLimitAndNoFurther)
+{
+  // A file may give any height: three lines of 1.2e9 units each.
+  TEXTBLOCK block("A\nB\nC");
+  block.label.style.init(VECTOR_FONT, 1200000000, 1000, 0, 0);
+  IBOX box;
+  block.bounds(box, 0);
+  ASSERT_FALSE(box.is_empty());
+  EXPECT_EQ(box.y1, INT32_MIN);
+  EXPECT_LT(box.y2, INT32_MAX);
+}
+
 TEST_F(LABELS, HiddenTextShowsAsAPlaceholderOnScreen)
 {
   TEXTBLOCK two("first {hidden}\nsecond");
