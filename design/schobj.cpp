@@ -28,10 +28,11 @@ int SCHOBJ::delete_property(const char*) { return 0; }
 void SCHOBJ::set_flags(uint32_t bits)
 {
   uint32_t added = bits & ~flags_;
-  flags_ |= bits;
+  if (added) flags_ |= bits;
   if (!is_live()) return;
-  if (added & (OBJ_CHANGED | OBJ_OLD_AREA)) owner_->object_dirty(this);
-  if (bits & OBJ_CHANGED) owner_->object_reshaped(this);
+  // Most calls find the object listed already: the positions say so without a call.
+  if ((added & (OBJ_CHANGED | OBJ_OLD_AREA)) && dirty_pos_ < 0) owner_->object_dirty(this);
+  if ((bits & OBJ_CHANGED) && stale_pos_ < 0) owner_->object_reshaped(this);
 }
 
 void SCHOBJ::clear_flags(uint32_t bits) { flags_ &= ~bits; }

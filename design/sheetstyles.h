@@ -2,7 +2,7 @@
 // The global graphics-style entries that sheet objects bind to, by their
 // position in the global list.
 
-struct GSTYLEDEF;
+#include "graphics/stylelist.h"
 
 enum : int {
   GSTYLE_ENTRY_2D_GRAPHIC = 10,
@@ -11,4 +11,8 @@ enum : int {
   GSTYLE_ENTRY_BUS_WIRE = 13,
 };
 // The global graphics-style entry at a position, or null when the list is shorter.
-GSTYLEDEF* global_gstyle_entry(int index);
+inline GSTYLEDEF* global_gstyle_entry(int index)
+{
+  GSTYLELIST& list = global_gstyles();
+  return index >= 0 && index < list.count ? list.at(index) : nullptr;
+}

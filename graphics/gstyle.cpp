@@ -50,15 +50,27 @@ void GSTYLE::from_global(GSTYLEDEF* entry)
   if (entry->name[0]) parent = entry;
 }
 
+namespace {
+
+// Stores only a value that differs: restyling a big sheet where little
+// changes then leaves its memory clean instead of writing every object back.
+template <typename T>
+void follow(T& field, T value)
+{
+  if (field != value) field = value;
+}
+
+}  // namespace
+
 void GSTYLE::copy_followed(const GSTYLE& s, uint16_t mask)
 {
-  if (mask & GS_FOLLOW_PEN_STYLE) pen_style = s.pen_style;
-  if (mask & GS_FOLLOW_PEN_WIDTH) pen_width = s.pen_width;
-  if (mask & GS_FOLLOW_PEN_COLOUR) pen_colour = s.pen_colour;
-  if (mask & GS_FOLLOW_BRUSH_STYLE) brush_style = s.brush_style;
-  if (mask & GS_FOLLOW_BRUSH_FG) brush_fg = s.brush_fg;
-  if (mask & GS_FOLLOW_BRUSH_BG) brush_bg = s.brush_bg;
-  if (mask & GS_FOLLOW_OPAQUE) flags = uint16_t((flags & ~GS_OPAQUE) | (s.flags & GS_OPAQUE));
+  if (mask & GS_FOLLOW_PEN_STYLE) follow(pen_style, s.pen_style);
+  if (mask & GS_FOLLOW_PEN_WIDTH) follow(pen_width, s.pen_width);
+  if (mask & GS_FOLLOW_PEN_COLOUR) follow(pen_colour, s.pen_colour);
+  if (mask & GS_FOLLOW_BRUSH_STYLE) follow(brush_style, s.brush_style);
+  if (mask & GS_FOLLOW_BRUSH_FG) follow(brush_fg, s.brush_fg);
+  if (mask & GS_FOLLOW_BRUSH_BG) follow(brush_bg, s.brush_bg);
+  if (mask & GS_FOLLOW_OPAQUE) follow(flags, uint16_t((flags & ~GS_OPAQUE) | (s.flags & GS_OPAQUE)));
 }
 
 void GSTYLE::inherit(GSTYLEDEF* entry)

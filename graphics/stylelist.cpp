@@ -179,15 +179,3 @@ void TSTYLELIST::init_read_entry(TSTYLEDEF& entry) const
 
 template class STYLELIST<GSTYLEDEF, GSTYLE, GSTYLELIST>;
 template class STYLELIST<TSTYLEDEF, TSTYLE, TSTYLELIST>;
-
-GSTYLELIST& global_gstyles()
-{
-  static GSTYLELIST list;
-  return list;
-}
-
-TSTYLELIST& global_tstyles()
-{
-  static TSTYLELIST list;
-  return list;
-}

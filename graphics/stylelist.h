@@ -90,6 +90,15 @@ class TSTYLELIST : public STYLELIST<TSTYLEDEF, TSTYLE, TSTYLELIST> {
   friend class STYLELIST<TSTYLEDEF, TSTYLE, TSTYLELIST>;
 };
 
-// The program-wide lists: the open design's styles.
-GSTYLELIST& global_gstyles();
-TSTYLELIST& global_tstyles();
+// The program-wide lists: the open design's styles. Inline, as restyling a
+// sheet asks for an entry once per object.
+inline GSTYLELIST& global_gstyles()
+{
+  static GSTYLELIST list;
+  return list;
+}
+inline TSTYLELIST& global_tstyles()
+{
+  static TSTYLELIST list;
+  return list;
+}

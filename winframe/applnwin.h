@@ -184,7 +184,9 @@ struct PROGRESS_REPORT {
 };
 extern PROGRESS_REPORT progress_report;
 constexpr UINT MSG_PROGRESS = 0x515;
-int progress_step();
+int progress_shown_step();
+// Inline, as walks over every object of a sheet step once per object.
+inline int progress_step() { return progress_report.title[0] ? progress_shown_step() : 0; }
 
 // The text on one line in the box: left, centred or right with one pixel of
 // margin, opaque to the box's right edge, the gaps filled with brush when given.

@@ -84,10 +84,9 @@ void log_internal_error(const char* format, ...)
   if (internal_error_view) internal_error_view(line);
 }
 
-int progress_step()
+int progress_shown_step()
 {
   PROGRESS_REPORT& p = progress_report;
-  if (!p.title[0]) return 0;
   if (p.total == 0) {
     p.count = (p.count + 1) % 5;
     char text[MESSAGE_SIZE];
