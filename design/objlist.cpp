@@ -188,10 +188,7 @@ void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
     std::sort(hits.begin(), hits.end(),
               [](const OBJINDEX::ENTRY& a, const OBJINDEX::ENTRY& b) { return a.object->order_ < b.object->order_; });
   out.reserve(hits.size());
-  for (const OBJINDEX::ENTRY& e : hits) {
-    __builtin_prefetch(e.object);
-    out.push_back(e.object);
-  }
+  for (const OBJINDEX::ENTRY& e : hits) out.push_back(e.object);
 }
 
 void OBJLIST::prefetch(const IBOX& box) const

@@ -107,15 +107,20 @@ TEST(Router, ABoxBetweenIsPassedOnGridLinesOutside)
   check_with_shapely(s, {p.wire});
 }
 
-TEST(Router, AnEnclosedEndGivesTheDirectSegment)
+// A closed ring of walls around the origin, from -5G to 5G.
+void ring_of_walls(SHEET& s)
 {
-  SHEET s;
-  PINS p = pins(s, {0, 0}, {30 * G, 2 * G});
-  // A closed ring of walls around the first pin.
   s.object({0, 5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
   s.object({0, -5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
   s.object({-5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
   s.object({5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
+}
+
+TEST(Router, AnEnclosedEndGivesTheDirectSegment)
+{
+  SHEET s;
+  PINS p = pins(s, {0, 0}, {30 * G, 2 * G});
+  ring_of_walls(s);
   s.settle();
   EXPECT_EQ(p.wire->autoroute(), 0);
   EXPECT_EQ(p.wire->route(), pts({{0, 0}, {30 * G, 2 * G}}));
@@ -133,10 +138,7 @@ std::vector<IPOINT> exhaust(ROUTESEARCH& search)
 TEST(Router, ASearchStartedAgainQueuesWhatAFreshOneDoes)
 {
   SHEET s;
-  s.object({0, 5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
-  s.object({0, -5 * G}, {{-6 * G, 0}, {6 * G, 0}}, 0);
-  s.object({-5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
-  s.object({5 * G, 0}, {{0, -6 * G}, {0, 6 * G}}, 0);
+  ring_of_walls(s);
   // A field of small boxes between, for a search with many corners.
   for (int32_t i = 0; i < 7; ++i)
     for (int32_t j = 0; j < 7; ++j) s.object({(10 + 4 * i) * G, (4 * j - 8) * G}, {}, G);
