@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -108,13 +109,13 @@ std::uintmax_t text_export(DEVICE& d, const std::string& path, int objects)
   return file_size(path);
 }
 
-void report(benchmark::State& state, std::uintmax_t bytes)
+// The export's time and size per object; `since` is when the timed loop began.
+void report(benchmark::State& state, std::uintmax_t bytes, std::chrono::steady_clock::time_point since)
 {
   const double n = double(state.range(0));
+  const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - since).count();
   state.SetComplexityN(state.range(0));
-  // The inverse of objects per second, counted in millionths: microseconds per object.
-  state.counters["us/object"] =
-      benchmark::Counter(n * 1e-6, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["us/object"] = us / (double(state.iterations()) * n);
   state.counters["bytes/object"] = double(bytes) / n;
 }
 
@@ -123,11 +124,12 @@ void BM_Dxf(benchmark::State& state)
   WINDOWS w(PAGE);
   const std::string path = scratch(".dxf"), folder = program_folder();
   std::uintmax_t bytes = 0;
+  const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
     DXDVC d(folder.c_str(), INCH);
     bytes = text_export(d, path, int(state.range(0)));
   }
-  report(state, bytes);
+  report(state, bytes, since);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_Dxf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -137,11 +139,12 @@ void BM_Eps(benchmark::State& state)
   WINDOWS w(PAGE);
   const std::string path = scratch(".eps"), folder = program_folder();
   std::uintmax_t bytes = 0;
+  const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
     PSDVC d(folder.c_str(), "bench", INCH);
     bytes = text_export(d, path, int(state.range(0)));
   }
-  report(state, bytes);
+  report(state, bytes, since);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_Eps)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -173,6 +176,7 @@ void formatting_baseline(benchmark::State& state, const char* ext, MAKE make)
   const std::vector<double> numbers = numbers_of(path);
   std::remove(path.c_str());
   std::string buffer;
+  const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
     buffer.clear();
     char b[32];
@@ -183,7 +187,7 @@ void formatting_baseline(benchmark::State& state, const char* ext, MAKE make)
     }
     benchmark::DoNotOptimize(buffer.data());
   }
-  report(state, buffer.size());
+  report(state, buffer.size(), since);
 }
 
 void BM_DxfNumbersInMemory(benchmark::State& state)
@@ -199,17 +203,6 @@ void BM_EpsNumbersInMemory(benchmark::State& state)
   formatting_baseline(state, ".eps", [&] { return std::make_unique<PSDVC>(folder.c_str(), "bench", INCH); });
 }
 BENCHMARK(BM_EpsNumbersInMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-class DC_PAGES : public PRINTER_PAGES {
- public:
-  explicit DC_PAGES(HDC dc) : dc_(dc) {}
-  HDC printer_dc() override { return dc_; }
-  int start_page() override { return StartPage(dc_); }
-  int end_page() override { return EndPage(dc_); }
-
- private:
-  HDC dc_;
-};
 
 PRINT_SERVICE* service()
 {
@@ -235,6 +228,7 @@ void BM_Pdf(benchmark::State& state)
     return;
   }
   const std::string path = scratch(".pdf");
+  const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
     HDC dc = CreateDC("CUPS", "Bench", nullptr, nullptr);
     DOCINFO doc{sizeof(DOCINFO), "bench", path.c_str()};
@@ -250,7 +244,7 @@ void BM_Pdf(benchmark::State& state)
     EndDoc(dc);
     DeleteDC(dc);
   }
-  report(state, file_size(path));
+  report(state, file_size(path), since);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_Pdf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -259,6 +253,7 @@ void BM_Bmp(benchmark::State& state)
 {
   WINDOWS w(PAGE);
   const std::string path = scratch(".bmp");
+  const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
     BMPDVC d(path.c_str(), 24, 0xFFFFFF, INCH, 300);
     d.set_scale(1, 1, 1, 0, 0);
@@ -266,7 +261,7 @@ void BM_Bmp(benchmark::State& state)
     draw_page(d, int(state.range(0)));
     d.end_page();
   }
-  report(state, file_size(path));
+  report(state, file_size(path), since);
   std::remove(path.c_str());
 }
 BENCHMARK(BM_Bmp)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/gdidvc.h"
+#include "platform/gdi/printer.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/clipboard_image.h"
 #include "platform/user/user.h"
@@ -26,6 +27,9 @@ void PRNDVC::begin_page(const IBOX& box, const IPOINT& world_origin)
 }
 
 void PRNDVC::end_page() { printer.end_page(); }
+
+int DC_PAGES::start_page() { return StartPage(dc_); }
+int DC_PAGES::end_page() { return EndPage(dc_); }
 
 // ---- bitmap export ----
 

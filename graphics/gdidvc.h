@@ -95,6 +95,18 @@ class PRINTER_PAGES {
   virtual int end_page() = 0;
 };
 
+// The pages of a printer DC: its own StartPage and EndPage.
+class DC_PAGES : public PRINTER_PAGES {
+ public:
+  explicit DC_PAGES(HDC dc) : dc_(dc) {}
+  HDC printer_dc() override { return dc_; }
+  int start_page() override;
+  int end_page() override;
+
+ private:
+  HDC dc_;
+};
+
 class PRNDVC : public GDIDVC {
  public:
   PRNDVC(PRINTER_PAGES& printer, int32_t resolution);

@@ -322,49 +322,42 @@ void PLTDVC::wide_arc(const ARCRECORD& r, int32_t width, int32_t, int32_t colour
   quarter(k);
 }
 
-void PLTDVC::fill_track_horizontal(int32_t colour)
+// Both straight fills: edge passes k = half size - s either side, and passes
+// s apart between them, each from the end the last one stopped at. Along is
+// x for a horizontal track, y for a vertical one.
+void PLTDVC::fill_track_straight(bool vertical, int32_t colour)
 {
   select_colour(colour);
-  const int32_t s = spacing(), k = stroke.half_height - s;
+  const int32_t s = spacing(), k = (vertical ? stroke.half_width : stroke.half_height) - s;
   const IPOINT p1 = stroke.p1, p2 = stroke.p2;
   if (k < 0) {
     move_to(p1.x, p1.y);
     line_to(p2.x, p2.y);
     return;
   }
-  move_to(p1.x, p1.y - k);
-  line_to(p2.x, p2.y - k);
-  int32_t here = p2.x, there = p1.x;
+  auto to = [&](bool move, int32_t along, int32_t across) {
+    const int32_t x = vertical ? across : along, y = vertical ? along : across;
+    if (move)
+      move_to(x, y);
+    else
+      line_to(x, y);
+  };
+  const int32_t a1 = vertical ? p1.y : p1.x, a2 = vertical ? p2.y : p2.x;
+  const int32_t c1 = vertical ? p1.x : p1.y, first_end = vertical ? p1.x : p2.y;
+  to(true, a1, c1 - k);
+  to(false, a2, first_end - k);
+  int32_t here = a2, there = a1;
   for (int32_t i = -(k / s); i <= k / s; ++i) {
-    line_to(here, p1.y + i * s);
-    line_to(there, p1.y + i * s);
+    to(false, here, c1 + i * s);
+    to(false, there, c1 + i * s);
     std::swap(here, there);
   }
-  line_to(p1.x, p1.y + k);
-  line_to(p2.x, p1.y + k);
+  to(false, a1, c1 + k);
+  to(false, a2, c1 + k);
 }
 
-void PLTDVC::fill_track_vertical(int32_t colour)
-{
-  select_colour(colour);
-  const int32_t s = spacing(), k = stroke.half_width - s;
-  const IPOINT p1 = stroke.p1, p2 = stroke.p2;
-  if (k < 0) {
-    move_to(p1.x, p1.y);
-    line_to(p2.x, p2.y);
-    return;
-  }
-  move_to(p1.x - k, p1.y);
-  line_to(p1.x - k, p2.y);
-  int32_t here = p2.y, there = p1.y;
-  for (int32_t i = -(k / s); i <= k / s; ++i) {
-    line_to(p1.x + i * s, here);
-    line_to(p1.x + i * s, there);
-    std::swap(here, there);
-  }
-  line_to(p1.x + k, p1.y);
-  line_to(p1.x + k, p2.y);
-}
+void PLTDVC::fill_track_horizontal(int32_t colour) { fill_track_straight(false, colour); }
+void PLTDVC::fill_track_vertical(int32_t colour) { fill_track_straight(true, colour); }
 
 void PLTDVC::fill_track_sloped(int32_t colour)
 {

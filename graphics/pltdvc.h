@@ -56,5 +56,6 @@ class PLTDVC : public GFXDVC {
   IBOX page_box = IBOX_EMPTY;
 
  private:
+  void fill_track_straight(bool vertical, int32_t colour);
   int32_t spacing() const { return pen_dots > 1 ? pen_dots / 2 : 1; }  // s
 };

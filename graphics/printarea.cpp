@@ -22,18 +22,6 @@
 namespace {
 FORM* print_box = nullptr;
 
-// The printer DC's pages for the printer device.
-class DC_PAGES : public PRINTER_PAGES {
- public:
-  explicit DC_PAGES(HDC dc) : dc_(dc) {}
-  HDC printer_dc() override { return dc_; }
-  int start_page() override { return StartPage(dc_); }
-  int end_page() override { return EndPage(dc_); }
-
- private:
-  HDC dc_;
-};
-
 void say(const char* text)
 {
   if (!print_box) return;

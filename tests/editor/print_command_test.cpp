@@ -31,24 +31,6 @@ namespace {
 
 constexpr int32_t INCH = 2540000;
 
-std::string run(const std::string& cmd)
-{
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  char buf[512];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) pclose(p);
-  return out;
-}
-
-std::string slurp(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
 std::string info_field(const std::string& report, const std::string& name)
 {
   std::size_t at = report.find(name + ":");
@@ -64,12 +46,12 @@ struct INKBOX {
 INKBOX ink_box(const std::string& pdf, int page)
 {
   std::string p = std::to_string(page);
-  std::string said = run("pdftoppm -r 10 -aa no -aaVector no -gray -f " + p + " -l " + p + " '" + pdf +
-                         "' | /usr/bin/python3 -c \"import sys, io; from PIL import Image; "
-                         "im = Image.open(io.BytesIO(sys.stdin.buffer.read())); w, h = im.size; "
-                         "ink = [(x, y) for x in range(w) for y in range(h) if im.getpixel((x, y)) < 128]; "
-                         "print(min(x for x, y in ink), min(y for x, y in ink), max(x for x, y in ink), "
-                         "max(y for x, y in ink)) if ink else print(-1, -1, -1, -1)\"");
+  std::string said = shell_output("pdftoppm -r 10 -aa no -aaVector no -gray -f " + p + " -l " + p + " '" + pdf +
+                                  "' | /usr/bin/python3 -c \"import sys, io; from PIL import Image; "
+                                  "im = Image.open(io.BytesIO(sys.stdin.buffer.read())); w, h = im.size; "
+                                  "ink = [(x, y) for x in range(w) for y in range(h) if im.getpixel((x, y)) < 128]; "
+                                  "print(min(x for x, y in ink), min(y for x, y in ink), max(x for x, y in ink), "
+                                  "max(y for x, y in ink)) if ink else print(-1, -1, -1, -1)\"");
   INKBOX b;
   std::sscanf(said.c_str(), "%d %d %d %d", &b.x0, &b.y0, &b.x1, &b.y1);
   return b;
@@ -155,7 +137,7 @@ TEST_F(PrintCommand, TwoSheetsArriveAsTwoPagesOfTheChosenPaper)
   drain();
   ASSERT_EQ(service.final_job_state("Office", 1), PRINT_SERVICE::JOB_COMPLETED) << service.log();
   const std::string pdf = service.out_file("Office", 1);
-  const std::string info = run("pdfinfo '" + pdf + "'");
+  const std::string info = shell_output("pdfinfo '" + pdf + "'");
   EXPECT_EQ(info_field(info, "Pages"), "2") << info;
   double w = 0, h = 0;
   ASSERT_EQ(std::sscanf(info_field(info, "Page size").c_str(), "%lf x %lf", &w, &h), 2) << info;
@@ -179,8 +161,8 @@ TEST_F(PrintCommand, PrintToFileWritesThePdfAndQueuesNothing)
   press_ok();
   cmd_print(&edit_ctx, design().file_name.c_str(), all_sheets_to_file);
   drain();
-  EXPECT_EQ(slurp(file).substr(0, 5), "%PDF-");
-  EXPECT_EQ(info_field(run("pdfinfo '" + file + "'"), "Pages"), "2");
+  EXPECT_EQ(file_text(file).substr(0, 5), "%PDF-");
+  EXPECT_EQ(info_field(shell_output("pdfinfo '" + file + "'"), "Pages"), "2");
   EXPECT_EQ(service.completed_jobs("Office"), 0);
   std::remove(file.c_str());
 }

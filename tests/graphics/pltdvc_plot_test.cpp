@@ -21,24 +21,6 @@ namespace {
 
 constexpr int32_t INCH = 2540000;
 
-std::string slurp(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string run(const std::string& cmd)
-{
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  char buf[512];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) pclose(p);
-  return out;
-}
-
 class PLOT_TEST : public WINFRAME_TEST {
  protected:
   void SetUp() override
@@ -91,22 +73,22 @@ TEST_F(PLOT_TEST, TheSceneIsTheExpectedHpglAndHp2xxRendersItInTrueSize)
   DeleteDC(dc);
   ASSERT_EQ(service.final_job_state("Plotter", job), PRINT_SERVICE::JOB_COMPLETED) << service.log();
   const std::string file = service.out_file("Plotter", job);
-  const std::string hpgl = slurp(file);
-  EXPECT_EQ(hpgl, slurp(std::string(TALO_SOURCE_DIR) + "/tests/fixtures/print/plot_scene.hpgl"));
+  const std::string hpgl = file_text(file);
+  EXPECT_EQ(hpgl, file_text(std::string(TALO_SOURCE_DIR) + "/tests/fixtures/print/plot_scene.hpgl"));
   // hp2xx at 100 dots per inch, numbering the page's picture.
   const std::string stem = "/tmp/talo-plot-" + std::to_string(getpid());
-  std::string said = run("hp2xx -q -m png -d 100 -t -f '" + stem + ".png' '" + file + "'");
+  std::string said = shell_output("hp2xx -q -m png -d 100 -t -f '" + stem + ".png' '" + file + "'");
   EXPECT_EQ(said, "");
   std::string png = stem + ".1.png";
   if (!std::ifstream(png)) png = stem + ".png";
   // The darkest grey near each place, from the drawing's top left corner
   // (plotter units 254, 11392) at 100 dots per inch: the track's middle, the
   // pad's centre, the circle's top, and inside the circle nothing.
-  std::string looked =
-      run("/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('L'); "
-          "w, h = im.size; print(w, h, *[min(im.getpixel((min(w - 1, max(0, x + i)), min(h - 1, max(0, y + j)))) "
-          "for i in range(-3, 4) for j in range(-3, 4)) for x, y in ((75, 2), (125, 102), (25, 77), (25, 102))])\" '" +
-          png + "'");
+  std::string looked = shell_output(
+      "/usr/bin/python3 -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]).convert('L'); "
+      "w, h = im.size; print(w, h, *[min(im.getpixel((min(w - 1, max(0, x + i)), min(h - 1, max(0, y + j)))) "
+      "for i in range(-3, 4) for j in range(-3, 4)) for x, y in ((75, 2), (125, 102), (25, 77), (25, 102))])\" '" +
+      png + "'");
   std::remove(png.c_str());
   int width = 0, height = 0, track = 0, disc = 0, circle = 0, inside = 0;
   ASSERT_EQ(std::sscanf(looked.c_str(), "%d %d %d %d %d %d", &width, &height, &track, &disc, &circle, &inside), 6)

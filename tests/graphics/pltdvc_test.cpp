@@ -171,6 +171,17 @@ TEST_F(PLTDVC_TEST, AWideHorizontalTrackIsEdgesAndPassesHalfAPenApart)
                         "L100,55", "L100,60", "L0,60", "L0,60", "L100,60"}));
 }
 
+TEST_F(PLTDVC_TEST, AWideVerticalTrackIsTheSameAcross)
+{
+  TRACEPLT p(ic, TEN_DOTS);
+  p.stroke.p1 = {50, 0};
+  p.stroke.p2 = {50, 100};
+  p.stroke.half_width = 10;  // k = 5, passes at -5, 0, 5
+  p.fill_track_vertical(0);
+  EXPECT_EQ(p.ops,
+            (OPS{"M45,0", "L45,100", "L45,100", "L45,0", "L50,0", "L50,100", "L55,100", "L55,0", "L55,0", "L55,100"}));
+}
+
 TEST_F(PLTDVC_TEST, ACutCornerPadWithoutAHoleEndsAtZeroAndDrawsNoCircle)
 {
   TRACEPLT p(ic, TEN_DOTS);

@@ -27,24 +27,6 @@ namespace {
 PRINT_SERVICE* service = nullptr;
 const char* LONG_NAME = "Drawing_Office_Second_Floor_Large_Format";  // over 31 characters
 
-std::string slurp(const std::string& path)
-{
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-std::string run(const std::string& cmd)
-{
-  std::string out;
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  char buf[512];
-  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
-  if (p) pclose(p);
-  return out;
-}
-
 // A field of pdfinfo's report, its value without the padding.
 std::string field(const std::string& report, const std::string& name)
 {
@@ -75,8 +57,8 @@ GREYPAGE render(const std::string& pdf, int page)
 {
   std::string stem = temp_path("page");
   std::string p = std::to_string(page);
-  run("pdftoppm -r 20 -gray -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" + stem + "'");
-  std::string pgm = slurp(stem + ".pgm");
+  shell_output("pdftoppm -r 20 -gray -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" + stem + "'");
+  std::string pgm = file_text(stem + ".pgm");
   std::remove((stem + ".pgm").c_str());
   GREYPAGE g;
   int maxval = 0, used = 0;
@@ -265,7 +247,7 @@ TEST_F(PRINTING, TwoPagesArriveAsAPdfWithInkWhereDrawnAndTheScreensFace)
   DeleteDC(dc);
   ASSERT_EQ(service->final_job_state("Office", job), PRINT_SERVICE::JOB_COMPLETED) << service->log();
   std::string pdf = service->out_file("Office", job);
-  std::string info = run("pdfinfo '" + pdf + "'");
+  std::string info = shell_output("pdfinfo '" + pdf + "'");
   EXPECT_EQ(field(info, "Pages"), "2") << info;
   EXPECT_EQ(field(info, "Title"), "Two pages") << info;
   // The paper of the destination: A4 unless the system's paper says otherwise.
@@ -274,7 +256,7 @@ TEST_F(PRINTING, TwoPagesArriveAsAPdfWithInkWhereDrawnAndTheScreensFace)
   ASSERT_EQ(std::sscanf(field(info, "Page size").c_str(), "%lf x %lf", &w, &h), 2) << info;
   EXPECT_NEAR(w, paper.width / 254.0 * 72, 0.5);
   EXPECT_NEAR(h, paper.length / 254.0 * 72, 0.5);
-  EXPECT_NE(run("pdffonts '" + pdf + "'").find("LiberationSans"), std::string::npos);
+  EXPECT_NE(shell_output("pdffonts '" + pdf + "'").find("LiberationSans"), std::string::npos);
   // At 20 dots per inch a device pixel is 1/30 of a page pixel.
   GREYPAGE one = render(pdf, 1), two = render(pdf, 2);
   ASSERT_GT(one.width, 100);
@@ -298,8 +280,8 @@ TEST_F(PRINTING, PrintToFileWritesThePdfAndQueuesNothing)
   draw_two_pages(dc);
   ASSERT_GT(EndDoc(dc), 0);
   DeleteDC(dc);
-  EXPECT_EQ(slurp(path).substr(0, 5), "%PDF-");
-  EXPECT_EQ(field(run("pdfinfo '" + path + "'"), "Pages"), "2");
+  EXPECT_EQ(file_text(path).substr(0, 5), "%PDF-");
+  EXPECT_EQ(field(shell_output("pdfinfo '" + path + "'"), "Pages"), "2");
   EXPECT_EQ(service->completed_jobs("Office"), before);
   std::remove(path.c_str());
 }
@@ -352,7 +334,7 @@ TEST_F(PRINTING, APlotterGetsHpglThatHp2xxRenders)
   DeleteDC(dc);
   ASSERT_EQ(service->final_job_state("Plotter", job), PRINT_SERVICE::JOB_COMPLETED) << service->log();
   std::string file = service->out_file("Plotter", job);
-  std::string hpgl = slurp(file);
+  std::string hpgl = file_text(file);
   EXPECT_EQ(hpgl.substr(0, 3), "IN;");
   EXPECT_NE(hpgl.find("SP2;"), std::string::npos) << hpgl;
   char circle[64];  // y runs up from the paper's lower edge
@@ -361,7 +343,7 @@ TEST_F(PRINTING, APlotterGetsHpglThatHp2xxRenders)
   EXPECT_NE(hpgl.find("PG;"), std::string::npos) << hpgl;
   // hp2xx numbers the picture of each page.
   std::string png = temp_path("plot.png"), page = temp_path("plot.1.png");
-  std::string said = run("hp2xx -q -m png -f '" + png + "' '" + file + "'");
+  std::string said = shell_output("hp2xx -q -m png -f '" + png + "' '" + file + "'");
   EXPECT_TRUE(std::filesystem::exists(png) || std::filesystem::exists(page)) << said;
   EXPECT_EQ(said, "");
   std::remove(png.c_str());

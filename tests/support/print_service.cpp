@@ -87,11 +87,23 @@ void write_file(const std::string& path, const std::string& text, mode_t mode)
 
 }  // namespace
 
-std::string PRINT_SERVICE::log() const
+std::string file_text(const std::string& path)
 {
-  std::ifstream f(dir + "/log/error_log");
+  std::ifstream f(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
+
+std::string shell_output(const std::string& command)
+{
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  char buf[512];
+  while (p && std::fgets(buf, sizeof buf, p)) out += buf;
+  if (p) pclose(p);
+  return out;
+}
+
+std::string PRINT_SERVICE::log() const { return file_text(dir + "/log/error_log"); }
 
 std::string PRINT_SERVICE::server() const { return dir + "/cups.sock"; }
 

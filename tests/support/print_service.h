@@ -10,6 +10,11 @@
 #include <string>
 #include <vector>
 
+// What the printing tests read back: a file's bytes, and a shell command's
+// output with its error stream.
+std::string file_text(const std::string& path);
+std::string shell_output(const std::string& command);
+
 class PRINT_SERVICE {
  public:
   PRINT_SERVICE() = default;
