@@ -5,8 +5,6 @@
 #include <cstring>
 #include <strings.h>
 
-#include <unordered_map>
-
 #include "design/compobj.h"
 #include "design/designstate.h"
 #include "design/placedobj.h"
@@ -21,19 +19,20 @@ SHEETDATA_LOOKUP find_or_make_sheetdata_hook = nullptr;
 namespace {
 
 // The reference table by object id for one pass over a sheet's objects (the
-// first entry of an id, as a walk of the table finds it).
+// first entry of an id, as a walk of the table finds it). Ids are 16-bit, so
+// a table by id costs less than hashing every entry again at each save.
 struct REFINDEX {
   explicit REFINDEX(const std::vector<std::unique_ptr<REFENTRY>>& references)
   {
-    by_id.reserve(references.size());
-    for (const auto& e : references) by_id.emplace(e->object_id, e.get());
+    for (const auto& e : references) add(e.get());
   }
-  REFENTRY* find(uint16_t id) const
+  REFENTRY* find(uint16_t id) const { return id < by_id.size() ? by_id[id] : nullptr; }
+  void add(REFENTRY* entry)
   {
-    auto it = by_id.find(id);
-    return it == by_id.end() ? nullptr : it->second;
+    if (entry->object_id >= by_id.size()) by_id.resize(size_t(entry->object_id) + 1, nullptr);
+    if (!by_id[entry->object_id]) by_id[entry->object_id] = entry;
   }
-  std::unordered_map<uint16_t, REFENTRY*> by_id;
+  std::vector<REFENTRY*> by_id;
 };
 
 }  // namespace
@@ -79,7 +78,7 @@ void store_entry(PLACEDOBJ& object, const PLACEDOBJ::ANNOTATION& a, REFENTRY& en
   entry.tagged = object.has(OBJ_TAGGED) ? 1 : 0;
   if (a.pin_texts && *a.pin_texts && a.pin_text_id && *a.pin_text_id) {
     size_t n = size_t(object.connection_count());
-    entry.pin_texts.reset(new PINTEXTREC[n ? n : 1]);
+    if (!entry.pin_texts || entry.pin_text_count != n) entry.pin_texts.reset(new PINTEXTREC[n ? n : 1]);
     std::memcpy(entry.pin_texts.get(), *a.pin_texts, n * sizeof(PINTEXTREC));
     entry.pin_text_count = uint16_t(n);
   }
@@ -215,7 +214,7 @@ void SHEETINST::sync_pass(bool add_resets, bool store)
         references.push_back(std::make_unique<REFENTRY>());
         entry = references.back().get();
         entry->object_id = *a.object_id;
-        index.by_id.emplace(entry->object_id, entry);
+        index.add(entry);
         copy_bounded(entry->ref, sizeof entry->ref, a.reference->text);
       }
       if (a.eid && entry->eid == 0) entry->eid = *a.eid = ++design_eid_counter;
