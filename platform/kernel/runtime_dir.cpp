@@ -38,7 +38,8 @@ bool private_dir(const std::string& path, std::string* why)
     *why = path + " belongs to another user";
     return false;
   }
-  if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) {
+  // A sticky folder is a shared temp folder (/tmp itself): never ours to close.
+  if ((st.st_mode & 077) != 0 && ((st.st_mode & S_ISVTX) != 0 || chmod(path.c_str(), 0700) != 0)) {
     *why = path + " is open to other users";
     return false;
   }

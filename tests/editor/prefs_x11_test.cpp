@@ -2,6 +2,7 @@
 // picture above its text, and unticking "Show hidden objects?" with the
 // mouse greys the Hidden colour.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "editor/cfg_commands.h"
@@ -66,7 +67,26 @@ class PREFS_X11 : public X11_DISPLAY_FIXTURE {
     UpdateWindow(form->hwnd);
     id = x11_window_id(form->hwnd);
     ASSERT_NE(id, 0u);
-    pump_until([] { return false; }, 300);
+    // A loaded machine may map and paint it long after it was shown.
+    ASSERT_TRUE(pump_until([&] { return viewable() && idle(); }, 30000)) << "the form is not on the screen";
+  }
+  bool viewable() const
+  {
+    return run_x_tool({"xwininfo", "-id", std::to_string(id)}, server.display()).out.find("IsViewable") !=
+           std::string::npos;
+  }
+  static bool idle()
+  {
+    MSG m;
+    return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  }
+  // A screenshot of `window` once `shows` holds of it, or the last one taken when the wait
+  // ends: the server may show what was drawn a while after the drawing.
+  RGB_IMAGE screen_showing(unsigned long window, const std::function<bool(const RGB_IMAGE&)>& shows)
+  {
+    RGB_IMAGE shot;
+    pump_until([&] { return screenshot_window(server.display(), window, shot) && shows(shot); }, 30000);
+    return shot;
   }
   FORM* form = nullptr;
   unsigned long id = 0;
@@ -77,30 +97,35 @@ TEST_F(PREFS_X11, TitleShowsThePictureAboveTheTextsInk)
   if (!display_ready()) return;
   const FORMARGS args{FORMARG::pointer("TALO for Windows")};
   show("TALO_TTL", title_form, args);
-  RGB_IMAGE shot;
-  ASSERT_TRUE(screenshot_window(server.display(), id, shot));
   // The gold band's first pixel is the picture's row 6, column 0.
   POINT origin{-1, -1};
-  for (int y = 0; y < shot.height && origin.x < 0; y++)
-    for (int x = 0; x < shot.width; x++)
-      if (shot.pixel(x, y) == 0xF0C020u) {
-        origin = {x, y - 6};
-        break;
+  // The text's first dark pixel, in the picture's columns inside the frame.
+  int ink = -1;
+  auto look = [&](const RGB_IMAGE& shot) {
+    origin = {-1, -1};
+    ink = -1;
+    for (int y = 0; y < shot.height && origin.x < 0; y++)
+      for (int x = 0; x < shot.width; x++)
+        if (shot.pixel(x, y) == 0xF0C020u) {
+          origin = {x, y - 6};
+          break;
+        }
+    for (int y = 2; y < shot.height - 2 && ink < 0 && origin.x >= 0; y++)
+      for (int x = origin.x; x < origin.x + 128 && x < shot.width; x++) {
+        const unsigned p = shot.pixel(x, y);
+        if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) {
+          ink = y;
+          break;
+        }
       }
+    return origin.y >= 0 && ink >= 0;
+  };
+  RGB_IMAGE shot = screen_showing(id, look);
   ASSERT_GE(origin.y, 0) << "no gold band on the screen";
   ASSERT_LT(origin.x + 60, shot.width);
   EXPECT_EQ(shot.pixel(origin.x + 20, origin.y + 20), 0xF0C020u) << "a gold block";
   EXPECT_EQ(shot.pixel(origin.x + 40, origin.y + 20), 0x102060u) << "navy between the blocks";
-  // The text's first dark pixel, in the picture's columns inside the frame, lies below the picture.
-  int ink = -1;
-  for (int y = 2; y < shot.height - 2 && ink < 0; y++)
-    for (int x = origin.x; x < origin.x + 128 && x < shot.width; x++) {
-      const unsigned p = shot.pixel(x, y);
-      if (((p >> 16) & 0xFF) < 0x40 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40) {
-        ink = y;
-        break;
-      }
-    }
+  // The text lies below the picture.
   EXPECT_GE(ink, origin.y + 48) << "ink at row " << ink;
 }
 
@@ -145,18 +170,20 @@ TEST_F(PREFS_X11, DesignDefaultsShowThePaperAndWorldBoxColours)
   char face[32] = "Arial";
   const FORMARGS args = design_defaults_args(b, face, sizeof face, choice);
   show("cfg_escf", design_defaults_form, args);
-  RGB_IMAGE shot;
   const unsigned long root = root_window(server.display());
   ASSERT_NE(root, 0u);
-  ASSERT_TRUE(screenshot_window(server.display(), root, shot));
-  auto centre_of = [&](int id) {
+  auto centre_of = [&](const RGB_IMAGE& shot, int id) {
     RECT r{};
     GetWindowRect(GetDlgItem(form->hwnd, id), &r);
     return shot.pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   };
   // COLORREF 0x00BBGGRR on the screen as 0xRRGGBB.
-  EXPECT_EQ(centre_of(0x201), 0xE0E0D0u) << "paper";
-  EXPECT_EQ(centre_of(0x501), 0x0000C0u) << "world box";
+  const unsigned paper = 0xE0E0D0u, world_box = 0x0000C0u;
+  RGB_IMAGE shot = screen_showing(
+      root, [&](const RGB_IMAGE& s) { return centre_of(s, 0x201) == paper && centre_of(s, 0x501) == world_box; });
+  ASSERT_GT(shot.width, 0) << "no screenshot";
+  EXPECT_EQ(centre_of(shot, 0x201), paper) << "paper";
+  EXPECT_EQ(centre_of(shot, 0x501), world_box) << "world box";
 }
 
 }  // namespace

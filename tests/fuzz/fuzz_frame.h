@@ -2,6 +2,8 @@
 // made once for the fuzz targets that build controls.
 #pragma once
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "platform/display/backend.h"
@@ -18,7 +20,16 @@
 inline HWND fuzz_frame()
 {
   static HWND frame = [] {
-    set_runtime_dir_for_tests("/tmp/");
+    // A folder of its own: the runtime folder is closed to others, and /tmp must stay open.
+    static std::string runtime;
+    const char* tmp = std::getenv("TMPDIR");
+    runtime = std::string(tmp && *tmp ? tmp : "/tmp") + "/talo-fuzz-XXXXXX";
+    if (!mkdtemp(runtime.data())) return static_cast<HWND>(nullptr);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(runtime, ec);
+    });
+    set_runtime_dir_for_tests(runtime + "/");
     std::string why;
     if (!start_display(DISPLAY_KIND::headless, &why)) return static_cast<HWND>(nullptr);
     register_window_classes("TALO");

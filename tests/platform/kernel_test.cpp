@@ -63,6 +63,21 @@ TEST_F(KERNEL_TEST, OpenXdgDirectoryIsRefused)
   rmdir(open_dir.c_str());
 }
 
+// A shared temp folder given as the runtime folder is refused, and left open to everyone.
+TEST_F(KERNEL_TEST, AStickyTempFolderIsRefusedAndLeftOpen)
+{
+  std::string shared = dir + "/shared";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  set_runtime_dir_for_tests(shared + "/");
+  EXPECT_TRUE(runtime_dir().empty());
+  struct stat st {};
+  ASSERT_EQ(stat(shared.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 01777u);
+  set_runtime_dir_for_tests(dir);
+  EXPECT_EQ(runtime_dir(), dir + "/");
+}
+
 TEST_F(KERNEL_TEST, AtomsAreCountedAndCaseBlind)
 {
   ATOM a = GlobalAddAtom("QX_MACRO_SEQUENCE");

@@ -79,6 +79,10 @@ std::string run(const std::vector<std::string>& argv, pid_t* background = nullpt
   return ok ? "" : (out.empty() ? argv[0] + " failed" : out);
 }
 
+// How long the service may take to listen or to finish a job: on a machine with every core
+// busy it takes many times what it takes alone.
+constexpr std::chrono::seconds SERVICE_WAIT{120};
+
 void write_file(const std::string& path, const std::string& text, mode_t mode)
 {
   std::ofstream(path) << text;
@@ -163,7 +167,7 @@ bool PRINT_SERVICE::launch()
     reason = e;
     return false;
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + SERVICE_WAIT;
   while (!accepting(server())) {
     int status = 0;
     if (waitpid(pid, &status, WNOHANG) == pid) {
@@ -232,7 +236,7 @@ std::string PRINT_SERVICE::out_file(const std::string& queue, int job) const
 
 int PRINT_SERVICE::final_job_state(const std::string& queue, int job) const
 {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + SERVICE_WAIT;
   while (std::chrono::steady_clock::now() < deadline) {
     cups_job_t* jobs = nullptr;
     int n = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_ALL);
@@ -241,6 +245,9 @@ int PRINT_SERVICE::final_job_state(const std::string& queue, int job) const
       if (jobs[i].id == job && jobs[i].state >= IPP_JSTATE_CANCELED) state = jobs[i].state;
     cupsFreeJobs(n, jobs);
     if (state) return state;
+    // A backend that failed leaves the job queued for good: say so now rather than keep the
+    // machine's one print service until the deadline.
+    if (log().find("[Job " + std::to_string(job) + "] Backend returned status") != std::string::npos) return 0;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return 0;

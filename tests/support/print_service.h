@@ -38,7 +38,7 @@ class PRINT_SERVICE {
   // The job states the service ends with (IPP's numbers).
   static constexpr int JOB_CANCELLED = 7, JOB_ABORTED = 8, JOB_COMPLETED = 9;
   // The job's state once it has stopped changing (completed, cancelled,
-  // aborted), or 0 when it has not within the deadline.
+  // aborted), or 0 when it has not within the deadline or its backend failed.
   int final_job_state(const std::string& queue, int job) const;
   // How many jobs of the queue completed.
   int completed_jobs(const std::string& queue) const;

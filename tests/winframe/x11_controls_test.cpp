@@ -12,6 +12,7 @@
 #include "platform/gdi/surface.h"
 #include "platform/res/res.h"
 #include "platform/user/controls.h"
+#include "platform/user/dialog.h"
 #include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
 #include "tests/winframe/winframe_fixture.h"
@@ -272,7 +273,10 @@ TEST_F(X11_CONTROLS_TEST, TheScreenShowsTheControlsBordersButtonsAndHighlightAsT
   EXPECT_EQ(rgb_of(s->row(in.y)[in.x]), rgb_of(GetSysColor(COLOR_HIGHLIGHT)));
   SIZE dz = box(control(f, "DIM"));
   EXPECT_EQ(at(control(f, "DIM"), dz.cx - 4, dz.cy / 2), face);
-  // Invalidating and repainting the whole dialog changes nothing.
+  // Invalidating and repainting the whole dialog changes nothing. The field's
+  // caret blinks on its own timer, which a loaded machine may fire in between: hidden.
+  ASSERT_TRUE(HideCaret(nullptr));
+  ASSERT_TRUE(pump_messages_until(idle));
   std::vector<unsigned> before = backing_pixels(form);
   InvalidateRect(form, nullptr, TRUE);
   ASSERT_TRUE(pump_messages_until(idle));

@@ -41,7 +41,8 @@ class X11_FRAME_TEST : public X11_DISPLAY_FIXTURE {
     UpdateWindow(frame.hwnd);
     id = x11_window_id(frame.hwnd);
     ASSERT_NE(id, 0u);
-    pump_for(300);
+    // Clicks and the focus need the window on the screen, which a loaded machine may map late.
+    ASSERT_TRUE(pump_until([&](UINT) { return viewable(); }, 30000)) << "the frame is not on the screen";
   }
 
   void TearDown() override
@@ -52,20 +53,22 @@ class X11_FRAME_TEST : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::TearDown();
   }
 
-  // Pumps (dispatching) for a while on the real clock; `until` ends it early.
+  // Pumps (dispatching) on the real clock until `until` holds of the message taken (0 when
+  // a wait ended without one) or the time is up.
   template <typename F>
-  bool pump_until(F until, DWORD ms = 5000)
+  bool pump_until(F until, DWORD ms = 10000)
   {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {
       UINT m = pump_message(PUMP_WAIT | PUMP_DISPATCH | PUMP_TRACKERS, 50);
-      if (m && until(m)) return true;
+      if (until(m)) return true;
     }
     return false;
   }
-  void pump_for(DWORD ms)
+  bool viewable() const
   {
-    pump_until([](UINT) { return false; }, ms);
+    return run_x_tool({"xwininfo", "-id", std::to_string(id)}, server.display()).out.find("IsViewable") !=
+           std::string::npos;
   }
 
   std::string hex_id() const
@@ -100,19 +103,20 @@ TEST_F(X11_FRAME_TEST, OtherProgramsFindTheFrameByItsClassAndTitle)
   EXPECT_NE(found.out.find(std::to_string(id)), std::string::npos) << found.out;
 
   frame.set_text("Design %d", 2);
-  pump_for(100);
-  EXPECT_NE(xprop("WM_NAME").find("\"Design 2\""), std::string::npos) << xprop("WM_NAME");
+  EXPECT_TRUE(pump_until([&](UINT) { return xprop("WM_NAME").find("\"Design 2\"") != std::string::npos; }))
+      << xprop("WM_NAME");
 }
 
 TEST_F(X11_FRAME_TEST, KeysArriveAsVirtualKeysWithScanCodeAndCharacter)
 {
   xdotool({"windowfocus", "--sync", std::to_string(id)});
-  pump_for(100);
+  ASSERT_TRUE(pump_until([&](UINT) { return GetFocus() == frame.hwnd; }));
   frame.seen.clear();
   // One step at a time, so that Shift is still down when the A is taken.
   xdotool({"keydown", "shift"});
   ASSERT_TRUE(pump_until([&](UINT m) { return m == WM_KEYDOWN; }));
-  pump_for(50);  // the modifiers are sampled before each message is taken
+  // The modifiers are sampled before each message is taken: the next take shows Shift.
+  EXPECT_TRUE(pump_until([](UINT) { return shift_state == SHIFT_DOWN; }));
   EXPECT_EQ(shift_state, SHIFT_DOWN);
   EXPECT_EQ(last_key, 0);  // Shift alone is no key
   WORD key_then = 0;
@@ -191,10 +195,13 @@ TEST_F(X11_FRAME_TEST, PaintingTheBackingImageShowsOnTheScreen)
   DeleteObject(brush);
   ReleaseDC(frame.hwnd, dc);
   pump_message(0, 0);  // shown by the next queue call at the latest
-  pump_for(100);
 
+  // The server shows it a while later on a loaded machine.
   RGB_IMAGE shot;
-  ASSERT_TRUE(screenshot_window(server.display(), id, shot));
+  pump_until([&](UINT) {
+    return screenshot_window(server.display(), id, shot) && shot.width > 100 && shot.height > 100 &&
+           shot.pixel(shot.width / 2, shot.height / 2) == 0xC81E3Cu;
+  });
   ASSERT_GT(shot.width, 100);
   ASSERT_GT(shot.height, 100);
   EXPECT_EQ(shot.pixel(shot.width / 2, shot.height / 2), 0xC81E3Cu);
