@@ -26,6 +26,9 @@
 #include "platform/user/dialog.h"
 #include "tests/editor/shell_fixture.h"
 #include "tests/support/print_service.h"
+#include "winframe/appldata.h"
+#include "winframe/button.h"
+#include "winframe/form.h"
 
 namespace {
 
@@ -37,6 +40,13 @@ std::string info_field(const std::string& report, const std::string& name)
   if (at == std::string::npos) return "";
   std::size_t start = report.find_first_not_of(' ', at + name.size() + 1);
   return report.substr(start, report.find('\n', start) - start);
+}
+
+int count_of(const std::string& text, const std::string& what)
+{
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
 }
 
 // Where a page has ink at 10 dots per inch: the box of its pixels darker than mid grey.
@@ -210,6 +220,55 @@ TEST_F(PrintCommand, AStoppedServerRefusesTheDocument)
   drain();
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("StartDoc() failed"), std::string::npos) << err;
+}
+
+TEST_F(PrintCommand, ThePlotterBoxIsOfferedOnlyForAPlotter)
+{
+  ASSERT_EQ(service.add_queue("Plotter", "HP-GL/2 pen plotter"), "");
+  const struct {
+    const char* printer;
+    bool enabled;
+  } cases[] = {{"Office", false}, {"Plotter", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.printer);
+    set_up(c.printer, 0);
+    register_graphics_dialogs();
+    OUTPUTAREA area;
+    fill_output_area(&edit_ctx, area);
+    std::int16_t plotter = 1;
+    FORMARGS controls{FORMARG::pointer(&area.colour),         FORMARG::pointer(&plotter),
+                      FORMARG::pointer(&area.scale),          FORMARG::pointer(&area.rotation),
+                      FORMARG::pointer(&area.reflection),     FORMARG::pointer(&area.x_compensation),
+                      FORMARG::pointer(&area.y_compensation), FORMARG::pointer(&area.to_file)};
+    FORM f(appln_data.frame_window, "OP_PRINT", false, print_dialog_callback, &controls);
+    ASSERT_NE(f.hwnd, nullptr);
+    FORMARGS run{FORMARG::pointer(&print_settings().names), FORMARG::pointer(&print_settings().mode),
+                 FORMARG::pointer(&area), FORMARG::pointer("Printer Files/*.prn"), FORMARG::pointer(nullptr)};
+    f.start(0, &run);
+    auto* box = dynamic_cast<BUTTON*>(f.control_by_name("QXPLOTTER"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(IsWindowEnabled(box->hwnd) != FALSE, c.enabled);
+    EXPECT_EQ(box->is_checked(), c.enabled) << "unchecked where it is not offered";
+    f.end();
+    free_printer_setup();
+  }
+}
+
+TEST_F(PrintCommand, APlotterQueueGetsHpgl)
+{
+  ASSERT_EQ(service.add_queue("Plotter", "HP-GL/2 pen plotter", true), "");
+  set_up("Plotter", 0);
+  press_ok();
+  testing::internal::CaptureStderr();
+  cmd_print(&edit_ctx, design().file_name.c_str(), all_sheets);
+  drain();
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(service.final_job_state("Plotter", 1), PRINT_SERVICE::JOB_COMPLETED) << err << service.log();
+  const std::string hpgl = file_text(service.out_file("Plotter", 1));
+  EXPECT_EQ(hpgl.substr(0, 3), "IN;");
+  EXPECT_EQ(count_of(hpgl, "PG;"), 2) << hpgl;
+  EXPECT_EQ(count_of(hpgl, "CI"), 2) << "a circle on each sheet";
+  EXPECT_EQ(count_of(err, "Next sheet ready?"), 1) << err;
 }
 
 }  // namespace
