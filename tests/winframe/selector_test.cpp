@@ -1,6 +1,8 @@
 // SELECTOR: lists of forms built from their control texts, refills and
 // their select modes, the change notices, and the bound variables.
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/res/res.h"
@@ -159,5 +161,44 @@ TEST_F(SELECTOR_TEST, ASortedListRefillsInItsOwnOrder)
   for (int i = 0; i < sorted.count(); ++i) got.emplace_back(sorted.item_text(i));
   EXPECT_EQ(got, (std::vector<std::string>{"alpha", "Alpha", "b", "pin", "pin_longer", "PIN_LONGER_NAME_A",
                                            "Pin_longer_name_b"}));
+}
+
+// Long tables take another sort; the order must be the one a sorted list builds
+// by adding the names one at a time (equal names in their given order).
+TEST_F(SELECTOR_TEST, ALongTableRefillsInTheOrderOfAddingOneByOne)
+{
+  std::vector<std::string> texts;
+  std::uint32_t seed = 12345;
+  const char letters[] = "aA_b1";
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245 + 12345;
+    // Lengths 0-13 over a few letters: short names, shared eight-letter
+    // prefixes, duplicates and case variants all occur.
+    std::string t;
+    for (int k = static_cast<int>(seed >> 16) % 14; k > 0; --k) {
+      seed = seed * 1103515245 + 12345;
+      t += letters[(seed >> 16) % 5];
+    }
+    texts.push_back(t);
+  }
+  std::vector<std::uintptr_t> table;
+  for (const std::string& t : texts) table.push_back(reinterpret_cast<std::uintptr_t>(t.c_str()));
+  SELECTOR sorted;
+  ASSERT_TRUE(sorted.create(form->hwnd, 77, 0, WS_CHILD | LBS_SORT));
+  sorted.set_items(table.data(), static_cast<int>(table.size()), nullptr, SEL_NONE);
+  HWND one_by_one =
+      CreateWindowEx(0, "LISTBOX", "", WS_CHILD | LBS_SORT, 0, 0, 10, 10, form->hwnd, nullptr, nullptr, nullptr);
+  for (const std::string& t : texts) SendMessage(one_by_one, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  ASSERT_EQ(sorted.count(), 3000);
+  std::vector<std::string> got;
+  std::vector<std::string> want;
+  char line[32];
+  for (int i = 0; i < 3000; ++i) {
+    got.emplace_back(sorted.item_text(i));
+    SendMessage(one_by_one, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+    want.emplace_back(line);
+  }
+  EXPECT_EQ(got, want);
+  DestroyWindow(one_by_one);
 }
 }  // namespace
