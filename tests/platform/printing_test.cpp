@@ -350,6 +350,39 @@ TEST_F(PRINTING, APlotterGetsHpglThatHp2xxRenders)
   std::remove(page.c_str());
 }
 
+TEST_F(PRINTING, APlotterLabelsTextAtItsHeightAndAngle)
+{
+  HDC dc = printer("Plotter");
+  ASSERT_NE(dc, nullptr);
+  const int page_height = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  const std::string path = temp_path("label.hpgl");
+  DOCINFO doc{sizeof(DOCINFO), "Label", path.c_str()};
+  ASSERT_GT(StartDoc(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  LOGFONT lf{};
+  lf.lfHeight = -400;     // an em of 400 plotter units: a centimetre
+  lf.lfEscapement = 900;  // upwards
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT font = CreateFontIndirect(&lf);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetTextAlign(dc, TA_BASELINE);
+  TextOut(dc, 1000, 2000, "R1\x03", 3);  // the label's terminator in the text is not passed on
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  const std::string hpgl = file_text(path);
+  std::remove(path.c_str());
+  char at[48];
+  std::snprintf(at, sizeof at, "PU1000,%d;LBR1 \x03;", page_height - 2000);
+  EXPECT_NE(hpgl.find(at), std::string::npos) << hpgl;
+  EXPECT_NE(hpgl.find("DI0.0000,1.0000;SI"), std::string::npos) << hpgl;
+  float width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(hpgl.c_str() + hpgl.find(";SI") + 3, "%f,%f", &width, &height), 2) << hpgl;
+  EXPECT_NEAR(height, 0.7, 0.01);  // capitals of 0.7 em, in centimetres
+}
+
 TEST_F(PRINTING, ARemovedDestinationMakesNoDC)
 {
   ASSERT_EQ(service->add_queue("Brief", "Here for a moment"), "");
