@@ -5,8 +5,6 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,10 +111,9 @@ std::string PRINT_SERVICE::server() const { return dir + "/cups.sock"; }
 
 bool PRINT_SERVICE::start()
 {
-  // Services running side by side lose jobs now and then (a backend fails with
-  // status 113): one service at a time on the machine, the others wait.
-  lock_fd = open("/usr/sbin/cupsd", O_RDONLY | O_CLOEXEC);
-  if (lock_fd >= 0) flock(lock_fd, LOCK_EX);
+  // Services run side by side, each in its own folder. The service's user reaches its
+  // backend through the temp folder: a backend failing with status 113 (100 + EACCES) means
+  // that folder was closed to other users.
   const char* tmp = std::getenv("TMPDIR");
   std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/talo-cups-XXXXXX";
   if (!mkdtemp(base.data())) {
@@ -205,10 +202,6 @@ void PRINT_SERVICE::stop(bool remove)
     dir.clear();
     unsetenv("CUPS_SERVER");
     cupsSetServer(nullptr);
-  }
-  if (remove && lock_fd >= 0) {
-    close(lock_fd);
-    lock_fd = -1;
   }
 }
 

@@ -49,5 +49,4 @@ class PRINT_SERVICE {
   std::string dir;
   std::string reason;
   pid_t pid = -1;
-  int lock_fd = -1;
 };
