@@ -111,8 +111,8 @@ SHEETDATA* DESIGNDOC::find_or_make_sheetdata(const char* name)
   auto made = std::make_unique<SHEETDATA>(name);
   SHEETDATA* data = made.get();
   // A circuit whose module file is on the module path is kept there and read
-  // from it when first shown.
-  if (!find_module_file(*this, *data).empty()) {
+  // from it when first shown; a new sheet's made-up name names no file.
+  if (name && *name && !find_module_file(*this, *data).empty()) {
     data->external = 1;
     data->loaded = 0;
   }
