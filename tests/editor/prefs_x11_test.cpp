@@ -68,12 +68,8 @@ class PREFS_X11 : public X11_DISPLAY_FIXTURE {
     id = x11_window_id(form->hwnd);
     ASSERT_NE(id, 0u);
     // A loaded machine may map and paint it long after it was shown.
-    ASSERT_TRUE(pump_until([&] { return viewable() && idle(); }, 30000)) << "the form is not on the screen";
-  }
-  bool viewable() const
-  {
-    return run_x_tool({"xwininfo", "-id", std::to_string(id)}, server.display()).out.find("IsViewable") !=
-           std::string::npos;
+    ASSERT_TRUE(pump_until([&] { return window_viewable(server.display(), id) && idle(); }, 30000))
+        << "the form is not on the screen";
   }
   static bool idle()
   {

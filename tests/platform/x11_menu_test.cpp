@@ -121,20 +121,26 @@ class X11_MENU_TEST : public X11_DISPLAY_FIXTURE {
   {
     unsigned long pid = x11_window_id(popup);
     ASSERT_NE(pid, 0u);
+    auto rgb = [](COLORREF c) { return (unsigned(GetRValue(c)) << 16) | (unsigned(GetGValue(c)) << 8) | GetBValue(c); };
     XWindowAttributes a{};
-    ASSERT_TRUE(XGetWindowAttributes(other, pid, &a));
+    bool face = false, ink = false;
+    // Inside the menu's loop, nothing to pump: the popup is drawn, and the server shows it
+    // a while later on a loaded machine.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    do {
+      ASSERT_TRUE(XGetWindowAttributes(other, pid, &a));
+      RGB_IMAGE shot;
+      if (a.map_state != IsViewable || !screenshot_window(server.display(), pid, shot)) continue;
+      face = ink = false;
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x) {
+          unsigned p = shot.pixel(x, y);
+          face = face || p == rgb(GetSysColor(COLOR_MENU));
+          ink = ink || p == rgb(GetSysColor(COLOR_MENUTEXT));
+        }
+    } while (!(face && ink) && std::chrono::steady_clock::now() < until);
     EXPECT_TRUE(a.override_redirect);
     EXPECT_EQ(a.map_state, IsViewable);
-    RGB_IMAGE shot;
-    ASSERT_TRUE(screenshot_window(server.display(), pid, shot));
-    auto rgb = [](COLORREF c) { return (unsigned(GetRValue(c)) << 16) | (unsigned(GetGValue(c)) << 8) | GetBValue(c); };
-    bool face = false, ink = false;
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x) {
-        unsigned p = shot.pixel(x, y);
-        face = face || p == rgb(GetSysColor(COLOR_MENU));
-        ink = ink || p == rgb(GetSysColor(COLOR_MENUTEXT));
-      }
     EXPECT_TRUE(face);
     EXPECT_TRUE(ink);
     // While the menu is open the program holds the pointer and the keyboard.

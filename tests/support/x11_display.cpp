@@ -37,7 +37,8 @@ void X11_DISPLAY_FIXTURE::TearDown()
 
 bool pump_messages_until(const std::function<bool()>& done)
 {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  // Long enough for a loaded machine: it ends early as soon as `done` holds.
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   MSG m;
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;

@@ -242,6 +242,12 @@ bool ppm_number(const std::string& s, size_t& at, int& value)
 
 }  // namespace
 
+bool window_viewable(const std::string& display, unsigned long window)
+{
+  return run_x_tool({"xwininfo", "-id", std::to_string(window)}, display).out.find("Map State: IsViewable") !=
+         std::string::npos;
+}
+
 bool screenshot_window(const std::string& display, unsigned long window, RGB_IMAGE& image)
 {
   char id[32];

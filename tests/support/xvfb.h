@@ -57,6 +57,9 @@ struct RGB_IMAGE {
   }
 };
 
+// Whether the server shows the window (by id): mapped, with its parents mapped.
+bool window_viewable(const std::string& display, unsigned long window);
+
 // Screenshot of one X window (by id) with ImageMagick's import; false when the
 // tool failed or its output could not be read.
 bool screenshot_window(const std::string& display, unsigned long window, RGB_IMAGE& image);

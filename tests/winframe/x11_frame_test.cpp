@@ -42,7 +42,8 @@ class X11_FRAME_TEST : public X11_DISPLAY_FIXTURE {
     id = x11_window_id(frame.hwnd);
     ASSERT_NE(id, 0u);
     // Clicks and the focus need the window on the screen, which a loaded machine may map late.
-    ASSERT_TRUE(pump_until([&](UINT) { return viewable(); }, 30000)) << "the frame is not on the screen";
+    ASSERT_TRUE(pump_until([&](UINT) { return window_viewable(server.display(), id); }, 30000))
+        << "the frame is not on the screen";
   }
 
   void TearDown() override
@@ -64,11 +65,6 @@ class X11_FRAME_TEST : public X11_DISPLAY_FIXTURE {
       if (until(m)) return true;
     }
     return false;
-  }
-  bool viewable() const
-  {
-    return run_x_tool({"xwininfo", "-id", std::to_string(id)}, server.display()).out.find("IsViewable") !=
-           std::string::npos;
   }
 
   std::string hex_id() const
