@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,7 +34,7 @@ bool accepting(const std::string& path)
 }
 
 // Runs a program with its output captured; the output when it fails, else empty.
-std::string run(const std::vector<std::string>& argv, pid_t* background = nullptr)
+std::string run(const std::vector<std::string>& argv)
 {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -44,28 +46,13 @@ std::string run(const std::vector<std::string>& argv, pid_t* background = nullpt
   posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
   posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  // The service reaps its own backends: it starts with every signal as the system sets it.
-  posix_spawnattr_t attrs;
-  posix_spawnattr_init(&attrs);
-  sigset_t all, none;
-  sigfillset(&all);
-  sigemptyset(&none);
-  posix_spawnattr_setsigdefault(&attrs, &all);
-  posix_spawnattr_setsigmask(&attrs, &none);
-  posix_spawnattr_setflags(&attrs, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   pid_t pid = -1;
-  int e = posix_spawnp(&pid, args[0], &actions, &attrs, args.data(), environ);
-  posix_spawnattr_destroy(&attrs);
+  int e = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   if (e != 0) {
     close(fds[0]);
     return argv[0] + ": cannot be run";
-  }
-  if (background) {
-    close(fds[0]);
-    *background = pid;
-    return "";
   }
   std::string out;
   char buf[512];
@@ -80,6 +67,30 @@ std::string run(const std::vector<std::string>& argv, pid_t* background = nullpt
 // How long the service may take to listen or to finish a job: on a machine with every core
 // busy it takes many times what it takes alone.
 constexpr std::chrono::seconds SERVICE_WAIT{120};
+
+// cupsd in the background, stopped by the system should this program die
+// before stopping it; every signal as the system sets it, so that it reaps
+// its own backends.
+pid_t start_daemon(const std::vector<std::string>& argv)
+{
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t parent = getpid();
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (getppid() != parent) _exit(1);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  int null = open("/dev/null", O_RDWR);
+  dup2(null, 1);
+  dup2(null, 2);
+  execv(args[0], args.data());
+  _exit(127);
+}
 
 void write_file(const std::string& path, const std::string& text, mode_t mode)
 {
@@ -158,10 +169,9 @@ bool PRINT_SERVICE::launch()
                  "<Location /admin>\nOrder allow,deny\nAllow all\n</Location>\n"
                  "<Policy default>\n<Limit All>\nOrder deny,allow\n</Limit>\n</Policy>\n",
              0644);
-  std::string e =
-      run({"/usr/sbin/cupsd", "-f", "-c", dir + "/conf/cupsd.conf", "-s", dir + "/conf/cups-files.conf"}, &pid);
-  if (!e.empty()) {
-    reason = e;
+  pid = start_daemon({"/usr/sbin/cupsd", "-f", "-c", dir + "/conf/cupsd.conf", "-s", dir + "/conf/cups-files.conf"});
+  if (pid < 0) {
+    reason = "cupsd cannot be started";
     return false;
   }
   auto deadline = std::chrono::steady_clock::now() + SERVICE_WAIT;
