@@ -72,6 +72,7 @@ class X11_BACKEND_TEST : public X11_DISPLAY_FIXTURE {
     window = CreateWindowEx(0, "PLAINTOP", "plain", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);
+    ASSERT_TRUE(pump_messages_until([&] { return window_viewable(server.display(), x11_window_id(window)); }));
     settle();
   }
 
@@ -81,13 +82,13 @@ class X11_BACKEND_TEST : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::TearDown();
   }
 
+  // Until nothing more is queued.
   void settle()
   {
-    MSG m;
-    for (int i = 0; i < 20; i++) {
-      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-      usleep(10000);
-    }
+    pump_messages_until([] {
+      MSG m;
+      return !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+    });
   }
 
   POINT pointer()
@@ -134,8 +135,11 @@ TEST_F(X11_BACKEND_TEST, ClipCursorKeepsThePointerInsideUntilFreed)
 
   ClipCursor(nullptr);
   settle();
-  ASSERT_EQ(run_x_tool({"xdotool", "mousemove", "5", "5"}, server.display()).status, 0);
-  p = pointer();
+  // The server may take the release after the tool's move: moved again until it lands.
+  EXPECT_TRUE(pump_messages_until([&] {
+    p = pointer();
+    return (p.x == 5 && p.y == 5) || run_x_tool({"xdotool", "mousemove", "5", "5"}, server.display()).status != 0;
+  }));
   EXPECT_EQ(p.x, 5);
   EXPECT_EQ(p.y, 5);
 }

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ class X11_TOPMOST_TEST : public X11_DISPLAY_FIXTURE {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, 0);
     XSync(other, False);
   }
+  // Pumps until the server shows `holds` (a loaded machine takes its time), or the wait ends.
+  bool soon(const std::function<bool()>& holds)
+  {
+    return pump_messages_until([&] {
+      XSync(other, False);
+      return holds();
+    });
+  }
+  bool has_above_state(HWND h) { return xprop(h, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE") != std::string::npos; }
 
   // True when `upper` is stacked above `lower` among the root's children.
   bool above(HWND upper, HWND lower)
@@ -85,26 +95,21 @@ TEST_F(X11_TOPMOST_TEST, TheLayerWritesAndKeepsAboveWithoutAWindowManager)
 {
   HWND a = make("A");
   HWND b = make("B");
-  settle();
-  ASSERT_TRUE(above(b, a));
+  ASSERT_TRUE(soon([&] { return above(b, a); }));
   SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  settle();
-  EXPECT_NE(xprop(a, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos) << xprop(a, "_NET_WM_STATE");
-  EXPECT_EQ(xprop(b, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
-  EXPECT_TRUE(above(a, b));
+  EXPECT_TRUE(soon([&] { return has_above_state(a); })) << xprop(a, "_NET_WM_STATE");
+  EXPECT_FALSE(has_above_state(b));
+  EXPECT_TRUE(soon([&] { return above(a, b); }));
   SetActiveWindow(b);  // raises b, yet a stays on top
   settle();
   EXPECT_TRUE(above(a, b));
   HWND c = make("C");  // mapped later
-  settle();
-  EXPECT_TRUE(above(a, c));
+  EXPECT_TRUE(soon([&] { return above(a, c); }));
 
   SetWindowPos(a, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  settle();
-  EXPECT_EQ(xprop(a, "_NET_WM_STATE").find("_NET_WM_STATE_ABOVE"), std::string::npos);
+  EXPECT_TRUE(soon([&] { return !has_above_state(a); })) << xprop(a, "_NET_WM_STATE");
   SetActiveWindow(b);
-  settle();
-  EXPECT_TRUE(above(b, a));
+  EXPECT_TRUE(soon([&] { return above(b, a); }));
   DestroyWindow(a);
   DestroyWindow(b);
   DestroyWindow(c);
@@ -114,28 +119,22 @@ TEST_F(X11_TOPMOST_TEST, AnOwnedWindowNamesItsOwner)
 {
   HWND owner = make("owner");
   HWND owned = make("owned", owner);
-  settle();
-  char id[32];
-  std::snprintf(id, sizeof id, "0x%lx", x11_window_id(owner));
-  std::string transient = xprop(owned, "WM_TRANSIENT_FOR");
-  EXPECT_NE(transient.find(id), std::string::npos) << transient;
+  auto names = [&](HWND h) {
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", x11_window_id(h));
+    return xprop(owned, "WM_TRANSIENT_FOR").find(id) != std::string::npos;
+  };
+  EXPECT_TRUE(soon([&] { return names(owner); })) << xprop(owned, "WM_TRANSIENT_FOR");
   // A new owner, then none, as other programs see it.
   HWND second = make("second");
-  ASSERT_TRUE(above(second, owned));
+  ASSERT_TRUE(soon([&] { return above(second, owned); }));
   SetWindowLongPtr(owned, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(second));
   // Without anything raised.
-  EXPECT_TRUE(pump_messages_until([&] {
-    XSync(other, False);
-    return above(owned, second);
-  }));
-  settle();
-  std::snprintf(id, sizeof id, "0x%lx", x11_window_id(second));
-  transient = xprop(owned, "WM_TRANSIENT_FOR");
-  EXPECT_NE(transient.find(id), std::string::npos) << transient;
+  EXPECT_TRUE(soon([&] { return above(owned, second); }));
+  EXPECT_TRUE(soon([&] { return names(second); })) << xprop(owned, "WM_TRANSIENT_FOR");
   SetWindowLongPtr(owned, GWLP_HWNDPARENT, 0);
-  settle();
-  transient = xprop(owned, "WM_TRANSIENT_FOR");
-  EXPECT_NE(transient.find("not found"), std::string::npos) << transient;
+  EXPECT_TRUE(soon([&] { return xprop(owned, "WM_TRANSIENT_FOR").find("not found") != std::string::npos; }))
+      << xprop(owned, "WM_TRANSIENT_FOR");
   DestroyWindow(second);
   DestroyWindow(owner);
 }
