@@ -85,26 +85,19 @@ bool HPGLPLOT::select(const PLAYSTATE& s, bool stroke, bool fill)
   return true;
 }
 
-void HPGLPLOT::move(DPOINT p)
-{
-  long x = hx(p.x), y = hy(p.y);
-  if (at_valid && x == at_x && y == at_y) return;
-  char b[48];
-  std::snprintf(b, sizeof b, "PU%ld,%ld;", x, y);
-  out += b;
-  pen_down = false;
-  at_valid = true;
-  at_x = x;
-  at_y = y;
-}
+void HPGLPLOT::move(DPOINT p) { pen_to(p, false); }
 
-void HPGLPLOT::draw_to(DPOINT p)
+void HPGLPLOT::draw_to(DPOINT p) { pen_to(p, true); }
+
+// A move to where the pen already is, raised, is left out.
+void HPGLPLOT::pen_to(DPOINT p, bool down)
 {
   long x = hx(p.x), y = hy(p.y);
+  if (!down && at_valid && x == at_x && y == at_y) return;
   char b[48];
-  std::snprintf(b, sizeof b, "PD%ld,%ld;", x, y);
+  std::snprintf(b, sizeof b, "%s%ld,%ld;", down ? "PD" : "PU", x, y);
   out += b;
-  pen_down = true;
+  pen_down = down;
   at_valid = true;
   at_x = x;
   at_y = y;

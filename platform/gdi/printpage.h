@@ -43,6 +43,7 @@ class HPGLPLOT : public EMFSINK {
   bool select(const PLAYSTATE& state, bool stroke, bool fill);
   void move(DPOINT p);
   void draw_to(DPOINT p);
+  void pen_to(DPOINT p, bool down);
   long hx(double x) const;
   long hy(double y) const;
 

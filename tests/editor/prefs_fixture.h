@@ -48,9 +48,7 @@ class PREFS_FORMS_TEST : public WINFRAME_TEST {
     register_resources(nullptr, talo_res_winframe, talo_res_winframe_size);
     register_resources(nullptr, talo_res_graphics, talo_res_graphics_size);
     find_dialog_handler = find_editor_dialog_handler;
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     set_editor_view(&view);
     prefs_messages.clear();
     editor_message_sink = [](char kind, const char* text) { prefs_messages.push_back(std::string(1, kind) + text); };

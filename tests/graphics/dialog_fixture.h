@@ -12,9 +12,7 @@ class GRAPHICS_DIALOG_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     register_graphics_dialogs();
   }
   void TearDown() override

@@ -30,17 +30,12 @@ class X11_CLIPBOARD_TEST : public X11_DISPLAY_FIXTURE {
   {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
-    other = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(open_other_client());
     window = XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(other, window, PropertyChangeMask);
   }
 
-  void TearDown() override
-  {
-    if (other) XCloseDisplay(other);
-    X11_DISPLAY_FIXTURE::TearDown();
-  }
+  void TearDown() override { X11_DISPLAY_FIXTURE::TearDown(); }
 
   // Lets the program answer what the other client asked.
   static void pump()
@@ -140,7 +135,6 @@ class X11_CLIPBOARD_TEST : public X11_DISPLAY_FIXTURE {
     CloseClipboard();
   }
 
-  Display* other = nullptr;
   Window window = 0;
 };
 

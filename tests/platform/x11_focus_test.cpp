@@ -38,8 +38,7 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
   {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
-    other = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(open_other_client());
     WNDCLASS wc{};
     wc.lpfnWndProc = counting_proc;
     wc.lpszClassName = "FOCUSTOP";
@@ -50,7 +49,6 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
 
   void TearDown() override
   {
-    if (other) XCloseDisplay(other);
     first_window = nullptr;
     X11_DISPLAY_FIXTURE::TearDown();
   }
@@ -128,8 +126,6 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
     EXPECT_EQ(server_focus(), id);
     EXPECT_EQ(activations_of_first, 1) << "the first window was activated again by stale focus events";
   }
-
-  Display* other = nullptr;
 };
 
 TEST_F(X11_FOCUS_TEST, SecondWindowShownAtOnceStaysActive)

@@ -30,8 +30,7 @@ class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
   {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
-    other = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(open_other_client());
     wm = fork();
     if (wm == 0) {
       setenv("HOME", runtime.c_str(), 1);
@@ -62,7 +61,6 @@ class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
       kill(wm, SIGTERM);
       waitpid(wm, nullptr, 0);
     }
-    if (other) XCloseDisplay(other);
     X11_DISPLAY_FIXTURE::TearDown();
   }
 
@@ -97,7 +95,6 @@ class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
 
   std::string id_of(HWND h) { return std::to_string(x11_window_id(h)); }
 
-  Display* other = nullptr;
   pid_t wm = -1;
 };
 

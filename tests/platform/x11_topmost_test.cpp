@@ -23,18 +23,13 @@ class X11_TOPMOST_TEST : public X11_DISPLAY_FIXTURE {
   {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
-    other = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(open_other_client());
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "TOPTEST";
     ASSERT_NE(RegisterClass(&wc), 0);
   }
-  void TearDown() override
-  {
-    if (other) XCloseDisplay(other);
-    X11_DISPLAY_FIXTURE::TearDown();
-  }
+  void TearDown() override { X11_DISPLAY_FIXTURE::TearDown(); }
 
   HWND make(const char* title, HWND owner = nullptr)
   {
@@ -87,8 +82,6 @@ class X11_TOPMOST_TEST : public X11_DISPLAY_FIXTURE {
     std::snprintf(id, sizeof id, "0x%lx", x11_window_id(h));
     return run_x_tool({"xprop", "-id", id, property}, server.display()).out;
   }
-
-  Display* other = nullptr;
 };
 
 TEST_F(X11_TOPMOST_TEST, TheLayerWritesAndKeepsAboveWithoutAWindowManager)

@@ -1,5 +1,7 @@
 #include "tests/support/x11_display.h"
 
+#include <X11/Xlib.h>
+
 #include <stdlib.h>
 
 #include <chrono>
@@ -24,8 +26,16 @@ void X11_DISPLAY_FIXTURE::SetUp()
   ASSERT_TRUE(start_display(DISPLAY_KIND::x11, &why)) << why;
 }
 
+bool X11_DISPLAY_FIXTURE::open_other_client()
+{
+  other = XOpenDisplay(server.display().c_str());
+  return other != nullptr;
+}
+
 void X11_DISPLAY_FIXTURE::TearDown()
 {
+  if (other) XCloseDisplay(other);
+  other = nullptr;
   reset_window_manager();
   stop_display();
   unsetenv("DISPLAY");

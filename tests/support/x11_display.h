@@ -10,6 +10,8 @@
 
 #include "tests/support/xvfb.h"
 
+struct _XDisplay;
+
 class X11_DISPLAY_FIXTURE : public ::testing::Test {
  protected:
   // Skips the test when Xvfb cannot start here. A fixture's own SetUp calls this
@@ -20,9 +22,13 @@ class X11_DISPLAY_FIXTURE : public ::testing::Test {
   void TearDown() override;
 
   static bool display_ready() { return !IsSkipped() && !HasFatalFailure(); }
+  // A second client on the server (the window manager's or another program's
+  // view), closed by TearDown; whether it opened.
+  bool open_other_client();
 
   XVFB server;
   std::string runtime;  // the program's runtime folder for this test
+  _XDisplay* other = nullptr;
 };
 
 // Takes and dispatches messages (translating keys) on the real clock until

@@ -72,9 +72,7 @@ class ALERT_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     set_alerts_modal_when_headless(true);
     WNDCLASS wc{};
     wc.lpfnWndProc = probe_proc;

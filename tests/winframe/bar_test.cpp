@@ -15,9 +15,7 @@ class BAR_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     item = CreateWindowEx(0, class_name_nodc(), "", WS_CHILD | WS_VISIBLE, 10, 10, 104, 20, frame.hwnd, nullptr,
                           nullptr, nullptr);
     ASSERT_NE(item, nullptr);

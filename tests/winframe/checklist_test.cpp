@@ -22,9 +22,7 @@ class CHECKLIST_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_checklist, talo_res_test_winframe_checklist_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     form = new FORM(frame.hwnd, "CHECKS", false, nullptr, nullptr);
     ASSERT_NE(form->hwnd, nullptr);
     raised = dynamic_cast<CHECKLIST*>(form->control_by_name("EXTLIST"));

@@ -36,9 +36,7 @@ class COLOUR_TEST : public WINFRAME_TEST {
     setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
     config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
     register_resources(nullptr, talo_res_test_winframe_colour, talo_res_test_winframe_colour_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     reset_custom_colours();
     clear_commdlg_answers();
     changes.clear();

@@ -40,9 +40,7 @@ class FORM_COMBO_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_combobox, talo_res_test_winframe_combobox_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     notes.clear();
     std::strcpy(name, "beta");
     args = FORMARGS{FORMARG::pointer(&kind), FORMARG::pointer(&rate), FORMARG::text(name, sizeof name)};

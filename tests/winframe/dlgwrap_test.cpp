@@ -24,9 +24,7 @@ class DLGWRAP_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     dialog = CreateWindowEx(0, "#32770", "Dialog", WS_POPUP | WS_VISIBLE, 150, 120, 300, 200, frame.hwnd, nullptr,
                             nullptr, nullptr);
     ASSERT_NE(dialog, nullptr);

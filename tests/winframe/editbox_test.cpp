@@ -33,9 +33,7 @@ class FORM_EDITS_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_editbox, talo_res_test_winframe_editbox_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
   }
   void TearDown() override
   {

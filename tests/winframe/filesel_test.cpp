@@ -36,9 +36,7 @@ class FILESEL_TEST : public WINFRAME_TEST {
     WINFRAME_TEST::SetUp();
     setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
     config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     folder = runtime + "/designs";
     fs::create_directories(folder);
     for (const char* n : {"A.MAC", "b.mac"}) std::ofstream(folder + "/" + n) << "x";

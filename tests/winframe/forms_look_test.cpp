@@ -26,9 +26,7 @@ class LOOK_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_forms_look, talo_res_test_winframe_forms_look_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     form = new FORM(frame.hwnd, "LOOKS", false, nullptr, nullptr);
     ASSERT_NE(form->hwnd, nullptr);
     ASSERT_TRUE(form->start(0));

@@ -33,9 +33,7 @@ class FORMS_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_forms, talo_res_test_winframe_forms_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     last_box_text.clear();
     box_count = 0;
     set_message_box_answer([](HWND, LPCSTR text, LPCSTR, UINT) {

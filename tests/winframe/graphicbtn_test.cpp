@@ -33,9 +33,7 @@ class GRAPHICBTN_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_graphicbtn, talo_res_test_winframe_graphicbtn_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     owner_paints.clear();
   }
   void TearDown() override

@@ -55,9 +55,7 @@ class MACRO_PLAYERS : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_macro_players, talo_res_test_winframe_macro_players_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     notes.clear();
     args = FORMARGS{FORMARG::pointer(&index), FORMARG::pointer(names), FORMARG::integer(20), FORMARG::pointer(&kind),
                     FORMARG::pointer(&size)};

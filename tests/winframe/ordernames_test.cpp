@@ -60,9 +60,7 @@ class ORDERNAMES_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     for (std::string& s : owned) names.push_back(s.data());
     args = FORMARGS{FORMARG::pointer("Set Library Order"), FORMARG::pointer(names.data()),
                     FORMARG::integer(static_cast<std::intptr_t>(names.size()))};

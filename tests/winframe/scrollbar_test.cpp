@@ -19,9 +19,7 @@ class FORM_BARS_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_scrollbar, talo_res_test_winframe_scrollbar_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
   }
   void TearDown() override
   {

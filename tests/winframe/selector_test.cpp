@@ -36,9 +36,7 @@ class SELECTOR_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_selector, talo_res_test_winframe_selector_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     notes.clear();
     args = FORMARGS{FORMARG::pointer(&one),  FORMARG::pointer(names), FORMARG::integer(6),
                     FORMARG::pointer(&many), FORMARG::pointer(names), FORMARG::integer(5)};

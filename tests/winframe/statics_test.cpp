@@ -35,9 +35,7 @@ class STATICS_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_statics, talo_res_test_winframe_statics_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     internal_errors.clear();
     parent_paints.clear();
     saved_view = internal_error_view;

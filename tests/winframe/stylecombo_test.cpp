@@ -21,9 +21,7 @@ class STYLECOMBO_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_stylecombo, talo_res_test_winframe_stylecombo_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     FORMARGS args{FORMARG::pointer(&brush), FORMARG::pointer(&pen)};
     form = new FORM(frame.hwnd, "STYLES", false, nullptr, &args);
     ASSERT_NE(form->hwnd, nullptr);

@@ -22,9 +22,7 @@ class TABFORM_TEST : public WINFRAME_TEST {
   {
     WINFRAME_TEST::SetUp();
     register_resources(nullptr, talo_res_test_winframe_tabform, talo_res_test_winframe_tabform_size);
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     inside() = nullptr;
   }
   void TearDown() override

@@ -34,9 +34,7 @@ class TEXTVIEW_TEST : public WINFRAME_TEST {
     WINFRAME_TEST::SetUp();
     setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
     config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
-    LOGFONT lf = default_application_font();
-    init_controls(&lf);
-    open_frame();
+    open_frame_with_controls();
     reset_text_viewers();
     clear_commdlg_answers();
     was = fs::current_path();

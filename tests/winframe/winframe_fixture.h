@@ -15,6 +15,7 @@
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
 #include "winframe/basewin.h"
+#include "winframe/ctrllib.h"
 #include "winframe/cursors.h"
 #include "winframe/hooks.h"
 #include "winframe/pump.h"
@@ -115,6 +116,14 @@ class WINFRAME_TEST : public ::testing::Test {
     appln_data.frame_window = frame.hwnd;
     drain_all();
     frame.seen.clear();
+  }
+
+  // The control library set up with the application font, then the frame.
+  void open_frame_with_controls()
+  {
+    LOGFONT lf = default_application_font();
+    init_controls(&lf);
+    open_frame();
   }
 
   // Takes and dispatches everything pending.
