@@ -134,7 +134,8 @@ void outfile_write(const void* bytes, std::size_t count)
     out.error = OUTFILE_ABORTED;
     return;
   }
-  if (out.file && count) std::fwrite(bytes, 1, count, out.file);
+  // A full disk stops the run now, not at the close: the rest would be lost too.
+  if (out.file && count && std::fwrite(bytes, 1, count, out.file) != count) out.error = OUTFILE_DISK_FULL;
 }
 
 void outfile_copy_lines(FILE* source)

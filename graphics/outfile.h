@@ -10,7 +10,7 @@
 // Error codes the output loop reads after closing.
 enum : int {
   OUTFILE_REFUSED = 300,    // a port name
-  OUTFILE_DISK_FULL = 302,  // flushing or closing the file failed
+  OUTFILE_DISK_FULL = 302,  // writing, flushing or closing the file failed
   OUTFILE_ABORTED = 305,    // the user pressed Escape
 };
 

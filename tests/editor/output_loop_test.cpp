@@ -1,6 +1,7 @@
 // The editor's output loop behind the print and export commands: the scopes
 // it offers, the sheets it sends through the DXF and EPS devices (read back
-// from their files), and Print without a printer.
+// from their files), Escape and a full disk during an export, and Print without
+// a printer.
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <unistd.h>
@@ -19,11 +20,15 @@
 #include "editor/paths.h"
 #include "editor/view.h"
 #include "graphics/builtin_styles.h"
+#include "graphics/dxdvc.h"
 #include "graphics/gfxshapes.h"
+#include "graphics/outfile.h"
 #include "graphics/printcmds.h"
 #include "graphics/psdvc.h"
 #include "graphics/stylelist.h"
 #include "platform/display/headless.h"
+#include "winframe/appldata.h"
+#include "winframe/applnwin.h"
 #include "tests/editor/shell_fixture.h"
 
 namespace {
@@ -196,6 +201,117 @@ TEST_F(OutputLoop, TheGraphScopeWithoutAGraphWritesNothing)
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("No current graph!"), std::string::npos) << err;
   EXPECT_FALSE(std::ifstream(in_runtime("AMP.EPS")).good());
+}
+
+// A circle during whose drawing the user presses Escape.
+class ESCAPING_CIRCLE : public GFXCIRCLE {
+ public:
+  using GFXCIRCLE::GFXCIRCLE;
+  void draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const override
+  {
+    GFXCIRCLE::draw(placement, device, flags);
+    headless_key(VK_ESCAPE, true);
+  }
+};
+
+TEST_F(OutputLoop, EscapeDuringAllSheetsStopsTheExportAndKeepsTheCurrentSheet)
+{
+  design().add_root_sheet();
+  design().add_root_sheet();
+  SHEETINST* first = design().first_sheet(true);
+  SHEETINST* second = design().next_sheet();
+  SHEETINST* third = design().next_sheet();
+  ASSERT_TRUE(first && second && third);
+  first->data->objects.insert(
+      new GRAPHICOBJ(new ESCAPING_CIRCLE(IPOINT{0, 0}, 635000, global_gstyles().find("2D GRAPHIC"))), 1);
+  add_circles(second, 2);
+  add_circles(third, 3);
+  design().select_sheet(second);
+  accept_next_form();
+  testing::internal::CaptureStderr();
+  cmd_export_dxf(&edit_ctx, program_paths.program_dir.c_str(), design().file_name.c_str(), choose_all_sheets);
+  const std::string err = testing::internal::GetCapturedStderr();
+  headless_key(VK_ESCAPE, false);
+  drain();
+  EXPECT_NE(err.find("Error: Output Aborted!"), std::string::npos) << err;
+  EXPECT_STREQ(appln_data.frame->prompt_text, "Output Aborted!");
+  EXPECT_EQ(err.find("Disk Full!"), std::string::npos) << err;
+  const std::string dxf = slurp(in_runtime("AMP.DXF"));
+  const size_t entities = dxf.find("ENTITIES");
+  ASSERT_NE(entities, std::string::npos) << dxf.substr(0, 200);
+  EXPECT_EQ(count_of(dxf, "\r\n0\r\nCIRCLE\r\n", entities), 1) << "only the first sheet's circle was written";
+  EXPECT_EQ(dxf.find("EOF", entities), std::string::npos) << "an aborted file looks complete";
+  EXPECT_EQ(design().current(), second);
+  std::remove(in_runtime("AMP.DXF").c_str());
+
+  // The next export is not stopped by the earlier Escape.
+  accept_next_form();
+  cmd_export_dxf(&edit_ctx, program_paths.program_dir.c_str(), design().file_name.c_str(), output_scope_handler);
+  EXPECT_EQ(count_of(slurp(in_runtime("AMP.DXF")), "\r\n0\r\nCIRCLE\r\n"), 2);
+  std::remove(in_runtime("AMP.DXF").c_str());
+}
+
+// A circle that counts the times it is drawn into an export file, not on the screen.
+int counted_draws = 0;
+class COUNTED_CIRCLE : public GFXCIRCLE {
+ public:
+  using GFXCIRCLE::GFXCIRCLE;
+  void draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const override
+  {
+    if (dynamic_cast<DXDVC*>(&device) || dynamic_cast<PSDVC*>(&device)) counted_draws++;
+    GFXCIRCLE::draw(placement, device, flags);
+  }
+};
+
+// All sheets to a full disk; the file name is given back afterwards.
+OUTPUTAREA* full_disk_area = nullptr;
+int write_to_full_disk(FORM* form, UINT message, WPARAM wParam, LPARAM lParam)
+{
+  if (message == MSG_FORM_INIT && lParam) {
+    full_disk_area = reinterpret_cast<OUTPUTAREA*>(lParam);
+    std::snprintf(full_disk_area->file_name, sizeof full_disk_area->file_name, "/dev/full");
+    full_disk_area->scope = SCOPE_ALL_SHEETS;
+  }
+  return output_scope_handler(form, message, wParam, lParam);
+}
+
+TEST_F(OutputLoop, AnExportToAFullDiskSaysSo)
+{
+  // More than a write buffer on the first sheet: the disk is full before the second.
+  SHEETINST* first = design().current();
+  for (int i = 0; i < 800; ++i)
+    first->data->objects.insert(new GRAPHICOBJ(new GFXCIRCLE(IPOINT{i % 40 * 254000, i / 40 * 254000}, 127000,
+                                                             global_gstyles().find("2D GRAPHIC"))),
+                                1);
+  design().add_root_sheet();
+  design().current()->data->objects.insert(
+      new GRAPHICOBJ(new COUNTED_CIRCLE(IPOINT{0, 0}, 635000, global_gstyles().find("2D GRAPHIC"))), 1);
+  design().select_sheet(first);
+  const struct {
+    const char* what;
+    void (*run)(void* context, const char* folder, const char* design_name, FORMHANDLER extra);
+  } cases[] = {{"DXF", cmd_export_dxf}, {"EPS", cmd_export_postscript}};
+  for (const auto& c : cases) {
+    full_disk_area = nullptr;
+    counted_draws = 0;
+    accept_next_form();
+    testing::internal::CaptureStderr();
+    c.run(&edit_ctx, program_paths.program_dir.c_str(), design().file_name.c_str(), write_to_full_disk);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_NE(full_disk_area, nullptr) << c.what;
+    full_disk_area->file_name[0] = 0;
+    EXPECT_EQ(count_of(err, "Disk Full!"), 1) << c.what << ": " << err;
+    EXPECT_EQ(err.find("Error writing file"), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(err.find("Output Aborted!"), std::string::npos) << c.what << ": " << err;
+    EXPECT_EQ(outfile_error(), OUTFILE_DISK_FULL) << c.what;
+    EXPECT_STRNE(appln_data.frame->prompt_text, "Output Aborted!") << c.what;
+    EXPECT_EQ(counted_draws, 0) << c.what << ": the export went on after the disk was full";
+    EXPECT_EQ(design().current(), first) << c.what;
+  }
+  // Nothing went to the design's own file name instead.
+  EXPECT_FALSE(std::ifstream(in_runtime("AMP.DXF")).good());
+  EXPECT_FALSE(std::ifstream(in_runtime("AMP.EPS")).good());
+  drain();
 }
 
 int fills = 0;
