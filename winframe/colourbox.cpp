@@ -12,6 +12,7 @@
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
 #include "winframe/sysutil_win.h"
+#include "winframe/offscreen.h"
 
 namespace {
 // '*' the next argument; "0x" hexadecimal; else a signed decimal ('-' alone gives 0).
@@ -266,11 +267,9 @@ void COLOURBTN::paint()
   RECT wr;
   GetWindowRect(hwnd, &wr);
   int w = wr.right - wr.left, h = wr.bottom - wr.top;
-  HDC wdc = GetWindowDC(hwnd);
-  if (!wdc) return;
-  HDC dc = CreateCompatibleDC(wdc);
-  HBITMAP bm = CreateCompatibleBitmap(wdc, std::max(w, 1), std::max(h, 1));
-  HGDIOBJ old_bm = SelectObject(dc, bm);
+  OFFSCREEN picture(hwnd, OFFSCREEN::WHOLE_WINDOW, w, h);
+  if (!picture.ready()) return;
+  HDC dc = picture.dc();
   RECT all{0, 0, w, h};
   FillRect(dc, &all, ctrl_lib.face_brush);
   HGDIOBJ old_brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -325,15 +324,11 @@ void COLOURBTN::paint()
   MoveToEx(dc, cx + 2 * g + 1, cy - g + 1, nullptr);
   LineTo(dc, cx + 1, cy + g + 1);
 
-  BitBlt(wdc, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  picture.show();
   SelectObject(dc, old_pen);
   SelectObject(dc, old_brush);
-  SelectObject(dc, old_bm);
   DeleteObject(arrow_brush);
   if (brush) DeleteObject(brush);
-  DeleteObject(bm);
-  DeleteDC(dc);
-  ReleaseDC(hwnd, wdc);
 }
 
 LRESULT COLOURBTN::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)

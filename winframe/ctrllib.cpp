@@ -12,6 +12,7 @@
 #include "winframe/form.h"
 #include "winframe/logfont_bytes.h"
 #include "winframe/winclass.h"
+#include "winframe/offscreen.h"
 
 CTRLLIB ctrl_lib;
 
@@ -278,11 +279,9 @@ void draw_check_face(HWND window, bool checked, bool radio, bool pressed, DWORD 
   if (!IsWindowVisible(window)) return;
   RECT client;
   GetClientRect(window, &client);
-  HDC dc = GetDC(window);
-  if (!dc) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bm = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  HGDIOBJ old_bm = SelectObject(mem, bm);
+  OFFSCREEN picture(window, OFFSCREEN::CLIENT, client.right, client.bottom);
+  if (!picture.ready()) return;
+  HDC mem = picture.dc();
   char text[100];
   GetWindowText(window, text, sizeof text);
   CHECK_FACE f;
@@ -301,11 +300,7 @@ void draw_check_face(HWND window, bool checked, bool radio, bool pressed, DWORD 
   f.disabled_mark = LoadBitmap(appln_data.instance, "LIGHTCHECK");
   auto font = reinterpret_cast<HFONT>(SendMessage(window, WM_GETFONT, 0, 0));
   paint_check_face(mem, client, text, font, f);
-  BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
+  picture.show();
   if (f.mark) DeleteObject(f.mark);
   if (f.disabled_mark) DeleteObject(f.disabled_mark);
-  SelectObject(mem, old_bm);
-  DeleteObject(bm);
-  DeleteDC(mem);
-  ReleaseDC(window, dc);
 }

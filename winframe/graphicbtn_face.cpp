@@ -9,6 +9,7 @@
 #include "winframe/appldata.h"
 #include "winframe/ctrllib.h"
 #include "winframe/graphicbtn.h"
+#include "winframe/offscreen.h"
 
 namespace {
 std::string piece(const std::string& faces, int n)
@@ -85,11 +86,9 @@ void GRAPHICBTN::paint_face(HWND window, int n, bool pressed)
   if (!IsWindowVisible(window)) return;
   RECT client;
   GetClientRect(window, &client);
-  HDC dc = GetDC(window);
-  if (!dc) return;
-  HDC mem = CreateCompatibleDC(dc);
-  HBITMAP bm = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  HGDIOBJ old_bm = SelectObject(mem, bm);
+  OFFSCREEN picture(window, OFFSCREEN::CLIENT, client.right, client.bottom);
+  if (!picture.ready()) return;
+  HDC dc = picture.window_dc(), mem = picture.dc();
   FillRect(mem, &client, ctrl_lib.face_brush ? ctrl_lib.face_brush : GetSysColorBrush(COLOR_BTNFACE));
   bool enabled = IsWindowEnabled(window) != FALSE;
   COLORREF colour = colour_for(n, pressed);
@@ -172,9 +171,5 @@ void GRAPHICBTN::paint_face(HWND window, int n, bool pressed)
   SelectObject(mem, old_font);
   if (c.owned && c.bitmap) DeleteObject(c.bitmap);
   draw_push_frame(mem, client, look);
-  BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
-  SelectObject(mem, old_bm);
-  DeleteObject(bm);
-  DeleteDC(mem);
-  ReleaseDC(window, dc);
+  picture.show();
 }
