@@ -13,6 +13,7 @@
 #include "platform/base/clock.h"
 #include "platform/display/headless.h"
 #include "tests/graphics/window_fixture.h"
+#include "tests/graphics/tracker_align.h"
 
 namespace {
 
@@ -38,15 +39,7 @@ class SECTIONDRAG_TEST : public WINDOW_TEST {
     tracker = new TRACKER(AREA);
     tracker->device = device;
     // The tracker's pixels to world as the device has them.
-    IPOINT o, u;
-    device->point_to_client(o, 0, 0);
-    device->point_to_client(u, RES, RES);
-    tracker->anchor = {AREA.x1 + o.x, AREA.y1 + o.y};
-    tracker->mirror_x = u.x < o.x;
-    tracker->mirror_y = u.y < o.y;
-    tracker->pixels_x = std::abs(u.x - o.x);
-    tracker->pixels_y = std::abs(u.y - o.y);
-    tracker->world_units = RES;
+    align_tracker_to_device(*tracker, IPOINT{AREA.x1, AREA.y1}, RES);
     // Ten pixels a snap step, the grid through the point at (100, 100).
     origin = tracker->to_world(POINT{100, 100});
     const IPOINT ten = tracker->to_world(POINT{110, 110});

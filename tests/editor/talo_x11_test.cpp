@@ -105,6 +105,22 @@ TEST(Talo, HeadlessBadMacroLineShowsThePlaybackAlertAndEndsWithStatus3)
 class TaloX11 : public ::testing::Test {
  protected:
   void SetUp() override { TALO_START_XVFB(server); }
+
+  // Marks the running program's design modified (U runs Undo) and asks its
+  // frame to close; the windows shown once the question is up, or none.
+  std::vector<unsigned long> close_modified(unsigned long frame)
+  {
+    const size_t before = visible_windows(server.display(), "--name", ".").size();
+    run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(frame)}, server.display());
+    run_x_tool({"xdotool", "key", "u"}, server.display());
+    if (!send_delete_window(server.display(), frame)) return {};
+    const auto until = CLOCK::now() + std::chrono::seconds(20);
+    std::vector<unsigned long> now;
+    while (CLOCK::now() < until && (now = visible_windows(server.display(), "--name", ".")).size() <= before)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return now.size() > before ? now : std::vector<unsigned long>{};
+  }
+
   XVFB server;
 };
 
@@ -137,16 +153,8 @@ TEST_F(TaloX11, ClosingAModifiedDesignAsksFirst)
   ASSERT_TRUE(run.wait_ready()) << run.error_text();
   const unsigned long frame = frame_window(server.display());
   ASSERT_NE(frame, 0u);
-  const size_t before = visible_windows(server.display(), "--name", ".").size();
-  // U runs Undo, a command that marks the design modified.
-  run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(frame)}, server.display());
-  run_x_tool({"xdotool", "key", "u"}, server.display());
-  ASSERT_TRUE(send_delete_window(server.display(), frame));
-  std::vector<unsigned long> now;
-  const auto until = CLOCK::now() + std::chrono::seconds(20);
-  while (CLOCK::now() < until && (now = visible_windows(server.display(), "--name", ".")).size() <= before)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_GT(now.size(), before) << "no question came up";
+  const std::vector<unsigned long> now = close_modified(frame);
+  ASSERT_FALSE(now.empty()) << "no question came up";
   EXPECT_TRUE(run.running());
   unsigned long question = 0;
   for (unsigned long id : now)
@@ -163,14 +171,7 @@ TEST_F(TaloX11, ATerminationSignalEndsTheRunEvenWhileAQuestionIsOpen)
   ASSERT_TRUE(run.wait_ready()) << run.error_text();
   const unsigned long frame = frame_window(server.display());
   ASSERT_NE(frame, 0u);
-  const size_t before = visible_windows(server.display(), "--name", ".").size();
-  run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(frame)}, server.display());
-  run_x_tool({"xdotool", "key", "u"}, server.display());
-  ASSERT_TRUE(send_delete_window(server.display(), frame));
-  const auto until = CLOCK::now() + std::chrono::seconds(20);
-  while (CLOCK::now() < until && visible_windows(server.display(), "--name", ".").size() <= before)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_GT(visible_windows(server.display(), "--name", ".").size(), before) << "no question came up";
+  ASSERT_FALSE(close_modified(frame).empty()) << "no question came up";
   kill(run.pid, SIGTERM);
   EXPECT_EQ(run.wait_exit(), 1) << run.error_text();
 }

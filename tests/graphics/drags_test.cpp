@@ -11,6 +11,7 @@
 #include "platform/base/clock.h"
 #include "platform/display/headless.h"
 #include "tests/graphics/window_fixture.h"
+#include "tests/graphics/tracker_align.h"
 
 namespace {
 
@@ -68,18 +69,7 @@ class DRAG_TEST : public WINDOW_TEST {
   }
 
   // The tracker's pixels to world as the device has them.
-  void align()
-  {
-    IPOINT o, u;
-    device->point_to_client(o, 0, 0);
-    device->point_to_client(u, 2540000, 2540000);
-    tracker->anchor = {AREA.x1 + o.x, AREA.y1 + o.y};
-    tracker->mirror_x = u.x < o.x;
-    tracker->mirror_y = u.y < o.y;
-    tracker->pixels_x = std::abs(u.x - o.x);
-    tracker->pixels_y = std::abs(u.y - o.y);
-    tracker->world_units = 2540000;
-  }
+  void align() { align_tracker_to_device(*tracker, IPOINT{AREA.x1, AREA.y1}, 2540000); }
 
   POINT screen(int x, int y) const
   {

@@ -13,6 +13,7 @@
 #include "graphics/gdidvc.h"
 #include "graphics/pathdata.h"
 #include "tests/graphics/x11_window_fixture.h"
+#include "tests/graphics/tracker_align.h"
 
 namespace {
 
@@ -33,14 +34,7 @@ class DRAG_X11_TEST : public X11_WINDOW_TEST {
     if (IsSkipped() || HasFatalFailure()) return;
     tracker = new TRACKER(AREA);
     tracker->device = device;
-    IPOINT o, u;
-    device->point_to_client(o, 0, 0);
-    device->point_to_client(u, 2540000, 2540000);
-    tracker->anchor = {AREA.x1 + o.x, AREA.y1 + o.y};
-    tracker->mirror_y = u.y < o.y;
-    tracker->pixels_x = std::abs(u.x - o.x);
-    tracker->pixels_y = std::abs(u.y - o.y);
-    tracker->world_units = 2540000;
+    align_tracker_to_device(*tracker, IPOINT{AREA.x1, AREA.y1}, 2540000);
     tracker->set_callbacks(&on_position, nullptr, nullptr);
   }
   void TearDown() override

@@ -15,6 +15,7 @@
 #include "platform/display/headless.h"
 #include "platform/res/res.h"
 #include "tests/graphics/window_fixture.h"
+#include "tests/graphics/tracker_align.h"
 #include "platform/user/menu.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
@@ -150,18 +151,7 @@ class HARNESS : public WINDOW_TEST {
     use_real_clock();
   }
   // The tracker's pixels to world as the device has them now.
-  void align()
-  {
-    IPOINT o, u;
-    device->point_to_client(o, 0, 0);
-    device->point_to_client(u, RES, RES);
-    tracker->anchor = {20 + o.x, 10 + o.y};
-    tracker->mirror_x = u.x < o.x;
-    tracker->mirror_y = u.y < o.y;
-    tracker->pixels_x = std::abs(u.x - o.x);
-    tracker->pixels_y = std::abs(u.y - o.y);
-    tracker->world_units = RES;
-  }
+  void align() { align_tracker_to_device(*tracker, IPOINT{20, 10}, RES); }
 
   void run_form()
   {

@@ -11,6 +11,7 @@
 
 #include "foundation/errtrap.h"
 #include "tests/graphics/x11_window_fixture.h"
+#include "tests/graphics/tracker_align.h"
 #include "winframe/macro_play.h"
 #include "winframe/macro_record.h"
 #include "winframe/winlist.h"
@@ -48,18 +49,7 @@ class MACRO_X11_TEST : public X11_WINDOW_TEST {
     std::filesystem::remove(path);
     X11_WINDOW_TEST::TearDown();
   }
-  void align()
-  {
-    IPOINT o, u;
-    device->point_to_client(o, 0, 0);
-    device->point_to_client(u, RES, RES);
-    tracker->anchor = {AREA.x1 + o.x, AREA.y1 + o.y};
-    tracker->mirror_x = u.x < o.x;
-    tracker->mirror_y = u.y < o.y;
-    tracker->pixels_x = std::abs(u.x - o.x);
-    tracker->pixels_y = std::abs(u.y - o.y);
-    tracker->world_units = RES;
-  }
+  void align() { align_tracker_to_device(*tracker, IPOINT{AREA.x1, AREA.y1}, RES); }
   // Pumps as the editor's loop does for `ms`, or while a macro plays; notes
   // where the tracker was at each button press.
   void pump_for(DWORD ms, bool while_playing = false, const std::function<void()>& each = nullptr)

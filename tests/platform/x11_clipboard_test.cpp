@@ -35,8 +35,6 @@ class X11_CLIPBOARD_TEST : public X11_DISPLAY_FIXTURE {
     XSelectInput(other, window, PropertyChangeMask);
   }
 
-  void TearDown() override { X11_DISPLAY_FIXTURE::TearDown(); }
-
   // Lets the program answer what the other client asked.
   static void pump()
   {

@@ -29,7 +29,6 @@ class X11_TOPMOST_TEST : public X11_DISPLAY_FIXTURE {
     wc.lpszClassName = "TOPTEST";
     ASSERT_NE(RegisterClass(&wc), 0);
   }
-  void TearDown() override { X11_DISPLAY_FIXTURE::TearDown(); }
 
   HWND make(const char* title, HWND owner = nullptr)
   {
