@@ -5,8 +5,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <vector>
 
 #include "platform/kernel/registry.h"
@@ -92,12 +90,17 @@ void classify(LINE& line, bool in_section)
     line.value = line.value.substr(1, line.value.size() - 2);
 }
 
-PROFILE load(const std::string& path)
+// Larger files are not profiles: they are read in part and never written.
+constexpr std::size_t MAX_FILE_SIZE = 64u << 20;
+
+// False when the file is there but could not be read whole: a write must not replace it.
+bool load(const std::string& path, PROFILE& p)
 {
-  PROFILE p;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return p;
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  STORE_READ_RESULT got = read_store_file(path, text, MAX_FILE_SIZE, nullptr);
+  if (got == STORE_UNREADABLE) return false;
+  bool whole = text.size() <= MAX_FILE_SIZE;
+  if (!whole) text.resize(MAX_FILE_SIZE);
   std::size_t eof = text.find('\x1A');
   if (eof != std::string::npos) {
     p.tail = text.substr(eof);
@@ -124,7 +127,7 @@ PROFILE load(const std::string& path)
     in_section = in_section || line.kind == LINE_HEADING;
     p.lines.push_back(std::move(line));
   }
-  return p;
+  return whole;
 }
 
 bool save(const std::string& path, const PROFILE& p)
@@ -183,7 +186,8 @@ DWORD copy_out(const char* text, LPSTR buffer, DWORD size)
 bool lookup(LPCSTR section, LPCSTR key, LPCSTR file, std::string& value)
 {
   if (!section || !key) return false;
-  PROFILE p = load(file_path(file));
+  PROFILE p;
+  load(file_path(file), p);
   if (const LINE* e = find_entry(p, section, key)) {
     value = e->value;
     return true;
@@ -225,7 +229,11 @@ BOOL write(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
 {
   if (!section) return FALSE;
   std::string path = file_path(file);
-  PROFILE p = load(path);
+  // The file is read, changed and replaced under its lock, so a writer in another process
+  // cannot save over this change with what it read before it.
+  STORE_LOCK lock(path);
+  PROFILE p;
+  if (!lock.held() || !load(path, p)) return FALSE;
   long heading = find_section(p, section);
   if (heading < 0) {
     if (!key || !value) return TRUE;

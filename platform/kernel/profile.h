@@ -18,7 +18,10 @@ DWORD GetProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWO
 UINT GetProfileInt(LPCSTR section, LPCSTR key, int def);
 // A null value removes the key, a null key the whole section. The write
 // changes, adds or removes that one line (a section: its lines) and keeps every
-// other byte of the file. Written atomically; false when it could not be written.
+// other byte of the file. It reads the file and replaces it atomically under the
+// lock on "<file>.lock", so writers in other processes keep each other's changes;
+// a file that is there but cannot be read whole is left alone. False when it
+// could not be written.
 BOOL WriteProfileString(LPCSTR section, LPCSTR key, LPCSTR value);
 
 DWORD GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size, LPCSTR file);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/child_process.h"
 #include "tests/support/config_home.h"
 
 namespace fs = std::filesystem;
@@ -137,6 +138,38 @@ TEST_F(ProfileTest, AWriteChangesOnlyTheLineItWrites)
       EXPECT_EQ(get("Paths", "Title", file.c_str()), "\"quoted\"") << c.name;
     }
   }
+}
+
+// Each write reads the file as it is under the file's lock, so writers in two processes
+// keep each other's keys.
+TEST_F(ProfileTest, TwoProcessesWritingOneFileKeepEachOthersKeys)
+{
+  std::string file = dir + "/shared.ini";
+  std::ofstream(file, std::ios::binary) << "; kept\r\n[Shared]\r\nfirst=1\r\n";
+  pid_t writers[2];
+  for (int w = 0; w < 2; w++)
+    writers[w] = start_child([&, w] {
+      for (int i = 0; i < 500; i++) {
+        std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
+        if (!WritePrivateProfileString("Shared", key.c_str(), key.c_str(), file.c_str())) return 1;
+      }
+      return 0;
+    });
+  for (pid_t pid : writers) EXPECT_EQ(child_exit_code(pid), 0);
+  int missing = 0;
+  for (int w = 0; w < 2; w++)
+    for (int i = 0; i < 500; i++) {
+      std::string key = "w" + std::to_string(w) + "-" + std::to_string(i);
+      missing += get("Shared", key.c_str(), file.c_str()) != key;
+    }
+  EXPECT_EQ(missing, 0);
+  EXPECT_EQ(get("Shared", "first", file.c_str()), "1");
+  std::ifstream in(file, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "; kept\r");
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
 }
 
 }  // namespace
