@@ -292,6 +292,8 @@ LRESULT dialog_code(const EDIT& e, LPARAM lParam)
   // Enter, Escape and Tab stay the dialog's unless Ctrl is held (or, for
   // Enter, the field wants it).
   auto* m = reinterpret_cast<const MSG*>(lParam);
+  // Alt+letters are the dialog's mnemonics; the field types nothing with Alt held.
+  if (m && (m->message == WM_SYSCHAR || m->message == WM_SYSKEYDOWN)) return code;
   if (m && (m->message == WM_KEYDOWN || m->message == WM_CHAR)) {
     bool ctrl = GetKeyState(VK_CONTROL) < 0;
     WPARAM k = m->wParam;

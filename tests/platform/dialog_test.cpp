@@ -250,6 +250,49 @@ TEST_F(DIALOG_TEST, KeysNavigateTheDialog)
   }
 }
 
+// A multi-line field keeps the letters typed into it, but Alt+letter is still the dialog's.
+TEST_F(DIALOG_TEST, AltAndAMnemonicReachTheirControlFromAMultiLineField)
+{
+  struct CASE {
+    const char* name;
+    bool alt;
+    UINT letter;
+    int focus;
+    std::vector<std::pair<int, int>> commands;  // the dialog's buttons only
+    const char* typed;
+  };
+  const CASE cases[] = {
+      {"alt and a check box's mnemonic click it", true, 'B', 300, {{300, BN_CLICKED}}, ""},
+      {"alt and a radio button's mnemonic choose it", true, 'R', 202, {{202, BN_CLICKED}}, ""},
+      {"a label's mnemonic focuses the tab stop after it", true, 'N', 200, {}, ""},
+      {"a letter without alt is typed", false, 'B', 400, {}, "b"},
+  };
+  for (const CASE& c : cases) {
+    reset_window_manager();
+    p = PROBE{};
+    HWND h = make();
+    ASSERT_NE(h, nullptr);
+    HWND field = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, 150, 40, 100, 40, h,
+                                reinterpret_cast<HMENU>(400), nullptr, nullptr);
+    ASSERT_NE(field, nullptr);
+    SetFocus(field);
+    drain(h);
+    if (c.alt) headless_key(VK_MENU, true);
+    key(c.letter);
+    if (c.alt) headless_key(VK_MENU, false);
+    drain(h);
+    EXPECT_EQ(GetDlgCtrlID(GetFocus()), c.focus) << c.name;
+    std::vector<std::pair<int, int>> buttons;
+    for (const auto& command : p.commands)
+      if (command.first != 400) buttons.push_back(command);
+    EXPECT_EQ(buttons, c.commands) << c.name;
+    char text[16] = "";
+    GetWindowText(field, text, sizeof text);
+    EXPECT_STREQ(text, c.typed) << c.name;
+    DestroyWindow(h);
+  }
+}
+
 TEST_F(DIALOG_TEST, TheDefaultFrameFollowsTheFocusAmongPushButtons)
 {
   HWND h = make();
