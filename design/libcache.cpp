@@ -34,6 +34,19 @@ std::string version_base(const char* name)
   return hash ? std::string(name, hash) : std::string(name);
 }
 
+// What is wrong with a record, without the record's own place: the alert names that once.
+const char* corrupt_detail(const char* message)
+{
+  static const char plain[] = "corrupt record: ";
+  static const char placed[] = "corrupt record at offset ";
+  if (std::strncmp(message, plain, sizeof plain - 1) == 0) return message + sizeof plain - 1;
+  if (std::strncmp(message, placed, sizeof placed - 1) != 0) return message;
+  const char* p = message + sizeof placed - 1;
+  const char* digits = p;
+  while ((*p >= '0' && *p <= '9') || (*p == ',' && p != digits)) ++p;
+  return p != digits && p[0] == ':' && p[1] == ' ' ? p + 2 : message;
+}
+
 bool same_base(const std::string& cut, const std::string& base)
 {
   if (cut.size() == 16) return base.size() >= 16 && base.compare(0, 16, cut) == 0;
@@ -129,8 +142,7 @@ LIBOBJ* LIBCACHE::read_object(const char* name, LIBFILE& library, const LIBDIREN
   });
   if (code) {
     // A corrupt record: the object counts as missing.
-    const char* detail = ERRTRAP::message();
-    if (std::strncmp(detail, "corrupt record: ", 16) == 0) detail += 16;
+    const char* detail = corrupt_detail(ERRTRAP::message());
     gfx_message('A', "%s: %s %s, record at offset %s: %s", file_part(library.path()), name[0] == '[' ? "pinout" : kind_,
                 name, thousands(entry.offset).c_str(), detail);
     return nullptr;

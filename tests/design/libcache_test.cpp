@@ -1,6 +1,7 @@
 // Library caches: finding and reloading from a set or a library, the retired
 // list, versions of an object, cache blocks in both forms, corrupt records
 // reported with their place, previews that cache nothing.
+#include <cstdio>
 #include <cstring>
 
 #include "design/devicedef.h"
@@ -126,29 +127,43 @@ TEST_F(LIBCACHE_TEST, ABadSumIsMissingAndACachedObjectStays)
   EXPECT_NE(cache.find("X"), nullptr) << "a failed reload keeps the cached object";
 }
 
+// The alert names the file, the object and the record's offset once, then what is wrong,
+// whether the object's reader or the record's own bounds found it.
 TEST_F(LIBCACHE_TEST, CorruptRecordIsReportedWithFileNameAndOffset)
 {
   load_builtin_styles();
   rotation_precision = 0;
-  std::string path = file("STARTDEV.LIB");
-  LIBFILE::create(path.c_str(), SIG_DEVICE_LIBRARY, 0, 4);
-  LIBFILE lib;
-  lib.open(path.c_str(), nullptr, LIBOPEN_SHARED);
-  std::vector<std::uint8_t> filler = record_of(std::string(4000, 'f'));
-  lib.write_object("FILL", filler.data());
   DEVICEDEF d("NAND2");
   BYTEBUF b(256, 1);
   d.write(b);
-  std::vector<std::uint8_t> rec(b.begin(), b.end());
-  put_le32(&rec[8], 900);  // pin count
-  std::int32_t at = lib.write_object("NAND2", rec.data());
-  LIBCACHE cache(8, make_library_object, nullptr, "device");
-  EXPECT_EQ(cache.find("NAND2", &lib, false), nullptr);
-  ASSERT_EQ(alerts.size(), 1u);
-  EXPECT_EQ(alerts[0], "STARTDEV.LIB: device NAND2, record at offset " + thousands(at) +
-                           ": pin count 900 exceeds the record (4 bytes left)");
+  std::vector<std::uint8_t> too_many_pins(b.begin(), b.end());
+  put_le32(&too_many_pins[8], 900);
+  std::vector<std::uint8_t> short_header(8, 0);
+  put_le32(short_header.data(), 8);
+  const struct {
+    std::vector<std::uint8_t> record;
+    const char* detail;
+  } cases[] = {
+      {too_many_pins, "pin count 900 exceeds the record (4 bytes left)"},
+      {short_header, "the record ends inside the field (8 bytes left)"},
+  };
+  for (const auto& c : cases) {
+    alerts.clear();
+    std::string path = file("STARTDEV.LIB");
+    std::remove(path.c_str());
+    LIBFILE::create(path.c_str(), SIG_DEVICE_LIBRARY, 0, 4);
+    LIBFILE lib;
+    lib.open(path.c_str(), nullptr, LIBOPEN_SHARED);
+    std::vector<std::uint8_t> filler = record_of(std::string(4000, 'f'));
+    lib.write_object("FILL", filler.data());
+    std::int32_t at = lib.write_object("NAND2", c.record.data());
+    LIBCACHE cache(8, make_library_object, nullptr, "device");
+    EXPECT_EQ(cache.find("NAND2", &lib, false), nullptr) << c.detail;
+    ASSERT_EQ(alerts.size(), 1u) << c.detail;
+    EXPECT_EQ(alerts[0], "STARTDEV.LIB: device NAND2, record at offset " + thousands(at) + ": " + c.detail);
+    EXPECT_EQ(cache.count(), 0);
+  }
   EXPECT_EQ(thousands(4312), "4,312");
-  EXPECT_EQ(cache.count(), 0);
 }
 
 TEST_F(LIBCACHE_TEST, Versions)
