@@ -1,7 +1,9 @@
 #include "design/router.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "design/designstate.h"
 #include "design/objlist.h"
@@ -192,26 +194,27 @@ bool WIREOBJ::route_clear(const IPOINT* points, int32_t n)
 
 int WIREOBJ::autoroute()
 {
-  // The old route is taken out, not copied, and its buffer takes the new
-  // one: a re-route neither reads nor frees memory it does not need.
-  // On a sheet larger than the cache the wire, its route and the index
-  // cells near its ends (where the first steps look) are all cold: asking
-  // for them together lets the misses overlap instead of queueing.
-  const char* self = reinterpret_cast<const char*>(this);
-  for (size_t at = 0; at < sizeof(WIREOBJ); at += 64) __builtin_prefetch(self + at);
-  if (!route_.empty()) __builtin_prefetch(route_.data());
+  // On a sheet larger than the cache the wire (its route inside it) and the
+  // index cells near its ends (where the first steps look) are all cold:
+  // asking for them together lets the misses overlap instead of queueing.
+  const uintptr_t self = reinterpret_cast<uintptr_t>(this);
+  for (uintptr_t at = self & ~uintptr_t(63); at < self + sizeof(WIREOBJ); at += 64)
+    __builtin_prefetch(reinterpret_cast<const void*>(at));
+  if (route_.on_heap()) __builtin_prefetch(route_.data());
   const IBOX ends(start_.point, end_.point);
   if (design_state.objects) design_state.objects->prefetch(ends);
   if (design_state.wires) design_state.wires->prefetch(ends);
   int32_t old_segments = segment_count();
-  std::vector<IPOINT> old;
-  old.swap(route_);
+  // The old route is taken out so the search does not see it.
+  WIREROUTE old(std::move(route_));
   set_route(nullptr, 0);
 
-  std::vector<IPOINT> a;
+  // Scratch kept between routes: a route allocates nothing once it has grown.
+  static thread_local std::vector<IPOINT> a, b, tail;
+  a.clear();
+  b.clear();
   bool fa = route_search(start_.point, end_.point, a);
 
-  std::vector<IPOINT> b;
   bool b_valid = old_segments > 1;
   if (b_valid) {
     size_t last = old.size() - 1;
@@ -223,7 +226,7 @@ int WIREOBJ::autoroute()
     }
     for (size_t i = 2; b_valid && i < last; ++i) b.push_back(old[i]);
     if (b_valid && !(end_.point == old.back())) {
-      std::vector<IPOINT> tail;
+      tail.clear();
       b_valid = route_search(old[last - 1], end_.point, tail);
       b.insert(b.end(), tail.begin() + 1, tail.end());
     } else if (b_valid) {
@@ -232,8 +235,8 @@ int WIREOBJ::autoroute()
     if (b_valid) b_valid = route_clear(b.data(), int32_t(b.size()));
   }
   if (b_valid && fa && b.size() > a.size()) b_valid = false;
-  old.clear();
-  route_.swap(old);
+  // The old storage takes the new route when it fits.
+  route_ = std::move(old);
   set_route(b_valid ? b : a);
   return b_valid ? 1 : fa;
 }

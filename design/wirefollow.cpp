@@ -50,11 +50,11 @@ void WIREOBJ::adjust_route(const IBOX* box, const IPOINT* offset)
   }
   IPOINT v = offset ? *offset : (box->contains(start_.point) ? d0 : d1);
   IBOX before = IBOX::raw(box->x1 - v.x, box->y1 - v.y, box->x2 - v.x, box->y2 - v.y);
-  const std::vector<IPOINT>& old = route_;
+  const WIREROUTE& old = route_;
   size_t n = old.size();
   std::vector<bool> inside(n);
   for (size_t i = 0; i < n; ++i) inside[i] = before.contains(old[i]);
-  std::vector<IPOINT> moved(old);
+  std::vector<IPOINT> moved = old.vector();
   bool any = false;
   for (size_t i = 0; i < n; ++i) {
     if (inside[i]) {
@@ -88,7 +88,7 @@ void WIREOBJ::adjust_route(const IBOX* box, const IPOINT* offset)
       set_flags(OBJ_MARK);
     }
   } else {
-    route_ = moved;
+    route_.assign(moved);
     mark_changed();
     set_flags(OBJ_MARK);
   }

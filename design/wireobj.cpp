@@ -50,12 +50,12 @@ WIREOBJ::WIREOBJ(PLACEDOBJ* start_object, int32_t sx, int32_t sy, PLACEDOBJ* end
 
 WIREOBJ::WIREOBJ(const WIREOBJ& other)
     : SCHOBJ(other),
+      route_(other.route_),
       start_(other.start_),
       end_(other.end_),
-      style_(other.style_),
+      label_(other.label_ ? new LABEL(*other.label_) : nullptr),
       kind_(other.kind_),
-      route_(other.route_),
-      label_(other.label_ ? new LABEL(*other.label_) : nullptr)
+      style_(other.style_)
 {
 }
 
@@ -118,12 +118,6 @@ WIREEND& WIREOBJ::end_of(const CONNHOLDER* holder) { return holder == start_.hol
 bool WIREOBJ::route_matches_ends() const
 {
   return !route_.empty() && route_.front() == start_.point && route_.back() == end_.point;
-}
-
-std::vector<IPOINT> WIREOBJ::points() const
-{
-  if (!route_.empty()) return route_;
-  return {start_.point, end_.point};
 }
 
 int WIREOBJ::attach(int virtual_connect)
@@ -226,8 +220,11 @@ void WIREOBJ::draw(GFXDVC& device, int mode)
 {
   int32_t flags = pass_flags(mode);
   if (flags == DRAW_NOTHING) return;
-  std::vector<IPOINT> p = points();
-  device.draw_polyline(p.data(), int32_t(p.size()), style_, flags);
+  const IPOINT ends[2] = {start_.point, end_.point};
+  if (route_.empty())
+    device.draw_polyline(ends, 2, style_, flags);
+  else
+    device.draw_polyline(route_.data(), int32_t(route_.size()), style_, flags);
   if (label_) label_->draw(device, mode, -1, flags);
 }
 
@@ -270,7 +267,7 @@ void WIREOBJ::split(WIREOBJ* wire, PLACEDOBJ* object, int32_t x, int32_t y)
 {
   IPOINT at{x, y};
   if (at == wire->start_.point || at == wire->end_.point) return;
-  const std::vector<IPOINT>& r = wire->route_;
+  const WIREROUTE& r = wire->route_;
   size_t index = 0;
   bool found = false, inside = false;
   for (size_t i = 0; i + 1 < r.size(); ++i) {
@@ -332,9 +329,9 @@ JOINEND ends_at(WIREEND& start, WIREEND& end, const IPOINT& at)
 }
 
 // The wire's points from its far end to its end at the join point.
-std::vector<IPOINT> towards_join(const std::vector<IPOINT>& route, bool near_is_start)
+std::vector<IPOINT> towards_join(const WIREROUTE& route, bool near_is_start)
 {
-  std::vector<IPOINT> p(route);
+  std::vector<IPOINT> p = route.vector();
   if (near_is_start) std::reverse(p.begin(), p.end());
   return p;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "design/schobj.h"
+#include "design/wireroute.h"
 #include "graphics/gstyle.h"
 #include "graphics/label.h"
 
@@ -87,7 +88,7 @@ class WIREOBJ : public SCHOBJ {
   int32_t kind() const { return kind_; }
   bool is_bus() const { return kind_ == WIRE_BUS; }
   // Empty for a direct line; else segment_count() + 1 points.
-  const std::vector<IPOINT>& route() const { return route_; }
+  const WIREROUTE& route() const { return route_; }
   int32_t segment_count() const { return route_.empty() ? 0 : int32_t(route_.size()) - 1; }
   // Whether the route runs from the start point to the end point.
   bool route_matches_ends() const;
@@ -103,13 +104,13 @@ class WIREOBJ : public SCHOBJ {
   WIREEND& end_of(const CONNHOLDER* holder);
   void bind_style();
   void move_label(const IPOINT& by);
-  // The points of the wire as drawn: the route, or the two ends.
-  std::vector<IPOINT> points() const;
 
+  // What the router reads of a wire (its route, ends, flags and extent) comes
+  // first, next to the object's own fields.
+  WIREROUTE route_;
   WIREEND start_;
   WIREEND end_;
-  GSTYLE style_;
-  int32_t kind_ = WIRE_PLAIN;
-  std::vector<IPOINT> route_;
   LABEL* label_ = nullptr;  // owned
+  int32_t kind_ = WIRE_PLAIN;
+  GSTYLE style_;
 };

@@ -30,7 +30,7 @@ void check_with_shapely(SHEET& s, const std::vector<WIREOBJ*>& routed)
       out << "RECT " << b.x1 << ' ' << b.y1 << ' ' << b.x2 << ' ' << b.y2 << '\n';
     }
     for (WIREOBJ* w : s.all_wires()) {
-      const std::vector<IPOINT>& r = w->route();
+      const WIREROUTE& r = w->route();
       bool mine = std::find(routed.begin(), routed.end(), w) != routed.end();
       out << (mine ? "ROUTE " : "WIRE ") << r.size();
       for (const IPOINT& p : r) out << ' ' << p.x << ' ' << p.y;
@@ -95,7 +95,7 @@ TEST(Router, ABoxBetweenIsPassedOnGridLinesOutside)
   TESTOBJ* body = s.object({10 * G, 0}, {}, 3 * G + 1000);  // 7,3 .. 13,3 plus a little
   s.settle();
   EXPECT_EQ(p.wire->autoroute(), 1);
-  const std::vector<IPOINT>& r = p.wire->route();
+  const WIREROUTE& r = p.wire->route();
   ASSERT_GE(r.size(), 4u);
   IBOX b = body->cached_extent();
   for (size_t i = 1; i + 1 < r.size(); ++i) {

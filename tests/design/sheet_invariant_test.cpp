@@ -83,7 +83,7 @@ class RANDOM_SHEET {
   {
     WIREOBJ* w = random_wire(true);
     if (!w) return;
-    const std::vector<IPOINT>& r = w->route();
+    const WIREROUTE& r = w->route();
     size_t i = size_t(pick(int(r.size()) - 1));
     IPOINT a = r[i], b = r[i + 1];
     IPOINT p{a.x + (b.x - a.x) / 2, a.y + (b.y - a.y) / 2};
@@ -218,7 +218,7 @@ std::string RANDOM_SHEET::check()
       if (!holder_of(e->object, e->holder, e->point)) return "a wire's holder is not its object's at its end";
       if (e->holder->wire != w) return "a wire's holder holds another wire";
     }
-    const std::vector<IPOINT>& r = w->route();
+    const WIREROUTE& r = w->route();
     if (!r.empty()) {
       if (!(r.front() == w->start().point) || !(r.back() == w->end().point)) return "a route misses its ends";
       for (size_t i = 2; i < r.size(); ++i)

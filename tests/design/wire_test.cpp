@@ -331,7 +331,7 @@ TEST(Wire, MovingOneEndBendsOrReroutes)
     } else {
       EXPECT_NE(w->route(), pts({{0, 0}, {5 * G, 0}, {5 * G, 8 * G}, {10 * G, 8 * G}}));
       // Clear of everything but the wire itself.
-      std::vector<IPOINT> route = w->route();
+      std::vector<IPOINT> route = w->route().vector();
       w->set_route(nullptr, 0);
       EXPECT_TRUE(WIREOBJ::route_clear(route.data(), int32_t(route.size())));
     }
