@@ -6,6 +6,7 @@
 #include "foundation/coord.h"
 #include "foundation/numeric.h"
 #include "foundation/segment.h"
+#include "graphics/gfxobj.h"
 
 namespace {
 
@@ -165,7 +166,25 @@ struct ARRAYSINK {
   void add(const IPOINT& p) { array.insert(p); }
 };
 
+// Every control point of a half lies in its parent's control box (rounded
+// mixes of the parent's points), so every chord below a piece lies in its box.
+int hit_pieces(const BEZIERPTS& b, const IPOINT& point, int32_t tolerance, int32_t& limit, int nesting)
+{
+  if (beyond_limit(point, b.control_box(), limit)) return 0;
+  if (b.is_flat(tolerance) || nesting > MAX_NESTING)
+    return hit_at(point_segment_distance(SEGMENT{b.p0, b.p3}, point), limit);
+  BEZIERPTS left, right;
+  b.split_half(left, right);
+  int hit = hit_pieces(left, point, tolerance, limit, nesting + 1);
+  return hit_pieces(right, point, tolerance, limit, nesting + 1) | hit;
+}
+
 }  // namespace
+
+int BEZIERPTS::hit_chords(const IPOINT& point, int32_t tolerance, int32_t& limit) const
+{
+  return hit_pieces(*this, point, tolerance, limit, 0);
+}
 
 void BEZIERPTS::flatten(SLIST<IPOINT>& list, int32_t tolerance) const
 {

@@ -22,6 +22,14 @@ struct BEZIERPTS {
 
   void init(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t x3, int32_t y3);
   void bounds(IBOX& out) const;
+  // The same box, computed in line.
+  IBOX control_box() const
+  {
+    auto lo = [](int32_t a, int32_t b) { return a < b ? a : b; };
+    auto hi = [](int32_t a, int32_t b) { return a < b ? b : a; };
+    return IBOX::raw(lo(lo(p0.x, p1.x), lo(p2.x, p3.x)), lo(lo(p0.y, p1.y), lo(p2.y, p3.y)),
+                     hi(hi(p0.x, p1.x), hi(p2.x, p3.x)), hi(hi(p0.y, p1.y), hi(p2.y, p3.y)));
+  }
   // The curve that follows the arc; a zero radius gives the straight chord
   // from start to end.
   void from_arc(const ARCFIELDS& arc);
@@ -34,6 +42,10 @@ struct BEZIERPTS {
   // Chords into the list or array; the start point only when it is empty.
   void flatten(SLIST<IPOINT>& list, int32_t tolerance) const;
   void flatten_into(VALARRAY<IPOINT>& array, int32_t tolerance) const;
+  // The chords of flatten at that tolerance, each tested by hit_at in turn.
+  // A piece whose control box lies beyond the limit is not split further:
+  // its chords stay inside that box, so none of them could hit.
+  int hit_chords(const IPOINT& point, int32_t tolerance, int32_t& limit) const;
   // Least distance from the point to the chords of the curve; -1 when the
   // curve gives fewer than two points.
   int32_t distance(const IPOINT& point) const;

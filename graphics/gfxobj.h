@@ -202,6 +202,34 @@ inline int hit_at(int32_t d, int32_t& limit)
   return 1;
 }
 
+// The box two points span.
+inline IBOX span_of(const IPOINT& a, const IPOINT& b)
+{
+  return IBOX::raw(a.x < b.x ? a.x : b.x, a.y < b.y ? a.y : b.y, a.x < b.x ? b.x : a.x, a.y < b.y ? b.y : a.y);
+}
+
+// Whether the point lies more than margin outside x1..x2, y1..y2 along an
+// axis. Without branches: which side a far point lies on is random, and a
+// branch for each would be mispredicted over big drawings.
+inline bool farther_than(const IPOINT& point, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t margin)
+{
+  auto larger = [](int64_t a, int64_t b) { return a < b ? b : a; };
+  return larger(larger(point.x - x2, x1 - point.x), larger(point.y - y2, y1 - point.y)) > margin;
+}
+
+// Whether the point lies more than limit + 1 outside the box (x1 <= x2,
+// y1 <= y2) along an axis. Every distance a hit test measures to a shape
+// inside the box, rounded or truncated, then exceeds the limit, so the test
+// can answer 0 without measuring; the one unit to spare covers the rounding.
+inline bool beyond_limit(const IPOINT& point, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t limit)
+{
+  return limit != INT32_MAX && farther_than(point, x1, y1, x2, y2, int64_t(limit) + 1);  // distances saturate there
+}
+inline bool beyond_limit(const IPOINT& point, const IBOX& box, int32_t limit)
+{
+  return beyond_limit(point, box.x1, box.y1, box.x2, box.y2, limit);
+}
+
 // Coordinates through rescale: 64-bit product, truncating division; b 0 keeps the value.
 int32_t rescaled(int32_t value, int32_t a, int32_t b);
 

@@ -54,7 +54,8 @@ int GFXPOLYLINE::hit_test(IPOINT point, int32_t& limit) const
 {
   int hit = 0;
   for (int32_t k = 0; k + 1 < count; ++k)
-    hit |= hit_at(point_segment_distance(SEGMENT{points[k], points[k + 1]}, point), limit);
+    if (!beyond_limit(point, span_of(points[k], points[k + 1]), limit))
+      hit |= hit_at(point_segment_distance(SEGMENT{points[k], points[k + 1]}, point), limit);
   return hit;
 }
 

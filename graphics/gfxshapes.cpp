@@ -1,12 +1,13 @@
 #include "graphics/gfxshapes.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "foundation/circle.h"
 #include "foundation/ptrarray.h"
 #include "foundation/reccursor.h"
 #include "foundation/coordio.h"
-#include "foundation/slist.h"
 #include "graphics/designcfg.h"
 #include "graphics/gfxdvc.h"
 #include "graphics/pathdata.h"
@@ -76,6 +77,7 @@ IBOX& GFXLINE::bounds(IBOX& out) const
 
 int GFXLINE::hit_test(IPOINT point, int32_t& limit) const
 {
+  if (beyond_limit(point, span_of(segment.a, segment.b), limit)) return 0;
   return hit_at(point_segment_distance(segment, point), limit);
 }
 
@@ -162,9 +164,18 @@ IBOX& GFXBOX::bounds(IBOX& out) const
 
 int GFXBOX::hit_test(IPOINT point, int32_t& limit) const
 {
+  // However it is turned, the box lies within |width| + |height| of its
+  // origin (one more for rounding), so a far point needs no corners.
+  const IPOINT o = placement.origin;
+  const int64_t reach = std::llabs(int64_t(width)) + std::llabs(int64_t(height)) + 1;
+  if (beyond_limit(point, o.x - reach, o.y - reach, o.x + reach, o.y + reach, limit)) return 0;
   IBOX box = IBOX::raw(0, 0, width, height);
   IPOINT c[4];
   box.corners_by(placement, c);
+  IBOX sides = span_of(c[0], c[2]);
+  sides.extend(c[1]);
+  sides.extend(c[3]);
+  if (beyond_limit(point, sides, limit)) return 0;
   int hit = 0;
   for (int i = 0; i < 4; ++i) hit |= hit_at(point_segment_distance(SEGMENT{c[i], c[(i + 1) % 4]}, point), limit);
   return hit;
@@ -352,6 +363,13 @@ IBOX& GFXCIRCLE::bounds(IBOX& out) const
 
 int GFXCIRCLE::hit_test(IPOINT point, int32_t& limit) const
 {
+  // Farther from the centre than radius + limit + 1 along an axis: the
+  // (truncated) distance to the ring exceeds the limit.
+  const int64_t reach = int64_t(radius) + limit + 1;
+  if (limit < INT32_MAX && reach <= INT32_MAX) {
+    const int64_t dx = std::llabs(int64_t(point.x) - centre.x), dy = std::llabs(int64_t(point.y) - centre.y);
+    if (std::max(dx, dy) > reach) return 0;
+  }
   return hit_at(point_circle_distance(CIRCLE{centre, radius}, point), limit);
 }
 
@@ -417,23 +435,9 @@ IBOX& GFXBEZIER::bounds(IBOX& out) const
 
 int GFXBEZIER::hit_test(IPOINT point, int32_t& limit) const
 {
-  IBOX box;
-  points.bounds(box);
-  box.inflate(limit);
-  if (!box.contains(point)) return 0;
-  SLIST<IPOINT> chords;
-  points.flatten(chords, limit / 2);
-  int hit = 0;
-  IPOINT previous{}, p{};
-  const auto* cursor = chords.head;
-  bool first = true;
-  while (SLIST<IPOINT>::next(cursor, p)) {
-    if (!first) hit |= hit_at(point_segment_distance(SEGMENT{previous, p}, point), limit);
-    previous = p;
-    first = false;
-  }
-  chords.clear();
-  return hit;
+  const IBOX box = points.control_box();
+  if (farther_than(point, box.x1, box.y1, box.x2, box.y2, limit)) return 0;
+  return points.hit_chords(point, limit / 2, limit);
 }
 
 int GFXBEZIER::make_handles(PTRARRAY& list) const

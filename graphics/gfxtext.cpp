@@ -73,7 +73,7 @@ int GFXTEXT::hit_test(IPOINT point, int32_t& limit) const
   point.untransform(placement.origin, placement.rotation, placement.mirror);
   IBOX box;
   GFXDVC::text_box(box, text_style(), justification, text);
-  if (!box.contains(point)) return 0;
+  if (farther_than(point, box.x1, box.y1, box.x2, box.y2, 0)) return 0;  // not inside
   limit = 0;
   return 1;
 }

@@ -1,8 +1,12 @@
 // Shapes, texts, polylines and paths: bounds, hit limits, handles, turned
 // boxes, size limits, and what they ask the device to draw.
+#include <cstdint>
+#include <functional>
 #include <memory>
 
+#include "foundation/circle.h"
 #include "foundation/ptrarray.h"
+#include "foundation/slist.h"
 #include "graphics/gfxpoly.h"
 #include "graphics/gfxshapes.h"
 #include "graphics/gfxtext.h"
@@ -76,6 +80,140 @@ TEST_F(SHAPES, CircleAndBezierHits)
   limit = 100;
   EXPECT_TRUE(curve.hit_test(IPOINT{500, 700}, limit));
   EXPECT_LE(limit, 60);
+}
+
+namespace {
+
+// What a hit test answers when it measures every piece in turn.
+int measured(const std::vector<SEGMENT>& pieces, IPOINT point, int32_t& limit)
+{
+  int hit = 0;
+  for (const SEGMENT& s : pieces) hit |= hit_at(point_segment_distance(s, point), limit);
+  return hit;
+}
+
+std::vector<SEGMENT> chain(const std::vector<IPOINT>& points, bool closed)
+{
+  std::vector<SEGMENT> out;
+  for (size_t i = 0; i + 1 < points.size(); ++i) out.push_back(SEGMENT{points[i], points[i + 1]});
+  if (closed) out.push_back(SEGMENT{points.back(), points.front()});
+  return out;
+}
+
+std::vector<IPOINT> box_corners(const GFXBOX& box)
+{
+  IBOX local = box.local_box();
+  IPOINT c[4];
+  local.corners_by(box.placement, c);
+  return {c[0], c[1], c[2], c[3]};
+}
+
+std::vector<IPOINT> chord_points(const BEZIERPTS& curve, int32_t tolerance)
+{
+  SLIST<IPOINT> list;
+  curve.flatten(list, tolerance);
+  std::vector<IPOINT> out;
+  IPOINT p;
+  for (const auto* cursor = list.head; SLIST<IPOINT>::next(cursor, p);) out.push_back(p);
+  list.clear();
+  return out;
+}
+
+struct REFERENCE {
+  const char* name;
+  const GFXOBJ* object;
+  std::vector<IPOINT> near;  // points the probes are placed around
+  std::function<int(IPOINT, int32_t&)> measure;
+};
+
+}  // namespace
+
+// Far points are answered without measuring; the answers and limits must be
+// those of measuring every piece, on both sides of the limit, with huge
+// coordinates, a negative radius or width, and the limits 0, -1 and the largest.
+TEST_F(SHAPES, QuickAnswersEqualMeasuredOnes)
+{
+  const int32_t top = INT32_MAX, bottom = INT32_MIN;
+  GFXLINE flat(SEGMENT{{0, 0}, {1000, 0}}, nullptr);
+  GFXLINE slant(SEGMENT{{-300, 200}, {700, 900}}, nullptr);
+  GFXLINE corner(SEGMENT{{top - 10, top - 500}, {top, top}}, nullptr);
+  GFXCIRCLE ring(IPOINT{100, -200}, 300, nullptr);
+  GFXCIRCLE inverted(IPOINT{0, 0}, -50, nullptr);
+  GFXCIRCLE low(IPOINT{bottom + 20, bottom + 20}, 40, nullptr);
+  GFXBOX turned(IBOX(0, 0, 1000, 500), nullptr);
+  turned.placement = PLACEMENT{{300, 400}, 450, 1};
+  GFXBOX quarter(IBOX(0, 0, 1000, 500), nullptr);
+  quarter.placement = PLACEMENT{{-50, 70}, 900, 2};
+  GFXBOX backwards(IBOX(0, 0, 10, 10), nullptr);
+  backwards.width = -700;
+  backwards.height = 300;
+  GFXBEZIER arch(BEZIERPTS{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, nullptr);
+  GFXBEZIER wave(BEZIERPTS{{-2000, 0}, {-500, 3000}, {500, -3000}, {2000, 0}}, nullptr);
+  GFXPOLYLINE zigzag;
+  const IPOINT zig[] = {{0, 0}, {400, 300}, {800, -100}, {800, 600}};
+  zigzag.set_points(zig, 4);
+
+  auto circle = [](const GFXCIRCLE& c) {
+    return [&c](IPOINT p, int32_t& limit) {
+      return hit_at(point_circle_distance(CIRCLE{c.centre, c.radius}, p), limit);
+    };
+  };
+  auto curve = [](const GFXBEZIER& b) {
+    return [&b](IPOINT p, int32_t& limit) {
+      IBOX box;
+      b.points.bounds(box);
+      box.inflate(limit);
+      if (!box.contains(p)) return 0;
+      return measured(chain(chord_points(b.points, limit / 2), false), p, limit);
+    };
+  };
+  auto pieces = [](std::vector<SEGMENT> s) { return [s](IPOINT p, int32_t& limit) { return measured(s, p, limit); }; };
+  const std::vector<REFERENCE> shapes = {
+      {"flat line", &flat, {flat.segment.a, flat.segment.b}, pieces({flat.segment})},
+      {"slanted line", &slant, {slant.segment.a, slant.segment.b}, pieces({slant.segment})},
+      {"line at the corner", &corner, {corner.segment.a, corner.segment.b}, pieces({corner.segment})},
+      {"circle", &ring, {{-200, -500}, {400, 100}, {100, -200}}, circle(ring)},
+      {"negative radius", &inverted, {{-50, -50}, {50, 50}}, circle(inverted)},
+      {"circle at the far corner", &low, {{bottom + 20, bottom + 20}, {bottom + 60, bottom + 60}}, circle(low)},
+      {"box at 450, mirrored", &turned, box_corners(turned), pieces(chain(box_corners(turned), true))},
+      {"box at 900, mirrored", &quarter, box_corners(quarter), pieces(chain(box_corners(quarter), true))},
+      {"box of negative width", &backwards, box_corners(backwards), pieces(chain(box_corners(backwards), true))},
+      {"arch", &arch, chord_points(arch.points, 0), curve(arch)},
+      {"wave", &wave, chord_points(wave.points, 0), curve(wave)},
+      {"polyline", &zigzag, {zig[0], zig[1], zig[2], zig[3]}, pieces(chain({zig[0], zig[1], zig[2], zig[3]}, false))},
+  };
+  const int32_t limits[] = {0, 1, 7, 1000, -1, top - 1, top};
+  int hits = 0, misses = 0;
+  for (const REFERENCE& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    // Probes around the extremes of the shape's points, at the limit and
+    // either side of it along each axis and the diagonals, and on the points.
+    IBOX span = IBOX_EMPTY;
+    for (const IPOINT& p : shape.near) span.extend(p);
+    const int64_t mid_x = (int64_t(span.x1) + span.x2) / 2, mid_y = (int64_t(span.y1) + span.y2) / 2;
+    for (int32_t limit : limits) {
+      std::vector<std::pair<int64_t, int64_t>> probes;
+      for (int64_t k = -2; k <= 3; ++k) {
+        const int64_t d = int64_t(limit) + k;
+        for (int64_t x : {int64_t(span.x1) - d, mid_x, int64_t(span.x2) + d})
+          for (int64_t y : {int64_t(span.y1) - d, mid_y, int64_t(span.y2) + d}) probes.emplace_back(x, y);
+      }
+      for (const IPOINT& p : shape.near)
+        for (int64_t k = -1; k <= 1; ++k) probes.emplace_back(int64_t(p.x) + k, int64_t(p.y) - k);
+      for (auto [x, y] : probes) {
+        if (x < bottom || x > top || y < bottom || y > top) continue;
+        const IPOINT probe{int32_t(x), int32_t(y)};
+        int32_t quick = limit, measuring = limit;
+        const int got = shape.object->hit_test(probe, quick);
+        const int expected = shape.measure(probe, measuring);
+        EXPECT_EQ(got, expected) << probe.x << "," << probe.y << " limit " << limit;
+        EXPECT_EQ(quick, measuring) << probe.x << "," << probe.y << " limit " << limit;
+        (expected ? hits : misses)++;
+      }
+    }
+  }
+  EXPECT_GT(hits, 100);
+  EXPECT_GT(misses, 100);
 }
 
 TEST_F(SHAPES, BoxHandlesAndMoves)
