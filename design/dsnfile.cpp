@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -144,8 +145,19 @@ bool write_module_file(const DESIGNDOC& design, SHEETDATA& data)
   return written;
 }
 
+// Room for the whole design at once, so that a large one is not copied
+// from block to block as it grows.
+void reserve_for(const DESIGNDOC& design, MEMSTREAM& out)
+{
+  int64_t objects = 0;
+  for (auto& data : design.circuits)
+    if (data->loaded) objects += int64_t(data->objects.count()) + data->wires.count();
+  out.grow(int32_t(std::min<int64_t>(65536 + objects * 128, INT32_MAX / 2)));
+}
+
 void write_design_into(DESIGNDOC& design, MEMSTREAM& out, MODE mode, const uint8_t* editor_state)
 {
+  reserve_for(design, out);
   DSNHEADER& h = design.header;
   h.modified = DESIGNDOC::clock();
   copy_bounded(h.modified_text, sizeof h.modified_text, c_locale_date(h.modified).c_str());

@@ -18,6 +18,7 @@
 #include "design/libcache.h"
 #include "design/objlist.h"
 #include "design/objrec.h"
+#include "design/objwalk.h"
 #include "design/pinobj.h"
 #include "design/scktobj.h"
 #include "design/scriptobj.h"
@@ -58,6 +59,69 @@ void read_field(char* field, size_t size, STREAM& in)
 
 // --- Writing.
 
+// Fields straight into the section's memory. The stream is a MEMSTREAM, so
+// its inline writers are called without the virtual detour of STREAM.
+class FIELDS {
+ public:
+  explicit FIELDS(MEMSTREAM& out) : out_(out) {}
+
+  void u8(int v) { out_.MEMSTREAM::putc(v); }
+  void i16(int v)
+  {
+    uint8_t b[2];
+    put_le16(b, uint32_t(v));
+    bytes(b, 2);
+  }
+  void i32(int32_t v)
+  {
+    uint8_t b[4];
+    put_le32(b, uint32_t(v));
+    bytes(b, 4);
+  }
+  void point(const IPOINT& q)
+  {
+    uint8_t b[8];
+    put_le32(b, uint32_t(q.x));
+    put_le32(b + 4, uint32_t(q.y));
+    bytes(b, 8);
+  }
+  void box(const IBOX& r)
+  {
+    uint8_t b[16];
+    put_le32(b, uint32_t(r.x1));
+    put_le32(b + 4, uint32_t(r.y1));
+    put_le32(b + 8, uint32_t(r.x2));
+    put_le32(b + 12, uint32_t(r.y2));
+    bytes(b, 16);
+  }
+  void placement(const PLACEMENT& p)
+  {
+    uint8_t b[12];
+    put_le32(b, uint32_t(p.origin.x));
+    put_le32(b + 4, uint32_t(p.origin.y));
+    put_le16(b + 8, uint32_t(p.rotation));
+    put_le16(b + 10, uint32_t(p.mirror));
+    bytes(b, 12);
+  }
+  // A short string, cut to 255 characters.
+  void pstring(const char* text)
+  {
+    const size_t n = strnlen(text, 255);
+    u8(int(n));
+    bytes(text, int32_t(n));
+  }
+  void bytes(const void* data, int32_t n)
+  {
+    if (n > 0) out_.MEMSTREAM::write(data, n);
+  }
+
+  MEMSTREAM& stream() { return out_; }
+  int64_t tell() const { return out_.position(); }
+
+ private:
+  MEMSTREAM& out_;
+};
+
 struct OPENSLOT {
   int64_t at;     // offset of the first slot written, in the section's memory
   bool at_start;  // whether it was the wire's start end
@@ -77,7 +141,7 @@ class SECTIONWRITER {
   {
     WIREOBJ* w = holder.wire;
     const int64_t at = out_.tell();
-    write_int32(0, out_);
+    out_.i32(0);
     // A wire is written once both its slots were: one to an object left out
     // waits here unanswered and its slot stays 0.
     if (!w || !w->start().object || !w->end().object) return;
@@ -97,30 +161,30 @@ class SECTIONWRITER {
     due_.clear();
   }
 
-  MEMSTREAM& out() { return out_; }
+  FIELDS& out() { return out_; }
 
  private:
   void write_wire_body(const DUEWIRE& d)
   {
     const WIREOBJ& w = *d.wire;
     const int64_t p = out_.tell();
-    out_.putc(w.kind() == WIRE_BUS ? 1 : 0);
-    w.style().write(out_);
-    out_.putc(w.label() ? 255 : 0);
-    if (w.label()) w.label()->write(out_);
+    out_.u8(w.kind() == WIRE_BUS ? 1 : 0);
+    w.style().write(out_.stream());
+    out_.u8(w.label() ? 255 : 0);
+    if (w.label()) w.label()->write(out_.stream());
     const auto& route = w.route();
-    write_int16(int(route.size()), out_);
+    out_.i16(int(route.size()));
     // Listed from the end whose slot was written first.
     if (d.first.at_start)
-      for (const IPOINT& q : route) write_point(q, out_);
+      for (const IPOINT& q : route) out_.point(q);
     else
-      for (auto q = route.rbegin(); q != route.rend(); ++q) write_point(*q, out_);
-    uint8_t* bytes = out_.buffer();
+      for (auto q = route.rbegin(); q != route.rend(); ++q) out_.point(*q);
+    uint8_t* bytes = out_.stream().buffer();
     put_le32(bytes + d.first.at, uint32_t(base_ + p));
     put_le32(bytes + d.second, uint32_t(base_ + p));
   }
 
-  MEMSTREAM& out_;
+  FIELDS out_;
   int64_t base_;
   std::unordered_map<WIREOBJ*, OPENSLOT> open_;
   std::vector<DUEWIRE> due_;
@@ -131,84 +195,113 @@ void write_slots(SECTIONWRITER& w, PLACEDOBJ& o, int n)
   for (int i = 0; i < n; ++i) w.write_slot(o.connection_slot(i));
 }
 
-// A length-prefixed block holding a BYTEBUF record (its prefix counts itself).
-void write_block(const BYTEBUF& buffer, STREAM& out) { out.write(buffer.begin(), buffer.size()); }
-
 // The record type of an object's class, or -1 for a class without one. The
 // classes are matched exactly: a class derived from one of them brings its own.
-int record_type(const SCHOBJ& o)
+int class_record_type(const std::type_info& t)
 {
-  const std::type_info& t = typeid(o);
   if (t == typeid(COMPOBJ)) return OBJREC_COMPONENT;
   if (t == typeid(DOTOBJ)) return OBJREC_DOT;
   if (t == typeid(SCRIPTOBJ)) return OBJREC_SCRIPT;
   if (t == typeid(SCKTOBJ)) return OBJREC_SUBCIRCUIT;
   if (t == typeid(PINOBJ)) return OBJREC_PIN;
   if (t == typeid(TERMOBJ)) return OBJREC_TERMINAL;
-  if (t == typeid(GRAPHICOBJ) && static_cast<const GRAPHICOBJ&>(o).primitive()) return OBJREC_GRAPHIC;
+  if (t == typeid(GRAPHICOBJ)) return OBJREC_GRAPHIC;
   return -1;
 }
+
+// class_record_type remembered by the address of the class's type_info: a
+// comparison of two different type_infos compares their names, and a sheet
+// holds only a handful of classes.
+class RECORDTYPES {
+ public:
+  int of(const SCHOBJ& o)
+  {
+    const std::type_info* t = &typeid(o);
+    int type = -2;
+    for (int i = 0; i < used_; ++i)
+      if (seen_[i] == t) {
+        type = types_[i];
+        break;
+      }
+    if (type == -2) {
+      type = class_record_type(*t);
+      if (used_ < SEEN) {
+        seen_[used_] = t;
+        types_[used_++] = type;
+      }
+    }
+    if (type == OBJREC_GRAPHIC && !static_cast<const GRAPHICOBJ&>(o).primitive()) return -1;
+    return type;
+  }
+
+ private:
+  static constexpr int SEEN = 16;
+  const std::type_info* seen_[SEEN] = {};
+  int types_[SEEN] = {};
+  int used_ = 0;
+};
 
 // The type byte and body of one object.
 void write_record(SCHOBJ& object, int type, SECTIONWRITER& w)
 {
-  MEMSTREAM& out = w.out();
-  out.putc(type);
+  FIELDS& out = w.out();
+  STREAM& stream = out.stream();
+  out.u8(type);
   switch (type) {
     case OBJREC_COMPONENT: {
       auto* c = static_cast<COMPOBJ*>(&object);
-      c->reference.write(out);
-      c->value.write(out);
-      c->properties.write(out);
+      c->reference.write(stream);
+      c->value.write(stream);
+      c->properties.write(stream);
       const int n = c->connection_count();
-      write_int16(n, out);
-      write_pstring(c->device() ? c->device()->name() : "", out);
-      write_placement(c->placement(), out);
-      write_int16(c->object_id, out);
-      write_int16(c->pin_text_id, out);
-      write_int16(c->child_id, out);
-      out.putc(c->has_child_sheet ? 1 : 0);
+      out.i16(n);
+      out.pstring(c->device() ? c->device()->name() : "");
+      out.placement(c->placement());
+      out.i16(c->object_id);
+      out.i16(c->pin_text_id);
+      out.i16(c->child_id);
+      out.u8(c->has_child_sheet ? 1 : 0);
       return write_slots(w, *c, n);
     }
     case OBJREC_DOT: {
       auto* d = static_cast<DOTOBJ*>(&object);
-      write_point(d->point(), out);
+      out.point(d->point());
       return write_slots(w, *d, 4);
     }
     case OBJREC_SCRIPT: {
       auto* s = static_cast<SCRIPTOBJ*>(&object);
-      write_placement(s->placement(), out);
-      return s->text().write(out);
+      out.placement(s->placement());
+      return s->text().write(stream);
     }
     case OBJREC_SUBCIRCUIT: {
       auto* k = static_cast<SCKTOBJ*>(&object);
-      write_box(k->box(), out);
-      write_int16(k->child_id, out);
-      k->id_label.write(out);
-      k->circuit_label.write(out);
-      return k->properties.write(out);
+      out.box(k->box());
+      out.i16(k->child_id);
+      k->id_label.write(stream);
+      k->circuit_label.write(stream);
+      return k->properties.write(stream);
     }
     case OBJREC_PIN: {
       uint8_t record[PINDESC::RECORD];
       static_cast<PINOBJ*>(&object)->descriptor().write(record);
-      write_int32(4 + PINDESC::RECORD, out);
-      out.write(record, PINDESC::RECORD);
+      out.i32(4 + PINDESC::RECORD);
+      out.bytes(record, PINDESC::RECORD);
       return;
     }
     case OBJREC_TERMINAL: {
       auto* t = static_cast<TERMOBJ*>(&object);
-      write_placement(t->placement(), out);
-      write_pstring(t->symbol() ? t->symbol()->name() : "", out);
-      write_int16(t->kind, out);
-      t->label.write(out);
+      out.placement(t->placement());
+      out.pstring(t->symbol() ? t->symbol()->name() : "");
+      out.i16(t->kind);
+      t->label.write(stream);
       return write_slots(w, *t, 1);
     }
     case OBJREC_GRAPHIC: {
       auto* g = static_cast<GRAPHICOBJ*>(&object);
-      write_placement(g->placement(), out);
+      out.placement(g->placement());
       BYTEBUF buffer(256, 1);
       g->primitive()->store_record(buffer);
-      return write_block(buffer, out);
+      return out.bytes(buffer.begin(), buffer.size());
     }
   }
 }
@@ -537,12 +630,13 @@ void write_objects_into(OBJLIST& objects, MEMSTREAM& out, int64_t base, int tagg
   out.write(SECTION_TAG, int32_t(sizeof SECTION_TAG));
   // One pass: a sheet too large for the caches pays for every walk over it.
   SECTIONWRITER w(out, base);
-  for (SCHOBJ* o = objects.first(); o; o = OBJLIST::next(o)) {
-    const int type = !tagged_only || o->has(OBJ_TAGGED) ? record_type(*o) : -1;
-    if (type < 0) continue;
-    write_record(*o, type, w);
+  RECORDTYPES types;
+  walk_objects(objects, [&](SCHOBJ& o) {
+    const int type = !tagged_only || o.has(OBJ_TAGGED) ? types.of(o) : -1;
+    if (type < 0) return;
+    write_record(o, type, w);
     w.write_due_wires();
-  }
+  });
   out.putc(END_OF_SECTION);
 }
 

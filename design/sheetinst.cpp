@@ -7,6 +7,7 @@
 
 #include "design/compobj.h"
 #include "design/designstate.h"
+#include "design/objwalk.h"
 #include "design/placedobj.h"
 #include "foundation/sortarray.h"
 #include "graphics/gfxobj.h"
@@ -49,8 +50,9 @@ template <class F>
 void for_each_placed(F f)
 {
   if (!design_state.objects) return;
-  for (SCHOBJ* o = design_state.objects->first(); o; o = OBJLIST::next(o))
-    if (auto* p = o->as_placed()) f(*p);
+  walk_objects(*design_state.objects, [&](SCHOBJ& o) {
+    if (auto* p = o.as_placed()) f(*p);
+  });
 }
 
 // A circuit already on the path from the root would nest without end.

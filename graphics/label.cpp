@@ -13,6 +13,7 @@
 #include "graphics/gfxdvc.h"
 #include "graphics/gstyle.h"
 #include "graphics/stylelist.h"
+#include "platform/base/lebytes.h"
 
 namespace {
 
@@ -111,11 +112,20 @@ void LABEL::draw(GFXDVC& device, int mode, int32_t pen_width, int32_t flags) con
 
 void LABEL::write(STREAM& stream) const
 {
-  stream.putc(255);
-  write_pstring(text, stream);
-  write_placement(placement, stream);
-  stream.putc(justification & 0xFF);
-  stream.putc(justification >> 8);
+  // The fields before the style in one write: a design writes labels by the
+  // hundred thousand.
+  uint8_t record[2 + LABEL_MAX + 14];
+  const size_t n = strnlen(text, LABEL_MAX);
+  record[0] = 255;
+  record[1] = uint8_t(n);
+  std::memcpy(record + 2, text, n);
+  uint8_t* p = record + 2 + n;
+  put_le32(p, uint32_t(placement.origin.x));
+  put_le32(p + 4, uint32_t(placement.origin.y));
+  put_le16(p + 8, uint32_t(placement.rotation));
+  put_le16(p + 10, uint32_t(placement.mirror));
+  put_le16(p + 12, justification);
+  stream.write(record, int32_t(2 + n + 14));
   style.write(stream);
 }
 

@@ -46,7 +46,8 @@ inline void copy_bounded(char* to, int size, const char* from, int32_t n)
 template <class STYLE>
 int write_block(const STYLE& style, STREAM& stream)
 {
-  BYTEBUF buffer(4096, 1);
+  // Exactly the block: a design writes one per label and wire.
+  BYTEBUF buffer(style.block_size(), 1);
   style.append_block(buffer);
   return buffer.save(stream);
 }
