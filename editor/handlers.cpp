@@ -96,13 +96,8 @@ BASECTRL* create_editor_control(FORM*, int, HWND, const char*) { return nullptr;
 
 void register_editor_dialogs()
 {
-  // Again when the program's instance has changed since.
-  static bool done = false;
-  static HINSTANCE under = nullptr;
-  if (done && under == appln_data.instance) return;
-  done = true;
-  under = appln_data.instance;
-  register_resources(under, talo_res_prefs, talo_res_prefs_size);
+  // Again under a new instance when the program's has changed since.
+  register_program_resources(appln_data.instance, talo_res_prefs, talo_res_prefs_size);
 }
 
 void install_dialog_handlers()

@@ -215,13 +215,8 @@ PRINTSETTINGS& print_settings() { return settings; }
 
 void register_graphics_dialogs()
 {
-  // Again when the program's instance has changed since.
-  static bool done = false;
-  static HINSTANCE under = nullptr;
-  if (done && under == appln_data.instance) return;
-  done = true;
-  under = appln_data.instance;
-  register_resources(under, talo_res_graphics, talo_res_graphics_size);
+  // Again under a new instance when the program's has changed since.
+  register_program_resources(appln_data.instance, talo_res_graphics, talo_res_graphics_size);
 }
 
 void default_output_name(char* output_name, char* last_design_name, const char* design_name, const char* extension)

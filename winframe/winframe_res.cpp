@@ -10,11 +10,6 @@ extern const std::size_t talo_res_winframe_size;
 
 void register_winframe_resources()
 {
-  // Registered again when the program's instance has changed since.
-  static bool done = false;
-  static HINSTANCE under = nullptr;
-  if (done && under == appln_data.instance) return;
-  done = true;
-  under = appln_data.instance;
-  register_resources(under, talo_res_winframe, talo_res_winframe_size);
+  // Again under a new instance when the program's has changed since.
+  register_program_resources(appln_data.instance, talo_res_winframe, talo_res_winframe_size);
 }

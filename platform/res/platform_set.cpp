@@ -14,5 +14,5 @@ void register_platform_resources()
   if (done) return;
   done = true;
   register_resource_cursor_loader();
-  register_resources(nullptr, talo_res_platform, talo_res_platform_size);
+  register_program_resources(nullptr, talo_res_platform, talo_res_platform_size);
 }

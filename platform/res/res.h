@@ -53,7 +53,11 @@ bool read_res(const BYTE* image, std::size_t size, std::vector<RES_ENTRY>& out, 
 // Registers an image under an instance; the bytes must live as long as the
 // program (the generated arrays do). A refused image registers nothing.
 bool register_resources(HINSTANCE instance, const BYTE* image, std::size_t size, std::string* error = nullptr);
-// Forgets every image registered under the instance (tests).
+// Registers a set of the program's own (the platform's, the framework's) once under
+// the instance: again with the same image and instance it does nothing.
+bool register_program_resources(HINSTANCE instance, const BYTE* image, std::size_t size);
+// Forgets every image registered under the instance by register_resources (tests);
+// the program's own sets stay.
 void unregister_resources(HINSTANCE instance);
 
 // The platform's own set, registered under null on first use of any lookup.

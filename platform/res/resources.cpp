@@ -12,6 +12,8 @@
 namespace {
 struct RES_SET {
   HINSTANCE instance;
+  const BYTE* image;
+  bool program;  // the program's own: unregister_resources leaves it
   std::vector<RES_ENTRY> entries;
 };
 
@@ -38,9 +40,8 @@ bool matches(WORD id, const std::string& text, LPCSTR want)
   if (want[0] == '#') return text.empty() && id == static_cast<WORD>(std::strtoul(want + 1, nullptr, 10));
   return !text.empty() && same_text(text, want);
 }
-}  // namespace
 
-bool register_resources(HINSTANCE instance, const BYTE* image, std::size_t size, std::string* error)
+bool add_set(HINSTANCE instance, const BYTE* image, std::size_t size, bool program, std::string* error)
 {
   register_platform_resources();
   std::vector<RES_ENTRY> entries;
@@ -49,15 +50,28 @@ bool register_resources(HINSTANCE instance, const BYTE* image, std::size_t size,
     if (error) *error = why;
     return false;
   }
-  sets().push_back(RES_SET{instance, std::move(entries)});
+  sets().push_back(RES_SET{instance, image, program, std::move(entries)});
   return true;
+}
+}  // namespace
+
+bool register_resources(HINSTANCE instance, const BYTE* image, std::size_t size, std::string* error)
+{
+  return add_set(instance, image, size, false, error);
+}
+
+bool register_program_resources(HINSTANCE instance, const BYTE* image, std::size_t size)
+{
+  for (const RES_SET& s : sets())
+    if (s.program && s.instance == instance && s.image == image) return true;
+  return add_set(instance, image, size, true, nullptr);
 }
 
 void unregister_resources(HINSTANCE instance)
 {
   // Entries stay addressable for handles already given out; only the set is emptied.
   for (RES_SET& s : sets())
-    if (s.instance == instance) s.entries.clear();
+    if (s.instance == instance && !s.program) s.entries.clear();
 }
 
 HRSRC FindResource(HINSTANCE instance, LPCSTR name, LPCSTR type)

@@ -120,6 +120,25 @@ TEST_F(Res, FindsByNameWithoutCaseAndByNumber)
   EXPECT_EQ(FindResource(nullptr, "TESTDLG", RT_DIALOG), nullptr);        // another instance
 }
 
+// A test forgets its own set; the program's sets (the platform's among them) stay for the
+// tests after it in the same process.
+TEST(ResSets, ForgettingATestsSetLeavesTheProgramsOwn)
+{
+  HINSTANCE const instance = reinterpret_cast<HINSTANCE>(0x7E58);
+  static const std::vector<BYTE> program = good_image();
+  std::vector<BYTE> test_set;
+  put_entry(test_set, 0, 0, {});
+  put_entry(test_set, 6, 2, {1, 0, 'y', 0});
+  ASSERT_TRUE(register_program_resources(instance, program.data(), program.size()));
+  ASSERT_TRUE(register_resources(instance, test_set.data(), test_set.size()));
+  ASSERT_NE(FindResource(instance, MAKEINTRESOURCE(2), RT_STRING), nullptr);
+  unregister_resources(instance);
+  unregister_resources(nullptr);
+  EXPECT_EQ(FindResource(instance, MAKEINTRESOURCE(2), RT_STRING), nullptr);
+  EXPECT_NE(FindResource(instance, MAKEINTRESOURCE(1), RT_STRING), nullptr);
+  EXPECT_NE(FindResource(nullptr, MAKEINTRESOURCE(32760), RT_BITMAP), nullptr) << "the platform's check mark";
+}
+
 TEST_F(Res, LoadStringCutsToTheBuffer)
 {
   char buf[64];
