@@ -1,5 +1,5 @@
-// Lists and text fields at scale, side by side in one run: SELECTOR refills
-// of 10^3, 10^4 and 10^5 names; painting a page and scrolling a line of lists
+// Lists and text fields at scale, side by side in one run: SELECTOR and sorted
+// COMBOBOX refills of 10^3, 10^4 and 10^5 names; painting a page and scrolling a line of lists
 // of 10^5 and 10^3 items; a keystroke in multi-line fields of 30,000 and 300
 // characters.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include "platform/display/headless.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/user.h"
+#include "winframe/combobox.h"
 #include "winframe/selector.h"
 #include "winframe/winclass.h"
 
@@ -64,6 +65,23 @@ void BM_SelectorRefill(benchmark::State& state)
   state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_SelectorRefill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_ComboRefill(benchmark::State& state)
+{
+  const int n = static_cast<int>(state.range(0));
+  std::vector<std::string> texts = names(n);
+  std::vector<std::uintptr_t> table;
+  for (const std::string& s : texts) table.push_back(reinterpret_cast<std::uintptr_t>(s.c_str()));
+  HWND box = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, 10, 10, 200, 300,
+                            parent(), nullptr, nullptr, nullptr);
+  {
+    COMBOBOX combo(box);
+    for (auto _ : state) combo.set_items(table.data(), n, nullptr, 0);
+  }
+  DestroyWindow(box);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_ComboRefill)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ListPaintPage(benchmark::State& state)
 {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
 #include "winframe/itemtexts.h"
+#include "winframe/listorder.h"
 #include "winframe/macro_record.h"
 #include "winframe/pump.h"
 
@@ -154,13 +156,19 @@ void COMBOBOX::bind_index(int* variable)
 
 void COMBOBOX::set_items(const std::uintptr_t* table, int n, const char* base, int select)
 {
-  SendMessage(hwnd, WM_SETREDRAW, FALSE, 0);
-  SendMessage(hwnd, CB_RESETCONTENT, 0, 0);
-  if (has_none) SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none_text));
+  std::vector<const char*> order;
+  order.reserve(static_cast<std::size_t>(std::max(n, 0)) + has_none);
+  if (has_none) order.push_back(none_text);
   for (int i = 0; i < n; ++i) {
     const char* t = base ? base + table[i] : reinterpret_cast<const char*>(table[i]);
-    SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t ? t : ""));
+    order.push_back(t ? t : "");
   }
+  // A sorted box takes its texts in its own order, so each lands at its end.
+  std::unique_ptr<char[]> copies;
+  if (GetWindowLong(hwnd, GWL_STYLE) & CBS_SORT) copies = sort_in_list_order(order);
+  SendMessage(hwnd, WM_SETREDRAW, FALSE, 0);
+  SendMessage(hwnd, CB_RESETCONTENT, 0, 0);
+  for (const char* t : order) SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
   SendMessage(hwnd, WM_SETREDRAW, TRUE, 0);
   if (select >= 0 || has_none) select_index(select);
 }

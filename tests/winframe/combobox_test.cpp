@@ -8,6 +8,7 @@
 
 #include "platform/res/res.h"
 #include "platform/user/dialog.h"
+#include "tests/winframe/mixed_names.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/combobox.h"
 #include "winframe/ctrllib.h"
@@ -187,5 +188,58 @@ TEST_F(FORM_COMBO_TEST, AChoiceWhileRecordingIsRecordedByItsText)
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_NE(recorded[0].find("\"INPUT\""), std::string::npos) << recorded[0];
   free_window_list();
+}
+}  // namespace
+
+namespace {
+// A sorted box filled from a table holds what adding the texts one at a time builds:
+// without case, equal texts in their given order, "(None)" where it sorts.
+TEST_F(FORM_COMBO_TEST, ASortedRefillHoldsTheOrderOfAddingOneByOne)
+{
+  std::vector<std::string> tricky = {"(none)",
+                                     "(NONE)",
+                                     "(",
+                                     "",
+                                     "!bang",
+                                     "'quote",
+                                     "\xC9t\xE9",
+                                     "\xFF",
+                                     "Zulu",
+                                     "zulu",
+                                     "ZULU_longer_than_eight",
+                                     "zulu_LONGER_than_eight_b"};
+  std::vector<std::string> many = tricky;
+  add_mixed_names(many, 3000, "aA_b1(");
+  for (const std::vector<std::string>* texts : {&tricky, &many}) {
+    for (WORD none : {0, 1}) {
+      HWND box = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 100, 100, form->hwnd,
+                                nullptr, nullptr, nullptr);
+      HWND one_by_one = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | CBS_DROPDOWNLIST | CBS_SORT, 0, 0, 100, 100,
+                                       form->hwnd, nullptr, nullptr, nullptr);
+      {
+        COMBOBOX sorted(box);
+        sorted.has_none = none;
+        std::vector<std::uintptr_t> table;
+        for (const std::string& t : *texts) table.push_back(reinterpret_cast<std::uintptr_t>(t.c_str()));
+        sorted.set_items(table.data(), static_cast<int>(table.size()), nullptr, -1);
+        if (none) SendMessage(one_by_one, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("(None)"));
+        for (const std::string& t : *texts)
+          SendMessage(one_by_one, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        int n = static_cast<int>(SendMessage(one_by_one, CB_GETCOUNT, 0, 0));
+        ASSERT_EQ(SendMessage(box, CB_GETCOUNT, 0, 0), n);
+        std::vector<std::string> got, want;
+        char line[64];
+        for (int i = 0; i < n; ++i) {
+          SendMessage(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+          got.emplace_back(line);
+          SendMessage(one_by_one, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+          want.emplace_back(line);
+        }
+        EXPECT_EQ(got, want) << texts->size() << " texts, none " << none;
+      }
+      DestroyWindow(box);
+      DestroyWindow(one_by_one);
+    }
+  }
 }
 }  // namespace

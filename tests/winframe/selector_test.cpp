@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/res/res.h"
+#include "tests/winframe/mixed_names.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
@@ -166,19 +167,7 @@ TEST_F(SELECTOR_TEST, ASortedListRefillsInItsOwnOrder)
 TEST_F(SELECTOR_TEST, ALongTableRefillsInTheOrderOfAddingOneByOne)
 {
   std::vector<std::string> texts;
-  std::uint32_t seed = 12345;
-  const char letters[] = "aA_b1";
-  for (int i = 0; i < 3000; ++i) {
-    seed = seed * 1103515245 + 12345;
-    // Lengths 0-13 over a few letters: short names, shared eight-letter
-    // prefixes, duplicates and case variants all occur.
-    std::string t;
-    for (int k = static_cast<int>(seed >> 16) % 14; k > 0; --k) {
-      seed = seed * 1103515245 + 12345;
-      t += letters[(seed >> 16) % 5];
-    }
-    texts.push_back(t);
-  }
+  add_mixed_names(texts, 3000, "aA_b1");
   std::vector<std::uintptr_t> table;
   for (const std::string& t : texts) table.push_back(reinterpret_cast<std::uintptr_t>(t.c_str()));
   SELECTOR sorted;
