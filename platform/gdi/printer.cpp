@@ -1,9 +1,8 @@
 // Printer DCs and their documents: pages recorded as enhanced metafiles,
-// played at EndPage into a cairo PDF page (HP-GL/2 on a plotter) that is
+// played at EndPage into a page of our PDF writer (HP-GL/2 on a plotter) that is
 // streamed into a CUPS job, or into the file DOCINFO names.
 #include "platform/gdi/printer.h"
 
-#include <cairo-pdf.h>
 #include <cups/cups.h>
 
 #include <cerrno>
@@ -15,6 +14,7 @@
 #include "platform/base/clock.h"
 #include "platform/base/constants.h"
 #include "platform/gdi/internal.h"
+#include "platform/gdi/pdfdoc.h"
 #include "platform/gdi/printpage.h"
 #include "platform/gdi/record.h"
 
@@ -38,8 +38,7 @@ struct PRINTERDC {
   std::FILE* file = nullptr;
   http_t* http = nullptr;
   int job = 0;
-  cairo_surface_t* pdf = nullptr;
-  cairo_t* cr = nullptr;
+  std::unique_ptr<PDFDOC> pdf;
   std::unique_ptr<HPGLPLOT> plot;
 
   bool landscape() const { return orientation == DMORIENT_LANDSCAPE; }
@@ -99,9 +98,9 @@ bool write_bytes(PRINTERDC& p, const void* data, std::size_t n)
   return !p.write_failed;
 }
 
-cairo_status_t write_pdf(void* closure, const unsigned char* data, unsigned int length)
+bool write_pdf(void* closure, const void* data, std::size_t length)
 {
-  return write_bytes(*static_cast<PRINTERDC*>(closure), data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  return write_bytes(*static_cast<PRINTERDC*>(closure), data, length);
 }
 
 // Everything the document holds goes; a job that did not finish is cancelled.
@@ -111,13 +110,7 @@ void close_document(PRINTERDC& p, bool cancel)
     detach_recorder(p.handle);
     p.in_page = false;
   }
-  if (p.cr) cairo_destroy(p.cr);
-  p.cr = nullptr;
-  if (p.pdf) {
-    if (cancel) p.write_failed = true;  // nothing more is sent
-    cairo_surface_destroy(p.pdf);
-  }
-  p.pdf = nullptr;
+  p.pdf.reset();  // unfinished, it writes nothing more
   p.plot.reset();
   if (p.file) std::fclose(p.file);
   p.file = nullptr;
@@ -266,9 +259,7 @@ int StartDoc(HDC handle, const DOCINFO* info)
     p->plot = std::make_unique<HPGLPLOT>(p->height_px(), p->dpi);
     p->plot->begin_document();
   } else {
-    p->pdf = cairo_pdf_surface_create_for_stream(write_pdf, p, points(p->width_mm()), points(p->height_mm()));
-    cairo_pdf_surface_set_metadata(p->pdf, CAIRO_PDF_METADATA_TITLE, title);
-    p->cr = cairo_create(p->pdf);
+    p->pdf = std::make_unique<PDFDOC>(write_pdf, p, title);
   }
   return result;
 }
@@ -303,13 +294,7 @@ int EndPage(HDC handle)
     std::string text = p->plot->take();
     write_bytes(*p, text.data(), text.size());
   } else if (ok) {
-    cairo_pdf_surface_set_size(p->pdf, points(p->width_mm()), points(p->height_mm()));
-    cairo_save(p->cr);
-    cairo_scale(p->cr, 72.0 / p->dpi, 72.0 / p->dpi);
-    ok = play_into_cairo(p->cr, page, tick, p);
-    cairo_restore(p->cr);
-    cairo_show_page(p->cr);
-    cairo_surface_flush(p->pdf);
+    ok = play_into_pdf(*p->pdf, page, points(p->width_mm()), points(p->height_mm()), p->dpi, tick, p);
   }
   if (ok && p->write_failed) {
     // What could not be written is lost: the job cannot complete.
@@ -331,12 +316,7 @@ int EndDoc(HDC handle)
   if (!p) return SP_ERROR;
   if (p->in_page) EndPage(handle);
   bool ok = !p->aborted;
-  if (ok && p->pdf) {
-    cairo_destroy(p->cr);
-    p->cr = nullptr;
-    cairo_surface_finish(p->pdf);
-    ok = cairo_surface_status(p->pdf) == CAIRO_STATUS_SUCCESS;
-  }
+  if (ok && p->pdf) ok = p->pdf->finish();
   ok = ok && !p->write_failed;
   if (ok && p->file) {
     ok = std::fclose(p->file) == 0;

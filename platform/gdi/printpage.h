@@ -1,9 +1,7 @@
-// What a printer DC makes of a recorded page: a page of a cairo surface
-// (the PDF of a raster printer), or HP-GL/2 text for a pen plotter.
+// What a printer DC makes of a recorded page: a page of a PDF document (a
+// raster printer's), or HP-GL/2 text for a pen plotter.
 // Not for use outside platform/gdi.
 #pragma once
-
-#include <cairo.h>
 
 #include <cstddef>
 #include <string>
@@ -13,8 +11,11 @@
 
 namespace gdi {
 
-// Draws the page's records into cr, whose user space is the device's pixels.
-bool play_into_cairo(cairo_t* cr, const std::vector<BYTE>& page, PLAY_TICK tick, void* context);
+// Adds the page's records to the document as a page of w by h points
+// drawn at `dpi` pixels to the inch; nothing when the playing was stopped.
+class PDFDOC;
+bool play_into_pdf(PDFDOC& doc, const std::vector<BYTE>& page, double width_pt, double height_pt, int dpi,
+                   PLAY_TICK tick, void* context);
 
 // The font the screen realises for a LOGFONT whose height is in device units.
 struct FONTINST;
