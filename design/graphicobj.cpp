@@ -21,6 +21,10 @@ IPOINT to_local(const PLACEMENT& placement, int32_t x, int32_t y)
 
 }  // namespace
 
+// A restyle of a big sheet streams through every holder and its primitive:
+// a holder in 112 bytes of the pool instead of 128 is an eighth less to read.
+static_assert(sizeof(void*) != 8 || sizeof(GRAPHICOBJ) <= 112);
+
 GRAPHICOBJ::GRAPHICOBJ(GFXOBJ* primitive) : PLACEDOBJ(SIZE_CODE, PLACEMENT_IDENTITY), primitive_(primitive)
 {
   if (!primitive_) return;

@@ -157,17 +157,20 @@ class SCHOBJ : public DLINK, public PROPTARGET {
 
  private:
   // First: the list's order key, read to sort a query's hits, shares the
-  // object's first cache line with what the queries ask next.
+  // object's first cache line with what the queries ask next. The small
+  // fields fill the gaps between the pointers (two bytes of padding, not
+  // ten): a walk over a big sheet reads 8 bytes less an object.
   int64_t order_ = 0;
   IBOX extent_;
   uint32_t flags_ = 0;
-  OBJLIST* owner_ = nullptr;
-  bool live_ = false;
-  // The spatial index's bookkeeping (objlist.cpp, objindex.cpp).
+  // The positions and indexed_*: the spatial index's bookkeeping
+  // (objlist.cpp, objindex.cpp).
   int32_t dirty_pos_ = -1;
+  OBJLIST* owner_ = nullptr;
   int32_t stale_pos_ = -1;
-  IBOX indexed_ = IBOX_EMPTY;
+  bool live_ = false;
   bool indexed_big_ = false;
+  IBOX indexed_ = IBOX_EMPTY;
   friend class OBJLIST;
   friend class OBJINDEX;
 };
