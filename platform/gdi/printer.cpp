@@ -320,6 +320,7 @@ int EndDoc(HDC handle)
   ok = ok && !p->write_failed;
   if (ok && p->file) {
     ok = std::fclose(p->file) == 0;
+    if (!ok) p->disk_full = errno == ENOSPC;  // the last buffered bytes found no room
     p->file = nullptr;
   }
   if (ok && p->http) ok = cupsFinishDocument(p->http, p->dest.name.c_str()) == IPP_STATUS_OK;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/clock.h"
+#include "platform/base/constants.h"
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/pdfnum.h"
 #include "platform/gdi/printer.h"
@@ -133,7 +135,8 @@ class PDFPAGE_TEST : public ::testing::Test {
   }
 
   // Prints the pages to a file; the path, or "" when the printing failed.
-  std::string print(const std::vector<std::function<void(HDC)>>& pages)
+  // A page's drawing may answer a mode for the pages after it.
+  std::string print(const std::vector<std::function<void(HDC)>>& pages, const DEVMODE* between = nullptr)
   {
     path = temp_path("doc.pdf");
     HDC dc = CreateDC("CUPS", "Office", nullptr, nullptr);
@@ -144,6 +147,7 @@ class PDFPAGE_TEST : public ::testing::Test {
       ok = ok && StartPage(dc) > 0;
       if (ok) draw(dc);
       ok = ok && EndPage(dc) > 0;
+      if (ok && between) ok = ResetDC(dc, between) == dc;
     }
     ok = EndDoc(dc) > 0 && ok;
     DeleteDC(dc);
@@ -258,14 +262,13 @@ TEST_F(PDFPAGE_TEST, BothFillModesAndAClipThatRestoreDcTakesAway)
       DeleteObject(black);
     }});
     ASSERT_FALSE(pdf.empty());
-    CROP c = crop(pdf, 1, 900, 700, 2900, 3100);
-    ASSERT_GT(c.width, 0);
-    EXPECT_TRUE(c.ink(1100, 1500));
-    EXPECT_EQ(c.ink(1500, 1500), !k.hole);
-    EXPECT_TRUE(c.ink(2700, 1200));  // inside the clip
-    EXPECT_FALSE(c.ink(2400, 1200));
-    EXPECT_FALSE(c.ink(2700, 1600));
-    EXPECT_TRUE(c.ink(3600, 3600));
+    auto ink = [&](int x, int y) { return crop(pdf, 1, x, y, 1, 1).ink(x, y); };
+    EXPECT_TRUE(ink(1100, 1500));
+    EXPECT_EQ(ink(1500, 1500), !k.hole);
+    EXPECT_TRUE(ink(2700, 1200));  // inside the clip
+    EXPECT_FALSE(ink(2400, 1200));
+    EXPECT_FALSE(ink(2700, 1600));
+    EXPECT_TRUE(ink(3600, 3600));
   }
 }
 
@@ -285,6 +288,73 @@ TEST_F(PDFPAGE_TEST, AShapePartlyOffThePaperKeepsItsVisiblePart)
   EXPECT_TRUE(c.ink(50, 500));
   EXPECT_TRUE(c.ink(150, 500));
   EXPECT_FALSE(c.ink(250, 500));
+}
+
+TEST_F(PDFPAGE_TEST, EachPageHasTheSizeAndOrientationItWasStartedWith)
+{
+  DEVMODE landscape{};
+  std::strcpy(landscape.dmDeviceName, "Office");
+  landscape.dmFields = DM_ORIENTATION;
+  landscape.dmOrientation = DMORIENT_LANDSCAPE;
+  // A box in each page's lower right corner.
+  auto corner = [](HDC dc) {
+    const int w = GetDeviceCaps(dc, PHYSICALWIDTH), h = GetDeviceCaps(dc, PHYSICALHEIGHT);
+    box(dc, w - 300, h - 300, w - 100, h - 100, 0);
+  };
+  std::string pdf = print({corner, corner}, &landscape);
+  ASSERT_FALSE(pdf.empty());
+  const std::string sizes = shell_output("pdfinfo -f 1 -l 2 '" + pdf + "'");
+  double w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+  const std::size_t one = sizes.find("Page    1 size:"), two = sizes.find("Page    2 size:");
+  ASSERT_NE(one, std::string::npos) << sizes;
+  ASSERT_NE(two, std::string::npos) << sizes;
+  ASSERT_EQ(std::sscanf(sizes.c_str() + one, "Page    1 size: %lf x %lf", &w1, &h1), 2) << sizes;
+  ASSERT_EQ(std::sscanf(sizes.c_str() + two, "Page    2 size: %lf x %lf", &w2, &h2), 2) << sizes;
+  EXPECT_LT(w1, h1);
+  EXPECT_NEAR(w2, h1, 0.01);
+  EXPECT_NEAR(h2, w1, 0.01);
+  const int pw1 = static_cast<int>(w1 / 72 * 600), ph1 = static_cast<int>(h1 / 72 * 600);
+  const int pw2 = static_cast<int>(w2 / 72 * 600), ph2 = static_cast<int>(h2 / 72 * 600);
+  EXPECT_TRUE(crop(pdf, 1, pw1 - 400, ph1 - 400, 400, 400).ink(pw1 - 200, ph1 - 200));
+  EXPECT_TRUE(crop(pdf, 2, pw2 - 400, ph2 - 400, 400, 400).ink(pw2 - 200, ph2 - 200));
+}
+
+TEST_F(PDFPAGE_TEST, AFullDiskFailsTheDocumentAsDiskFull)
+{
+  // A page bigger than the file's buffer fails at its EndPage; a small one when the file is closed.
+  struct CASE {
+    int boxes;
+    bool page_fails;
+  } cases[] = {{3000, true}, {1, false}};
+  for (const CASE& k : cases) {
+    SCOPED_TRACE(k.boxes);
+    HDC dc = CreateDC("CUPS", "Office", nullptr, nullptr);
+    ASSERT_NE(dc, nullptr);
+    static int out_of_disk = 0;
+    out_of_disk = 0;
+    SetAbortProc(dc, [](HDC, int code) -> BOOL {
+      if (code == SP_OUTOFDISK) ++out_of_disk;
+      return TRUE;
+    });
+    DOCINFO doc{sizeof(DOCINFO), "Full", "/dev/full"};
+    ASSERT_GT(StartDoc(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    for (int i = 0; i < k.boxes; ++i)
+      box(dc, 100 + i % 40 * 100, 100 + i / 40 * 60, 180 + i % 40 * 100, 150 + i / 40 * 60, RGB(i % 256, 0, 0));
+    SetLastError(0);
+    const int page = EndPage(dc);
+    EXPECT_EQ(page == SP_ERROR, k.page_fails);
+    if (k.page_fails) {
+      EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+      EXPECT_EQ(out_of_disk, 1);
+    }
+    SetLastError(0);
+    EXPECT_EQ(EndDoc(dc), SP_ERROR);
+    if (!k.page_fails) {
+      EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    }
+    DeleteDC(dc);
+  }
 }
 
 TEST_F(PDFPAGE_TEST, TextFollowsItsRecordedAdvancesAndAngle)
