@@ -523,7 +523,10 @@ class SECTIONREADER {
     } else {
       read_slots(c.get(), n);
     }
-    c->bind_pinout(nullptr);
+    // Without a PINOUT in its own or its device's properties the component
+    // binds no pinout, which a fresh one already is.
+    const char* own = c->properties.text();
+    if ((own && *own) || last_device_has_pinout_) c->bind_pinout(nullptr);
     keep(c.release());
   }
 
@@ -593,6 +596,8 @@ class SECTIONREADER {
     if (!last_device_ || std::strcmp(name, last_device_name_) != 0) {
       last_device_ = dynamic_cast<DEVICEDEF*>(device_cache().find(name));
       copy_bounded(last_device_name_, sizeof last_device_name_, name);
+      const char* pinout = last_device_ ? last_device_->properties.find_value("PINOUT") : nullptr;
+      last_device_has_pinout_ = pinout && *pinout;
     }
     return last_device_;
   }
@@ -602,6 +607,7 @@ class SECTIONREADER {
   int mark_new_;
   DEVICEDEF* last_device_ = nullptr;
   char last_device_name_[LIBOBJ_NAME_SIZE] = {};
+  bool last_device_has_pinout_ = false;
   std::unordered_map<uint32_t, OPENEND> ends_;
   std::vector<WIREDUE> due_;
   std::vector<TERMOBJ*> ports_;

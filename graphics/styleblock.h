@@ -5,6 +5,7 @@
 
 #include "foundation/bytebuf.h"
 #include "foundation/errtrap.h"
+#include "foundation/memstream.h"
 #include "foundation/reccursor.h"
 #include "foundation/stream.h"
 #include "platform/base/lebytes.h"
@@ -55,6 +56,21 @@ int write_block(const STYLE& style, STREAM& stream)
 template <class STYLE, class LIST>
 void read_block(STYLE& style, STREAM& stream, const LIST& list)
 {
+  // A block wholly in a memory stream is parsed where it lies: a design
+  // reads one per label and wire. Anything else takes the checked path.
+  if (auto* memory = dynamic_cast<MEMSTREAM*>(&stream)) {
+    const int64_t at = memory->position(), left = int64_t(memory->size()) - at;
+    if (left >= 4) {
+      const uint8_t* block = memory->buffer() + at;
+      const uint32_t total = get_le32(block);
+      if (total >= 4 && int64_t(total) <= left) {
+        memory->seek(at + total, 0);
+        RECCURSOR cursor(block, 1, total);
+        style.parse_block(cursor, list);
+        return;
+      }
+    }
+  }
   BYTEBUF buffer(4096, 1);
   buffer.load(stream);
   RECCURSOR cursor(buffer);

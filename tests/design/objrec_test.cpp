@@ -11,6 +11,7 @@
 #include "foundation/errtrap.h"
 #include "foundation/stream.h"
 #include "platform/base/lebytes.h"
+#include "design/pinoutdef.h"
 #include "tests/design/dsnfile_fixture.h"
 
 using namespace dsnfix;
@@ -279,6 +280,53 @@ TEST_F(OBJREC_TEST, EveryTruncationRaisesCorruptNamingFileRecordAndOffset)
   COPY first;
   first.read(std::vector<uint8_t>(b.begin(), b.begin() + 20));
   EXPECT_EQ(first.message.rfind("TEST.DSN: component record 1 at offset 12: ", 0), 0u) << first.message;
+}
+
+TEST_F(OBJREC_TEST, APinoutIsBoundOnReadingFromTheComponentsOrItsDevicesProperties)
+{
+  auto* p4 = new PINOUTDEF("[P4]");
+  ASSERT_EQ(p4->compile("*PINOUT P4\nPINS = 3\nELEMENTS = 4\nIP A = 1, 4, 9, 12\nIP B = 2, 5, 10, 13\n", nullptr), 1);
+  device_cache().insert(p4);
+  DEVICEDEF* nand = make_device("NAND", {{"A", -100, 0}, {"B", 100, 0}});
+  nand->properties.set("PREFIX=U\nPINOUT=P4\n");
+  DEVICEDEF* gate = make_device("GATE", {{"A", -100, 0}, {"B", 100, 0}});
+  DEVICEDEF* lost = make_device("LOST", {{"A", -100, 0}, {"B", 100, 0}});
+  lost->properties.set("PREFIX=U\nPINOUT=NOSUCH\n");
+  // Devices change from one component to the next, and come back.
+  struct ROW {
+    DEVICEDEF* device;
+    const char* ref;
+    const char* own;
+    const char* number;  // of pin A; null: no pinout
+  } rows[] = {
+      {nand, "U1:C", nullptr, "9"},         {gate, "R1", nullptr, nullptr}, {gate, "U2:B", "PINOUT=P4\n", "4"},
+      {gate, "R3", "X=1\n", nullptr},       {nand, "U3:A", nullptr, "1"},   {lost, "U4", nullptr, nullptr},
+      {nand, "U5:D", "PINOUT=\n", nullptr},
+  };
+  int32_t x = 0;
+  for (const ROW& row : rows) {
+    COMPOBJ* c = component(row.device, {x += 500 * U, 0}, row.ref);
+    if (row.own) c->properties.set_text(row.own);
+  }
+  alerts().clear();
+  COPY copy;
+  copy.read(section_of(objects));
+  ASSERT_EQ(copy.code, 0) << copy.message;
+  const ROW* row = rows;
+  for (SCHOBJ* o = copy.objects.first(); o; o = OBJLIST::next(o), ++row) {
+    ASSERT_LT(row, std::end(rows));
+    auto* c = static_cast<COMPOBJ*>(o);
+    EXPECT_STREQ(c->reference.text, row->ref);
+    if (!row->number) {
+      EXPECT_EQ(c->pinout(), nullptr) << row->ref;
+      continue;
+    }
+    EXPECT_EQ(c->pinout(), p4) << row->ref;
+    ASSERT_NE(c->pin_texts(), nullptr) << row->ref;
+    EXPECT_STREQ(c->pin_texts()[0].number, row->number) << row->ref;
+  }
+  EXPECT_EQ(row, std::end(rows));
+  EXPECT_EQ(alerts(), std::vector<std::string>{"A:Pinout NOSUCH specified in U4, but not found!"});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "foundation/stream.h"
 #include "graphics/builtin_styles.h"
 #include "graphics/stylelist.h"
+#include "platform/base/lebytes.h"
 
 namespace {
 
@@ -744,4 +745,97 @@ TEST(StyleList, EntryCopyIsMemberWise)
   EXPECT_EQ(tc.flags, STYLEDEF_DELETED);
   EXPECT_STREQ(tc.style.face, "Arial");
   EXPECT_EQ(tc.style.flags, te.style.flags);
+}
+
+// A stream that is not a memory stream, over bytes of its own.
+class BYTESTREAM : public STREAM {
+ public:
+  explicit BYTESTREAM(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  int getc() override { return at_ < bytes_.size() ? bytes_[at_++] : -1; }
+  int putc(int) override { return -1; }
+  int seek(int64_t offset, int whence) override
+  {
+    const int64_t to = whence == 0 ? offset : whence == 1 ? int64_t(at_) + offset : int64_t(bytes_.size()) + offset;
+    if (to < 0 || to > int64_t(bytes_.size())) return -1;
+    at_ = size_t(to);
+    return 0;
+  }
+  int64_t tell() override { return int64_t(at_); }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+};
+
+TEST(Styles, BlocksReadTheSameFromMemoryAsFromOtherStreams)
+{
+  TSTYLELIST tlist;
+  tlist.load_table(builtin_tstyles(), -1);
+  GSTYLELIST glist;
+  glist.load_table(builtin_gstyles(), -1);
+  TSTYLE text;
+  text.init("Arial", 120, 60, 0x123456, 0);
+  text.parent = tlist.at(0);
+  GSTYLE graphic;
+  graphic.init(0x654321, 1);
+  graphic.parent = glist.find("WIRE");
+  MEMSTREAM t, g;
+  text.write(t);
+  graphic.write(g);
+  auto bytes = [](MEMSTREAM& m) { return std::vector<uint8_t>(m.buffer(), m.buffer() + m.size()); };
+  auto with_length = [](std::vector<uint8_t> b, uint32_t length) {
+    put_le32(b.data(), length);
+    return b;
+  };
+  const std::vector<uint8_t> tb = bytes(t), gb = bytes(g);
+  std::vector<uint8_t> followed = tb;
+  followed.insert(followed.end(), {7, 7, 7});
+  struct CASE {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool text;
+    bool ok;
+  };
+  const CASE cases[] = {
+      {"text block", tb, true, true},
+      {"text block and more data", followed, true, true},
+      {"graphics block", gb, false, true},
+      {"no length", {}, true, false},
+      {"length of zero", with_length(tb, 0), true, false},
+      {"length shorter than itself", with_length(tb, 3), false, false},
+      {"length past the data", with_length(gb, uint32_t(gb.size() + 1)), false, false},
+      {"block too short for its fields", with_length(gb, 8), false, false},
+  };
+  struct RESULT {
+    int32_t code = 0;
+    std::string message;
+    int64_t at = 0;
+    std::vector<uint8_t> written;
+    const void* parent = nullptr;
+  };
+  auto read = [&](const CASE& c, STREAM& in) {
+    RESULT r;
+    TSTYLE ts;
+    GSTYLE gs;
+    r.code = ERRTRAP::protect([&] { c.text ? ts.read(in, tlist) : gs.read(in, glist); });
+    if (r.code) r.message = ERRTRAP::message();
+    r.at = in.tell();
+    MEMSTREAM out;
+    c.text ? ts.write(out) : gs.write(out);
+    r.written = bytes(out);
+    r.parent = c.text ? static_cast<const void*>(ts.parent) : static_cast<const void*>(gs.parent);
+    return r;
+  };
+  for (const CASE& c : cases) {
+    MEMSTREAM memory(const_cast<uint8_t*>(c.bytes.data()), int32_t(c.bytes.size()));
+    BYTESTREAM other(c.bytes);
+    const RESULT a = read(c, memory), b = read(c, other);
+    EXPECT_EQ(a.code == 0, c.ok) << c.name << ": " << a.message;
+    EXPECT_EQ(a.code, b.code) << c.name;
+    EXPECT_EQ(a.message, b.message) << c.name;
+    if (a.code) continue;
+    EXPECT_EQ(a.at, b.at) << c.name;
+    EXPECT_EQ(a.written, b.written) << c.name;
+    EXPECT_EQ(a.parent, b.parent) << c.name;
+  }
 }
