@@ -101,6 +101,12 @@ GFXOBJ* GFXOBJ::shrink_to_size() { return this; }
 
 int GFXOBJ::hit_test(IPOINT point, int32_t& limit) const
 {
+  if (beyond_limit(point, reach, limit)) return 0;
+  return hit_shape(point, limit);
+}
+
+int GFXOBJ::hit_shape(IPOINT point, int32_t& limit) const
+{
   IBOX box;
   if (!bounds(box).contains(point)) return 0;
   limit = 0;

@@ -118,9 +118,12 @@ class GFXOBJ {
   virtual GFXOBJ* shrink_to_size();
   // The world box of the drawn object.
   virtual IBOX& bounds(IBOX& out) const = 0;
-  // Inside the bounds: a hit at distance 0. A class that measures a distance
-  // d hits when d <= limit and stores d into limit; -1 accepts any distance
-  // where a class says so.
+  // A class that measures a distance d hits when d <= limit and stores d
+  // into limit; -1 accepts any distance where a class says so. A point
+  // beyond the reach (more than limit + 1 outside it) misses at once;
+  // others are measured by hit_shape. Every class takes this same first
+  // step, so a walk over many objects of mixed classes is not slowed by
+  // calls that go to a different class each time.
   virtual int hit_test(IPOINT point, int32_t& limit) const;
   // The centre of the bounds, unturned; 0. Objects with a placement answer it and 1.
   virtual int origin(PLACEMENT& out) const;
@@ -165,6 +168,13 @@ class GFXOBJ {
   // current layout at offset 16.
   virtual int get_old_fields(const uint8_t* record, int64_t length, int version);
 
+  // The box the shape's measured pieces lie in (the whole plane for a class
+  // that keeps none); keep_reach stores it. A change of the geometry must
+  // be followed by keep_reach, or hit tests would miss the moved shape.
+  virtual IBOX reach_box() const { return WHOLE_PLANE; }
+  void keep_reach() { reach = reach_box(); }
+  static constexpr IBOX WHOLE_PLANE = IBOX::raw(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+
   int get_type(uint16_t& out) const
   {
     out = type;
@@ -181,9 +191,17 @@ class GFXOBJ {
 
   uint32_t size = 0;
   uint16_t type = 0;
+
+ private:
+  // Beside the vtable pointer, in the object's first cache line.
+  IBOX reach = WHOLE_PLANE;
+
+ public:
   GSTYLE style;
 
  protected:
+  // Inside the bounds: a hit at distance 0.
+  virtual int hit_shape(IPOINT point, int32_t& limit) const;
   // The header and style block of a version-2 record, the record's first
   // bytes reserved; the writer then appends its fields and calls end_record.
   uint8_t* begin_record(BYTEBUF& buffer, int32_t& start, uint32_t stored_size) const;
@@ -217,13 +235,17 @@ inline bool farther_than(const IPOINT& point, int64_t x1, int64_t y1, int64_t x2
   return larger(larger(point.x - x2, x1 - point.x), larger(point.y - y2, y1 - point.y)) > margin;
 }
 
+// Limits from here on are always measured.
+inline constexpr int32_t HUGE_LIMIT = 1 << 30;
+
 // Whether the point lies more than limit + 1 outside the box (x1 <= x2,
 // y1 <= y2) along an axis. Every distance a hit test measures to a shape
 // inside the box, rounded or truncated, then exceeds the limit, so the test
 // can answer 0 without measuring; the one unit to spare covers the rounding.
 inline bool beyond_limit(const IPOINT& point, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int32_t limit)
 {
-  return limit != INT32_MAX && farther_than(point, x1, y1, x2, y2, int64_t(limit) + 1);  // distances saturate there
+  // Distances saturate at the largest coordinate: huge limits are measured.
+  return limit < HUGE_LIMIT && farther_than(point, x1, y1, x2, y2, int64_t(limit) + 1);
 }
 inline bool beyond_limit(const IPOINT& point, const IBOX& box, int32_t limit)
 {

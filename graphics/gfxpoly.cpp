@@ -40,6 +40,7 @@ void GFXPOLYLINE::set_points(const IPOINT* from, int32_t n)
   resize_points(n);
   std::copy(from, from + n, points.begin());
   count = n;
+  keep_reach();
 }
 
 IBOX& GFXPOLYLINE::bounds(IBOX& out) const
@@ -50,7 +51,16 @@ IBOX& GFXPOLYLINE::bounds(IBOX& out) const
   return out;
 }
 
-int GFXPOLYLINE::hit_test(IPOINT point, int32_t& limit) const
+// Every stored point, in use or not, so the count may change alone.
+IBOX GFXPOLYLINE::reach_box() const
+{
+  if (points.empty()) return IBOX_EMPTY;
+  IBOX out = span_of(points[0], points[0]);
+  for (const IPOINT& p : points) out.extend(p);
+  return out;
+}
+
+int GFXPOLYLINE::hit_shape(IPOINT point, int32_t& limit) const
 {
   int hit = 0;
   for (int32_t k = 0; k + 1 < count; ++k)
@@ -62,6 +72,7 @@ int GFXPOLYLINE::hit_test(IPOINT point, int32_t& limit) const
 void GFXPOLYLINE::transform(const PLACEMENT& placement)
 {
   for (int32_t i = 0; i < count; ++i) points[i].transform_by(placement);
+  keep_reach();
 }
 
 void GFXPOLYLINE::draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const
@@ -103,11 +114,13 @@ void GFXPOLYLINE::load_narrow_record(RECCURSOR& cursor)
   const uint8_t* p = r + GFX_NARROW_FIELDS + 2;
   for (int64_t i = 0; i < stored; ++i, p += 4)
     points[size_t(i)] = IPOINT{int16_t(get_le16(p)) * legacy_x_factor, int16_t(get_le16(p + 2)) * legacy_y_factor};
+  keep_reach();
 }
 
 void GFXPOLYLINE::rescale(int32_t a, int32_t b)
 {
   for (int32_t i = 0; i < count; ++i) points[i] = IPOINT{rescaled(points[i].x, a, b), rescaled(points[i].y, a, b)};
+  keep_reach();
 }
 
 int GFXPOLYLINE::fits(int32_t n) const { return n >= 4 && (n - 4) % 8 == 0 && (n - 4) / 8 <= GFXPOLYLINE_MAX_POINTS; }
@@ -132,6 +145,7 @@ int GFXPOLYLINE::get_fields(const uint8_t* in, int32_t n)
   count = c;
   for (int32_t i = 0; i < k; ++i)
     points[size_t(i)] = IPOINT{int32_t(get_le32(in + 4 + 8 * i)), int32_t(get_le32(in + 8 + 8 * i))};
+  keep_reach();
   return 1;
 }
 

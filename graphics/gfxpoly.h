@@ -15,7 +15,7 @@ class GFXPOLYLINE : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXPOLYLINE(*this); }
   IBOX& bounds(IBOX& out) const override;
-  int hit_test(IPOINT point, int32_t& limit) const override;
+  IBOX reach_box() const override;
   void transform(const PLACEMENT& placement) override;
   void draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const override;
   int edit() override { return edit_style("Polyline", 0); }
@@ -37,6 +37,9 @@ class GFXPOLYLINE : public GFXOBJ {
   int32_t count = 0;
   // The stored points (at most 256), of which the first count are used.
   std::vector<IPOINT> points;
+
+ protected:
+  int hit_shape(IPOINT point, int32_t& limit) const override;
 
  private:
   void resize_points(int32_t n);

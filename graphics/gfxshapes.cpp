@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "foundation/circle.h"
+#include "foundation/coord.h"
 #include "foundation/ptrarray.h"
 #include "foundation/reccursor.h"
 #include "foundation/coordio.h"
@@ -66,6 +67,7 @@ GFXLINE::GFXLINE(const SEGMENT& s, GSTYLEDEF* entry) : GFXOBJ(entry), segment(s)
 {
   type = GFX_LINE;
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
 }
 
 IBOX& GFXLINE::bounds(IBOX& out) const
@@ -75,9 +77,10 @@ IBOX& GFXLINE::bounds(IBOX& out) const
   return out;
 }
 
-int GFXLINE::hit_test(IPOINT point, int32_t& limit) const
+IBOX GFXLINE::reach_box() const { return span_of(segment.a, segment.b); }
+
+int GFXLINE::hit_shape(IPOINT point, int32_t& limit) const
 {
-  if (beyond_limit(point, span_of(segment.a, segment.b), limit)) return 0;
   return hit_at(point_segment_distance(segment, point), limit);
 }
 
@@ -92,6 +95,7 @@ int GFXLINE::move_handle(const GFXHANDLE& handle)
 {
   if (handle.number == 0) segment.a = handle.position;
   if (handle.number == 1) segment.b = handle.position;
+  keep_reach();
   return handle.number == 0 || handle.number == 1;
 }
 
@@ -99,6 +103,7 @@ void GFXLINE::transform(const PLACEMENT& placement)
 {
   segment.a.transform_by(placement);
   segment.b.transform_by(placement);
+  keep_reach();
 }
 
 void GFXLINE::draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const
@@ -129,6 +134,7 @@ int GFXLINE::get_fields(const uint8_t* in, int32_t n)
   segment.a = get_point(in);
   segment.b = get_point(in + 8);
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
   return 1;
 }
 
@@ -152,6 +158,7 @@ void GFXBOX::set_box(const IBOX& box)
   placement = PLACEMENT{IPOINT{box.x1, box.y1}, 0, 0};
   width = side(box.x1, box.x2);
   height = side(box.y1, box.y2);
+  keep_reach();
 }
 
 IBOX& GFXBOX::bounds(IBOX& out) const
@@ -162,20 +169,22 @@ IBOX& GFXBOX::bounds(IBOX& out) const
   return out;
 }
 
-int GFXBOX::hit_test(IPOINT point, int32_t& limit) const
+IBOX GFXBOX::reach_box() const
 {
-  // However it is turned, the box lies within |width| + |height| of its
-  // origin (one more for rounding), so a far point needs no corners.
-  const IPOINT o = placement.origin;
-  const int64_t reach = std::llabs(int64_t(width)) + std::llabs(int64_t(height)) + 1;
-  if (beyond_limit(point, o.x - reach, o.y - reach, o.x + reach, o.y + reach, limit)) return 0;
-  IBOX box = IBOX::raw(0, 0, width, height);
+  IBOX box = local_box();
   IPOINT c[4];
   box.corners_by(placement, c);
-  IBOX sides = span_of(c[0], c[2]);
-  sides.extend(c[1]);
-  sides.extend(c[3]);
-  if (beyond_limit(point, sides, limit)) return 0;
+  IBOX out = span_of(c[0], c[2]);
+  out.extend(c[1]);
+  out.extend(c[3]);
+  return out;
+}
+
+int GFXBOX::hit_shape(IPOINT point, int32_t& limit) const
+{
+  IBOX box = local_box();
+  IPOINT c[4];
+  box.corners_by(placement, c);
   int hit = 0;
   for (int i = 0; i < 4; ++i) hit |= hit_at(point_segment_distance(SEGMENT{c[i], c[(i + 1) % 4]}, point), limit);
   return hit;
@@ -234,10 +243,15 @@ int GFXBOX::move_handle(const GFXHANDLE& handle)
   placement.origin = corner;
   width = side(x1, x2);
   height = side(y1, y2);
+  keep_reach();
   return 1;
 }
 
-void GFXBOX::transform(const PLACEMENT& p) { placement.compose(p); }
+void GFXBOX::transform(const PLACEMENT& p)
+{
+  placement.compose(p);
+  keep_reach();
+}
 
 void GFXBOX::draw(const PLACEMENT& given, GFXDVC& device, int32_t flags) const
 {
@@ -281,6 +295,7 @@ void GFXBOX::rescale(int32_t a, int32_t b)
   placement.rescale(a, b);
   width = rescaled(width, a, b);
   height = rescaled(height, a, b);
+  keep_reach();
 }
 
 int GFXBOX::read_text(FILE* file)
@@ -309,6 +324,7 @@ int GFXBOX::get_fields(const uint8_t* in, int32_t n)
   placement.mirror = uint16_t(get_le16(in + 10));
   width = int32_t(get_le32(in + 12));
   height = int32_t(get_le32(in + 16));
+  keep_reach();
   size = GFX_BASE_SIZE + FIELD_BYTES;
   return 1;
 }
@@ -352,6 +368,7 @@ GFXCIRCLE::GFXCIRCLE(const IPOINT& c, int32_t r, GSTYLEDEF* entry) : GFXOBJ(entr
 {
   type = GFX_CIRCLE;
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
 }
 
 IBOX& GFXCIRCLE::bounds(IBOX& out) const
@@ -361,15 +378,18 @@ IBOX& GFXCIRCLE::bounds(IBOX& out) const
   return out;
 }
 
-int GFXCIRCLE::hit_test(IPOINT point, int32_t& limit) const
+IBOX GFXCIRCLE::reach_box() const
 {
-  // Farther from the centre than radius + limit + 1 along an axis: the
-  // (truncated) distance to the ring exceeds the limit.
-  const int64_t reach = int64_t(radius) + limit + 1;
-  if (limit < INT32_MAX && reach <= INT32_MAX) {
-    const int64_t dx = std::llabs(int64_t(point.x) - centre.x), dy = std::llabs(int64_t(point.y) - centre.y);
-    if (std::max(dx, dy) > reach) return 0;
-  }
+  // A point g outside the square of the radius is at least g from the ring
+  // (from a negative radius farther). Past a quarter of the coordinate range
+  // the distance to the centre saturates before a huge limit does: measured.
+  const int64_t r = std::llabs(int64_t(radius));
+  if (r >= HUGE_LIMIT) return WHOLE_PLANE;
+  return IBOX::raw(coord::sub(centre.x, r), coord::sub(centre.y, r), coord::add(centre.x, r), coord::add(centre.y, r));
+}
+
+int GFXCIRCLE::hit_shape(IPOINT point, int32_t& limit) const
+{
   return hit_at(point_circle_distance(CIRCLE{centre, radius}, point), limit);
 }
 
@@ -385,10 +405,15 @@ int GFXCIRCLE::make_handles(PTRARRAY& list) const
 int GFXCIRCLE::move_handle(const GFXHANDLE& handle)
 {
   radius = centre.distance(handle.position);
+  keep_reach();
   return handle.number >= 0 && handle.number <= 3;
 }
 
-void GFXCIRCLE::transform(const PLACEMENT& placement) { centre.transform_by(placement); }
+void GFXCIRCLE::transform(const PLACEMENT& placement)
+{
+  centre.transform_by(placement);
+  keep_reach();
+}
 
 void GFXCIRCLE::draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const
 {
@@ -409,6 +434,7 @@ int GFXCIRCLE::get_fields(const uint8_t* in, int32_t n)
   centre = get_point(in);
   radius = int32_t(get_le32(in + 8));
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
   return 1;
 }
 
@@ -424,6 +450,7 @@ GFXBEZIER::GFXBEZIER(const BEZIERPTS& p, GSTYLEDEF* entry) : GFXOBJ(entry), poin
 {
   type = GFX_BEZIER;
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
 }
 
 IBOX& GFXBEZIER::bounds(IBOX& out) const
@@ -433,7 +460,10 @@ IBOX& GFXBEZIER::bounds(IBOX& out) const
   return out;
 }
 
-int GFXBEZIER::hit_test(IPOINT point, int32_t& limit) const
+// The chords stay inside the control points' box.
+IBOX GFXBEZIER::reach_box() const { return points.control_box(); }
+
+int GFXBEZIER::hit_shape(IPOINT point, int32_t& limit) const
 {
   const IBOX box = points.control_box();
   if (farther_than(point, box.x1, box.y1, box.x2, box.y2, limit)) return 0;
@@ -455,10 +485,15 @@ int GFXBEZIER::move_handle(const GFXHANDLE& handle)
   IPOINT* p[] = {&points.p0, &points.p1, &points.p2, &points.p3};
   if (handle.number < 0 || handle.number > 3) return 0;
   *p[handle.number] = handle.position;
+  keep_reach();
   return 1;
 }
 
-void GFXBEZIER::transform(const PLACEMENT& placement) { transform_points4(&points.p0, placement); }
+void GFXBEZIER::transform(const PLACEMENT& placement)
+{
+  transform_points4(&points.p0, placement);
+  keep_reach();
+}
 
 void GFXBEZIER::draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const
 {
@@ -484,6 +519,7 @@ int GFXBEZIER::read_arc_text(FILE* file)
     return 0;
   points.from_arc(ARCFIELDS{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]});
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
   return 1;
 }
 
@@ -508,6 +544,7 @@ int GFXBEZIER::get_fields(const uint8_t* in, int32_t n)
   points.p2 = get_point(in + 16);
   points.p3 = get_point(in + 24);
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
   return 1;
 }
 
@@ -518,12 +555,17 @@ int GFXBEZIER::get_old_fields(const uint8_t* record, int64_t length, int version
   if (d != FIELD_BYTES || d > length - GFX_OLD_FIELDS) return 0;
   points.from_arc(arc_from_bytes(record + GFX_OLD_FIELDS));
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
   return 1;
 }
 
 // Arc.
 
-GFXARC::GFXARC(const ARCFIELDS& arc, GSTYLEDEF* entry) : GFXBEZIER(BEZIERPTS{}, entry) { points.from_arc(arc); }
+GFXARC::GFXARC(const ARCFIELDS& arc, GSTYLEDEF* entry) : GFXBEZIER(BEZIERPTS{}, entry)
+{
+  points.from_arc(arc);
+  keep_reach();
+}
 
 void GFXARC::load_record(RECCURSOR& cursor)
 {
@@ -545,4 +587,5 @@ void GFXARC::load_narrow_record(RECCURSOR& cursor)
   const int32_t ry = int16_t(get_le16(r + 24)) * legacy_y_factor;
   points.from_arc(ARCFIELDS{c.x, c.y, s.x, s.y, e.x, e.y, rx, ry});
   size = GFX_BASE_SIZE + FIELD_BYTES;
+  keep_reach();
 }

@@ -14,7 +14,7 @@ class GFXLINE : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXLINE(*this); }
   IBOX& bounds(IBOX& out) const override;
-  int hit_test(IPOINT point, int32_t& limit) const override;
+  IBOX reach_box() const override;
   int make_handles(PTRARRAY& list) const override;
   int move_handle(const GFXHANDLE& handle) override;
   void transform(const PLACEMENT& placement) override;
@@ -27,6 +27,9 @@ class GFXLINE : public GFXOBJ {
   int get_fields(const uint8_t* in, int32_t n) override;
 
   SEGMENT segment;
+
+ protected:
+  int hit_shape(IPOINT point, int32_t& limit) const override;
 };
 
 class GFXBOX : public GFXOBJ {
@@ -38,7 +41,7 @@ class GFXBOX : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXBOX(*this); }
   IBOX& bounds(IBOX& out) const override;
-  int hit_test(IPOINT point, int32_t& limit) const override;
+  IBOX reach_box() const override;
   int make_handles(PTRARRAY& list) const override;
   // The corner offset is turned by the placement, so the opposite corner stays put.
   int move_handle(const GFXHANDLE& handle) override;
@@ -68,6 +71,9 @@ class GFXBOX : public GFXOBJ {
   PLACEMENT placement;
   int32_t width = 0;
   int32_t height = 0;
+
+ protected:
+  int hit_shape(IPOINT point, int32_t& limit) const override;
 };
 
 class GFXCIRCLE : public GFXOBJ {
@@ -79,7 +85,7 @@ class GFXCIRCLE : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXCIRCLE(*this); }
   IBOX& bounds(IBOX& out) const override;
-  int hit_test(IPOINT point, int32_t& limit) const override;
+  IBOX reach_box() const override;
   int make_handles(PTRARRAY& list) const override;
   int move_handle(const GFXHANDLE& handle) override;
   void transform(const PLACEMENT& placement) override;
@@ -93,6 +99,9 @@ class GFXCIRCLE : public GFXOBJ {
 
   IPOINT centre;
   int32_t radius = 0;
+
+ protected:
+  int hit_shape(IPOINT point, int32_t& limit) const override;
 };
 
 class GFXBEZIER : public GFXOBJ {
@@ -104,7 +113,7 @@ class GFXBEZIER : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXBEZIER(*this); }
   IBOX& bounds(IBOX& out) const override;
-  int hit_test(IPOINT point, int32_t& limit) const override;
+  IBOX reach_box() const override;
   int make_handles(PTRARRAY& list) const override;
   int move_handle(const GFXHANDLE& handle) override;
   void transform(const PLACEMENT& placement) override;
@@ -122,6 +131,7 @@ class GFXBEZIER : public GFXOBJ {
   BEZIERPTS points;
 
  protected:
+  int hit_shape(IPOINT point, int32_t& limit) const override;
   // A count of 8 and the arc fields, converted.
   int read_arc_text(FILE* file);
 };

@@ -68,7 +68,7 @@ IBOX& GFXTEXT::bounds(IBOX& out) const
   return out;
 }
 
-int GFXTEXT::hit_test(IPOINT point, int32_t& limit) const
+int GFXTEXT::hit_shape(IPOINT point, int32_t& limit) const
 {
   point.untransform(placement.origin, placement.rotation, placement.mirror);
   IBOX box;

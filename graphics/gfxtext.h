@@ -25,7 +25,6 @@ class GFXTEXT : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXTEXT(*this); }
   IBOX& bounds(IBOX& out) const override;
-  int hit_test(IPOINT point, int32_t& limit) const override;
   int origin(PLACEMENT& out) const override;
   void transform(const PLACEMENT& placement) override;
   void draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const override;
@@ -55,4 +54,9 @@ class GFXTEXT : public GFXOBJ {
   char face[TSTYLE_FACE_SIZE] = {};
   uint16_t style_flags = 0;
   char text[GFXTEXT_MAX + 1] = {};
+
+ protected:
+  // The box is measured through the device each time (faces and the
+  // substitution of default faces can change): texts keep no reach.
+  int hit_shape(IPOINT point, int32_t& limit) const override;
 };

@@ -142,11 +142,14 @@ TEST_F(SHAPES, QuickAnswersEqualMeasuredOnes)
   GFXCIRCLE low(IPOINT{bottom + 20, bottom + 20}, 40, nullptr);
   GFXBOX turned(IBOX(0, 0, 1000, 500), nullptr);
   turned.placement = PLACEMENT{{300, 400}, 450, 1};
+  turned.keep_reach();
   GFXBOX quarter(IBOX(0, 0, 1000, 500), nullptr);
   quarter.placement = PLACEMENT{{-50, 70}, 900, 2};
+  quarter.keep_reach();
   GFXBOX backwards(IBOX(0, 0, 10, 10), nullptr);
   backwards.width = -700;
   backwards.height = 300;
+  backwards.keep_reach();
   GFXBEZIER arch(BEZIERPTS{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}, nullptr);
   GFXBEZIER wave(BEZIERPTS{{-2000, 0}, {-500, 3000}, {500, -3000}, {2000, 0}}, nullptr);
   GFXPOLYLINE zigzag;
@@ -214,6 +217,145 @@ TEST_F(SHAPES, QuickAnswersEqualMeasuredOnes)
   }
   EXPECT_GT(hits, 100);
   EXPECT_GT(misses, 100);
+}
+
+// Every way a shape changes moves the box that far points are turned away
+// by: after each, hit tests answer as those of a shape read from its record.
+TEST_F(SHAPES, HitsFollowEveryChangeOfShape)
+{
+  const PLACEMENT away{{40000, -25000}, 450, 1};
+  auto handle = [](int number, IPOINT p) { return handle_at(number, p); };
+  auto load_from = [](GFXOBJ& o, const GFXOBJ& other) {
+    const BYTES bytes = record_of(other);
+    HELD held(bytes, 1);
+    o.load_record(held.cursor);
+  };
+  auto read_from = [](GFXOBJ& o, const GFXOBJ& other) {
+    TEXTFILE text;
+    other.write_text(text.file);
+    std::rewind(text.file);
+    char word[32];
+    ASSERT_EQ(std::fscanf(text.file, " %31s", word), 1);
+    ASSERT_TRUE(o.read_text(text.file));
+  };
+  const SEGMENT segment{{0, 0}, {1000, 400}};
+  const IBOX square(0, 0, 1000, 500);
+  const BEZIERPTS arch{{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}};
+  const IPOINT zig[] = {{0, 0}, {400, 300}, {800, -100}};
+  const IPOINT far_zig[] = {{30000, 30000}, {31000, 29000}, {33000, 35000}, {30000, 36000}};
+  auto line = [=] { return new GFXLINE(segment, nullptr); };
+  auto box = [=] { return new GFXBOX(square, nullptr); };
+  auto circle = [] { return new GFXCIRCLE(IPOINT{0, 0}, 300, nullptr); };
+  auto curve = [=] { return new GFXBEZIER(arch, nullptr); };
+  auto polyline = [=] {
+    auto* p = new GFXPOLYLINE;
+    p->set_points(zig, 3);
+    return p;
+  };
+  const struct {
+    const char* name;
+    std::function<GFXOBJ*()> make;
+    std::function<void(GFXOBJ&)> change;
+  } changes[] = {
+      {"line end moved", line,
+       [&](GFXOBJ& o) {
+         o.move_handle(handle(1, IPOINT{9000, -7000}));
+       }},
+      {"line start moved", line,
+       [&](GFXOBJ& o) {
+         o.move_handle(handle(0, IPOINT{-9000, 7000}));
+       }},
+      {"line placed", line, [&](GFXOBJ& o) { o.transform(away); }},
+      {"line rescaled", line, [](GFXOBJ& o) { o.rescale(25, 2); }},
+      {"line record loaded", line,
+       [&](GFXOBJ& o) {
+         load_from(o, GFXLINE(SEGMENT{{-5000, 9000}, {-4000, 9500}}, nullptr));
+       }},
+      {"line text read", line,
+       [&](GFXOBJ& o) {
+         read_from(o, GFXLINE(SEGMENT{{-5000, 9000}, {-4000, 9500}}, nullptr));
+       }},
+      {"box corner moved", box,
+       [&](GFXOBJ& o) {
+         o.move_handle(handle(2, IPOINT{8000, 6000}));
+       }},
+      {"box edge moved", box,
+       [&](GFXOBJ& o) {
+         o.move_handle(handle(6, IPOINT{-7000, 250}));
+       }},
+      {"box placed", box, [&](GFXOBJ& o) { o.transform(away); }},
+      {"box rescaled", box, [](GFXOBJ& o) { o.rescale(25, 2); }},
+      {"box set", box, [](GFXOBJ& o) { static_cast<GFXBOX&>(o).set_box(IBOX(-9000, -9000, -8000, -7000)); }},
+      {"box size limited", box,
+       [](GFXOBJ& o) {
+         IBOX out;
+         static_cast<GFXBOX&>(o).set_box(IBOX(0, 0, 20000, 500));
+         static_cast<GFXBOX&>(o).limit_size(out, IBOX(0, 0, 1000, 500), 100, 100, 5000, 5000);
+       }},
+      {"box record loaded", box, [&](GFXOBJ& o) { load_from(o, GFXBOX(IBOX(-9000, 5000, -3000, 6000), nullptr)); }},
+      {"box text read", box, [&](GFXOBJ& o) { read_from(o, GFXBOX(IBOX(-9000, 5000, -3000, 6000), nullptr)); }},
+      {"circle widened", circle,
+       [&](GFXOBJ& o) {
+         o.move_handle(handle(1, IPOINT{6000, 0}));
+       }},
+      {"circle placed", circle, [&](GFXOBJ& o) { o.transform(away); }},
+      {"circle rescaled", circle, [](GFXOBJ& o) { o.rescale(25, 2); }},
+      {"circle record loaded", circle,
+       [&](GFXOBJ& o) {
+         load_from(o, GFXCIRCLE(IPOINT{7000, 7000}, 900, nullptr));
+       }},
+      {"curve point moved", curve,
+       [&](GFXOBJ& o) {
+         o.move_handle(handle(3, IPOINT{9000, 4000}));
+       }},
+      {"curve placed", curve, [&](GFXOBJ& o) { o.transform(away); }},
+      {"curve rescaled", curve, [](GFXOBJ& o) { o.rescale(25, 2); }},
+      {"curve record loaded", curve,
+       [&](GFXOBJ& o) {
+         load_from(o, GFXBEZIER(BEZIERPTS{{9000, 0}, {9000, 900}, {9900, 900}, {9900, 0}}, nullptr));
+       }},
+      {"curve text read", curve,
+       [&](GFXOBJ& o) {
+         read_from(o, GFXBEZIER(BEZIERPTS{{9000, 0}, {9000, 900}, {9900, 900}, {9900, 0}}, nullptr));
+       }},
+      {"arc made",
+       [] {
+         return new GFXARC(ARCFIELDS{5000, 5000, 6000, 5000, 5000, 6000, 1000, 1000}, nullptr);
+       },
+       [](GFXOBJ&) {}},
+      {"polyline points set", polyline, [&](GFXOBJ& o) { static_cast<GFXPOLYLINE&>(o).set_points(far_zig, 4); }},
+      {"polyline placed", polyline, [&](GFXOBJ& o) { o.transform(away); }},
+      {"polyline rescaled", polyline, [](GFXOBJ& o) { o.rescale(25, 2); }},
+      {"polyline record loaded", polyline,
+       [&](GFXOBJ& o) {
+         GFXPOLYLINE other;
+         other.set_points(far_zig, 4);
+         load_from(o, other);
+       }},
+  };
+  for (const auto& c : changes) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<GFXOBJ> changed(c.make());
+    c.change(*changed);
+    std::unique_ptr<GFXOBJ> fresh(read_record(record_of(*changed), 1));
+    ASSERT_NE(fresh, nullptr);
+    IBOX span;
+    changed->bounds(span);
+    int hits = 0;
+    for (int32_t limit : {0, 40, 1000}) {
+      for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) {
+          const IPOINT probe{int32_t(span.x1 + (int64_t(span.x2) - span.x1) * i / 40),
+                             int32_t(span.y1 + (int64_t(span.y2) - span.y1) * j / 40)};
+          int32_t kept = limit, measured_limit = limit;
+          const int got = changed->hit_test(probe, kept);
+          EXPECT_EQ(got, fresh->hit_test(probe, measured_limit)) << probe.x << "," << probe.y << " limit " << limit;
+          EXPECT_EQ(kept, measured_limit);
+          hits += got;
+        }
+    }
+    EXPECT_GT(hits, 0);
+  }
 }
 
 TEST_F(SHAPES, BoxHandlesAndMoves)
