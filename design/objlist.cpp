@@ -51,6 +51,7 @@ void OBJLIST::clear()
   index_.clear();
   dirty_.clear();
   stale_.clear();
+  spare_.clear();
 }
 
 void OBJLIST::link_live(SCHOBJ* object, int at_end)
@@ -113,8 +114,11 @@ void OBJLIST::object_extent(SCHOBJ* object)
 
 void OBJLIST::refresh_stale()
 {
-  // get_extent may reshape (a script block re-centres): take the list first.
+  if (stale_.empty()) return;
+  // get_extent may reshape (a script block re-centres): take the list first,
+  // leaving stale_ the spare buffer, so a refresh allocates nothing.
   std::vector<SCHOBJ*> stale;
+  stale.swap(spare_);
   stale.swap(stale_);
   for (SCHOBJ* object : stale) object->stale_pos_ = -1;
   for (SCHOBJ* object : stale) {
@@ -128,6 +132,8 @@ void OBJLIST::refresh_stale()
     }
     index_.update(object, box);
   }
+  stale.clear();
+  if (stale.capacity() > spare_.capacity()) spare_.swap(stale);
 }
 
 void OBJLIST::insert(SCHOBJ* object, int at_end)
@@ -170,7 +176,7 @@ void OBJLIST::update_extents(IBOX& old_box, IBOX& new_box)
   for (SCHOBJ* object = first(); object; object = next(object)) object->update_extent(old_box, new_box);
 }
 
-void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
+void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out, ORDER order)
 {
   out.clear();
   auto all = [&] {
@@ -184,7 +190,7 @@ void OBJLIST::candidates(const IBOX& box, std::vector<SCHOBJ*>& out)
   static thread_local std::vector<OBJINDEX::ENTRY> hits;
   hits.clear();
   if (!index_.collect(box, live_count_, hits)) return all();
-  if (hits.size() > 1)
+  if (order == LIST_ORDER && hits.size() > 1)
     std::sort(hits.begin(), hits.end(),
               [](const OBJINDEX::ENTRY& a, const OBJINDEX::ENTRY& b) { return a.object->order_ < b.object->order_; });
   out.reserve(hits.size());

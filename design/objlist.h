@@ -88,9 +88,12 @@ class OBJLIST {
   int32_t level_count() const { return level_count_; }
   int32_t ring_index() const { return ring_index_; }
 
-  // The live objects that may answer a query over the box, in list order:
-  // those whose cached extent, or current one while changed, overlaps it.
-  void candidates(const IBOX& box, std::vector<SCHOBJ*>& out);
+  // The live objects that may answer a query over the box: those whose
+  // cached extent, or current one while changed, overlaps it. In list order,
+  // or as the index holds them for a caller whose answer is the same in any
+  // order (the router's union of obstacle boxes).
+  enum ORDER { LIST_ORDER, ANY_ORDER };
+  void candidates(const IBOX& box, std::vector<SCHOBJ*>& out, ORDER order = LIST_ORDER);
   // Starts loading what a query over a small box reads, so that the loads of
   // several lists overlap instead of following each other.
   void prefetch(const IBOX& box) const;
@@ -128,4 +131,5 @@ class OBJLIST {
   OBJINDEX index_;
   std::vector<SCHOBJ*> dirty_;  // live objects that set OBJ_CHANGED or OBJ_OLD_AREA
   std::vector<SCHOBJ*> stale_;  // changed since they were last filed
+  std::vector<SCHOBJ*> spare_;  // trades places with stale_ on a refresh
 };

@@ -30,22 +30,41 @@ void widen(IBOX& box, const IBOX& r)
   if (r.y2 >= box.y2) box.y2 = grid_above(r.y2);
 }
 
-// Asks the list's objects near the segment, in list order; true on a hit
-// when no box is wanted.
+// Asks the list's objects near the segment; true on a hit when no box is
+// wanted. widen pushes each edge out to the grid line strictly outside the
+// outermost obstacle edge it meets, whatever the order of the obstacles, so
+// they are asked as the index holds them, not sorted into list order.
 bool ask_list(OBJLIST* list, const SEGMENT& segment, IBOX* box, bool& hit)
 {
   if (!list) return false;
   IBOX area(segment.a, segment.b);
-  std::vector<SCHOBJ*> near;
-  list->candidates(area, near);
+  // One buffer for every call, unless an object's find_subrect asks the
+  // router in turn.
+  static thread_local std::vector<SCHOBJ*> scratch;
+  static thread_local bool in_use = false;
+  struct CLAIM {
+    bool outer = !in_use;
+    CLAIM() { in_use = true; }
+    ~CLAIM()
+    {
+      if (outer) in_use = false;
+    }
+  } claim;
+  std::vector<SCHOBJ*> own;
+  std::vector<SCHOBJ*>& near = claim.outer ? scratch : own;
+  list->candidates(area, near, OBJLIST::ANY_ORDER);
+  bool found = false;
   for (SCHOBJ* object : near) {
     IBOX r = IBOX_EMPTY;
     if (!object->find_subrect(segment, r)) continue;
     hit = true;
-    if (!box) return true;
+    if (!box) {
+      found = true;
+      break;
+    }
     widen(*box, r);
   }
-  return false;
+  return found;
 }
 
 }  // namespace

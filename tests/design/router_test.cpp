@@ -229,3 +229,50 @@ TEST(Router, SearchOrderAsWritten)
 }
 
 }  // namespace
+
+// The router asks obstacles in the order the index holds them: three boxes
+// whose edges lie within a grid step of each other, filed in every order
+// and at either end of the list, widen a blocked segment's box exactly as
+// the plain walk in list order does, and a route around them is the same.
+TEST(Router, ObstaclesInAnyOrderGiveTheSameBox)
+{
+  struct BOXSPEC {
+    IPOINT at;
+    int32_t half;
+  };
+  const std::vector<BOXSPEC> specs{
+      {{10 * G, 0}, G + G / 3}, {{10 * G + G / 2, G / 4}, G + G / 5}, {{9 * G, -G / 3}, G}};
+  std::vector<int> order{0, 1, 2};
+  IBOX first_box;
+  std::vector<IPOINT> first_route;
+  bool have_first = false;
+  do {
+    for (int front : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "order " << order[0] << order[1] << order[2] << " at front " << front);
+      SHEET s;
+      for (int i : order) {
+        auto* o = new TESTOBJ(specs[size_t(i)].at, {}, specs[size_t(i)].half);
+        s.objects.insert(o, front ? 0 : 1);
+      }
+      PINS p = pins(s, {0, 0}, {20 * G, 0});
+      s.settle();
+      IBOX indexed, plain;
+      bool hi = segment_blocked(0, 0, 20 * G, 0, {0, 0}, {20 * G, 0}, &indexed);
+      OBJLIST::plain_walk = true;
+      bool hp = segment_blocked(0, 0, 20 * G, 0, {0, 0}, {20 * G, 0}, &plain);
+      OBJLIST::plain_walk = false;
+      EXPECT_TRUE(hi);
+      EXPECT_EQ(hi, hp);
+      EXPECT_EQ(indexed, plain);
+      ASSERT_TRUE(p.wire->autoroute());
+      std::vector<IPOINT> route = p.wire->route().vector();
+      if (!have_first) {
+        first_box = indexed;
+        first_route = route;
+        have_first = true;
+      }
+      EXPECT_EQ(indexed, first_box);
+      EXPECT_EQ(route, first_route);
+    }
+  } while (std::next_permutation(order.begin(), order.end()));
+}
