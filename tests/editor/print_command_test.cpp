@@ -258,6 +258,9 @@ TEST_F(PrintCommand, APlotterQueueGetsHpgl)
 {
   ASSERT_EQ(service.add_queue("Plotter", "HP-GL/2 pen plotter", true), "");
   set_up("Plotter", 0);
+  // The plotter-driver box keeps its state for the program's run, and a print to a
+  // printer that is no plotter clears it.
+  print_settings().plotter = 1;
   press_ok();
   testing::internal::CaptureStderr();
   cmd_print(&edit_ctx, design().file_name.c_str(), all_sheets);
