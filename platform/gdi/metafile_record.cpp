@@ -226,9 +226,45 @@ void METAREC::simple(DWORD type, std::initializer_list<long> args)
 }
 
 // ---- objects
-std::vector<BYTE> METAREC::object_body(UINT object_kind, const OBJECT* object) const
+bool METAREC::same_value(UINT object_kind, const OBJECT* object, const SYNCED& last)
 {
-  std::vector<BYTE> b;
+  if (object_kind == OBJ_PEN) {
+    auto* p = static_cast<const PEN*>(object);
+    return p->style == last.a && p->width == last.b && static_cast<long>(p->colour) == last.c;
+  }
+  if (object_kind == OBJ_BRUSH) {
+    auto* b = static_cast<const BRUSH*>(object);
+    return static_cast<long>(b->style) == last.a && static_cast<long>(b->colour) == last.b && b->hatch == last.c;
+  }
+  const LOGFONT& f = static_cast<const FONT*>(object)->log;
+  const LOGFONT& g = last.font;
+  return f.lfHeight == g.lfHeight && f.lfWidth == g.lfWidth && f.lfEscapement == g.lfEscapement &&
+         f.lfOrientation == g.lfOrientation && f.lfWeight == g.lfWeight && f.lfItalic == g.lfItalic &&
+         f.lfUnderline == g.lfUnderline && f.lfStrikeOut == g.lfStrikeOut && f.lfCharSet == g.lfCharSet &&
+         f.lfOutPrecision == g.lfOutPrecision && f.lfClipPrecision == g.lfClipPrecision && f.lfQuality == g.lfQuality &&
+         f.lfPitchAndFamily == g.lfPitchAndFamily && std::strncmp(f.lfFaceName, g.lfFaceName, LF_FACESIZE) == 0;
+}
+
+void METAREC::keep_value(UINT object_kind, const OBJECT* object, SYNCED& last)
+{
+  if (object_kind == OBJ_PEN) {
+    auto* p = static_cast<const PEN*>(object);
+    last.a = p->style;
+    last.b = p->width;
+    last.c = static_cast<long>(p->colour);
+  } else if (object_kind == OBJ_BRUSH) {
+    auto* b = static_cast<const BRUSH*>(object);
+    last.a = static_cast<long>(b->style);
+    last.b = static_cast<long>(b->colour);
+    last.c = b->hatch;
+  } else {
+    last.font = static_cast<const FONT*>(object)->log;
+  }
+}
+
+void METAREC::object_body(UINT object_kind, const OBJECT* object, std::vector<BYTE>& b) const
+{
+  b.clear();
   bool w = kind == METAFORMAT::wmf;
   auto v16or32 = [&](long x) {
     if (w)
@@ -269,7 +305,6 @@ std::vector<BYTE> METAREC::object_body(UINT object_kind, const OBJECT* object) c
     }
     if (!w) b.resize(LOGFONTPANOSE_BYTES, 0);
   }
-  return b;
 }
 
 bool METAREC::in_use(int slot) const
@@ -303,7 +338,9 @@ int METAREC::select_slot(UINT object_kind, const std::vector<BYTE>& body, int st
   ++clock;
   if (current == -1) {
     OBJECT* initial = object_from(GetStockObject(initial_stock(object_kind)));
-    if (stock == initial_stock(object_kind) || body == object_body(object_kind, initial)) {
+    std::vector<BYTE> initial_body;
+    object_body(object_kind, initial, initial_body);
+    if (stock == initial_stock(object_kind) || body == initial_body) {
       // Readers of enhanced metafiles disagree on the initial objects (some
       // start with a black brush), so the first one is always selected.
       if (w) return current;
@@ -423,9 +460,25 @@ bool METAREC::sync()
   mode(s.rop2, p.rop2, META_SETROP2, EMR_SETROP2);
   mode(s.fill_mode, p.fill_mode, META_SETPOLYFILLMODE, EMR_SETPOLYFILLMODE);
   mode(static_cast<long>(s.text_align), p.text_align, META_SETTEXTALIGN, EMR_SETTEXTALIGN);
-  if (s.pen) select_slot(OBJ_PEN, object_body(OBJ_PEN, s.pen), stock_index(OBJ_PEN, s.pen));
-  if (s.brush) select_slot(OBJ_BRUSH, object_body(OBJ_BRUSH, s.brush), stock_index(OBJ_BRUSH, s.brush));
-  if (s.font) select_slot(OBJ_FONT, object_body(OBJ_FONT, s.font), stock_index(OBJ_FONT, s.font));
+  const OBJECT* selected[] = {s.pen, s.brush, s.font};
+  int* codes[] = {&player.pen, &player.brush, &player.font};
+  for (int i = 0; i < 3; ++i) {
+    const OBJECT* object = selected[i];
+    if (!object) continue;
+    const UINT object_kind = i == 0 ? OBJ_PEN : i == 1 ? OBJ_BRUSH : OBJ_FONT;
+    SYNCED& last = synced[i];
+    const int code = *codes[i];
+    if (object == last.object && code == last.code && code != -1 && same_value(object_kind, object, last)) {
+      // What select_slot does for the body the player already holds.
+      ++clock;
+      if (code >= 0) slots[static_cast<std::size_t>(code)].used = clock;
+      continue;
+    }
+    object_body(object_kind, object, body_scratch);
+    last.code = select_slot(object_kind, body_scratch, stock_index(object_kind, object));
+    last.object = object;
+    keep_value(object_kind, object, last);
+  }
   return true;
 }
 

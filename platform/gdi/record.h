@@ -92,7 +92,11 @@ class METAREC {
   bool sync_position();
   int select_slot(UINT kind, const std::vector<BYTE>& body, int stock_index);
   void evict(UINT kind);
-  std::vector<BYTE> object_body(UINT kind, const OBJECT* object) const;
+  struct SYNCED;
+  static bool same_value(UINT kind, const OBJECT* object, const SYNCED& last);
+  static void keep_value(UINT kind, const OBJECT* object, SYNCED& last);
+  // The object's record fields into `body` (its old bytes go).
+  void object_body(UINT kind, const OBJECT* object, std::vector<BYTE>& body) const;
   bool in_use(int slot) const;
 
   // ---- record building
@@ -124,6 +128,16 @@ class METAREC {
   PLAYERSTATE player;
   std::vector<LEVEL> levels;
   std::vector<SLOT> slots;
+  std::vector<BYTE> body_scratch;  // kept between records: sync builds the bodies it compares
+  // What the last sync had the player hold for pens, brushes and fonts: an
+  // object unchanged since, with the player still on its code, needs no body.
+  struct SYNCED {
+    const OBJECT* object = nullptr;
+    int code = -1;
+    long a = 0, b = 0, c = 0;  // a pen's or brush's fields
+    LOGFONT font{};
+  };
+  SYNCED synced[3];
   std::size_t slot_peak = 0;
   std::uint64_t clock = 0;
   RECT bounds{0, 0, -1, -1};
