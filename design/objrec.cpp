@@ -342,7 +342,10 @@ const char* record_kind(int type)
 
 class SECTIONREADER {
  public:
-  SECTIONREADER(STREAM& in, OBJLIST& objects, int mark_new) : in_(in), objects_(objects), mark_new_(mark_new) {}
+  SECTIONREADER(STREAM& in, OBJLIST& objects, int mark_new)
+      : in_(in), memory_(dynamic_cast<MEMSTREAM*>(&in)), objects_(objects), mark_new_(mark_new)
+  {
+  }
 
   void read_all()
   {
@@ -395,10 +398,12 @@ class SECTIONREADER {
     }
   }
 
-  void read_slot(PLACEDOBJ* object, const IPOINT& point)
+  void read_slot(PLACEDOBJ* object, int index)
   {
     const uint32_t v = u32(in_, "a wire slot");
     if (!v) return;
+    // Only a slot that holds a wire needs its point.
+    const IPOINT point = object ? object->connection_point(index) : IPOINT_ZERO;
     auto found = ends_.find(v);
     if (found == ends_.end()) {
       ends_.emplace(v, OPENEND{object, point});
@@ -410,7 +415,7 @@ class SECTIONREADER {
 
   void read_slots(PLACEDOBJ* object, int n)
   {
-    for (int i = 0; i < n; ++i) read_slot(object, object ? object->connection_point(i) : IPOINT_ZERO);
+    for (int i = 0; i < n; ++i) read_slot(object, i);
   }
 
   void read_wire_body(const WIREDUE& d)
@@ -572,16 +577,30 @@ class SECTIONREADER {
     in_.read_exact(prefix, 4, "a graphic's record");
     const uint32_t length = get_le32(prefix);
     const int64_t here = in_.tell();
-    in_.seek(0, 2);
-    const int64_t left = in_.tell() - here;
-    in_.seek(here, 0);
+    int64_t left;
+    if (memory_) {
+      left = memory_->size() - here;
+    } else {
+      in_.seek(0, 2);
+      left = in_.tell() - here;
+      in_.seek(here, 0);
+    }
     if (length < uint32_t(GFX_RECORD_HEADER) || int64_t(length) - 4 > left)
       raise_stream_error(in_, "a graphic's record of %u bytes at offset %lld does not fit the data", length,
                          (long long)at);
-    std::vector<uint8_t> record(length);
-    std::memcpy(record.data(), prefix, 4);
-    in_.read_exact(record.data() + 4, int32_t(length - 4), "a graphic's record");
-    RECCURSOR cursor(record.data(), 1, int64_t(length));
+    // In a memory stream the record is parsed where it lies.
+    std::vector<uint8_t> copy;
+    const uint8_t* record = nullptr;
+    if (memory_) {
+      record = memory_->buffer() + at;
+      memory_->seek(at + length, 0);
+    } else {
+      copy.resize(length);
+      std::memcpy(copy.data(), prefix, 4);
+      in_.read_exact(copy.data() + 4, int32_t(length - 4), "a graphic's record");
+      record = copy.data();
+    }
+    RECCURSOR cursor(record, 1, int64_t(length));
     std::unique_ptr<GFXOBJ> primitive(GFXOBJ::create_from_record(cursor));
     if (!primitive) raise_stream_error(in_, "a graphic's record at offset %lld has type %d", (long long)at, record[8]);
     if (file_unit_factor != program_unit_divisor) primitive->rescale(file_unit_factor, program_unit_divisor);
@@ -603,6 +622,7 @@ class SECTIONREADER {
   }
 
   STREAM& in_;
+  MEMSTREAM* memory_;  // in_ when it is one
   OBJLIST& objects_;
   int mark_new_;
   DEVICEDEF* last_device_ = nullptr;
