@@ -72,6 +72,7 @@ OBJECTS make_objects(int n)
         t->height = INCH / 10;
         t->width = INCH / 12;
         std::strcpy(t->face, VECTOR_FONT);
+        t->keep_reach();  // fields written directly, as the readers write them
         out.emplace_back(t);
         break;
       }

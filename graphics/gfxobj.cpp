@@ -101,7 +101,8 @@ GFXOBJ* GFXOBJ::shrink_to_size() { return this; }
 
 int GFXOBJ::hit_test(IPOINT point, int32_t& limit) const
 {
-  if (beyond_limit(point, reach, limit)) return 0;
+  // Below -1 nothing measured hits either; texts hit whatever the limit.
+  if (beyond_limit(point, reach, limit < -1 ? -1 : limit)) return 0;
   return hit_shape(point, limit);
 }
 

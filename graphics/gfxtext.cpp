@@ -1,7 +1,9 @@
 #include "graphics/gfxtext.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "foundation/charclass.h"
 #include "foundation/coordio.h"
 #include "foundation/reccursor.h"
 #include "graphics/designcfg.h"
@@ -35,6 +37,7 @@ GFXTEXT::GFXTEXT(const PLACEMENT& p, GSTYLEDEF* entry, const char* value) : GFXO
     size = 1;
     set_text(value);
   }
+  keep_reach();
 }
 
 void GFXTEXT::take_defaults()
@@ -45,6 +48,7 @@ void GFXTEXT::take_defaults()
   width = d.width;
   std::memcpy(face, d.face, sizeof face);
   face[TSTYLE_FACE_SIZE - 1] = 0;
+  keep_reach();
 }
 
 void GFXTEXT::set_text(const char* value)
@@ -52,6 +56,7 @@ void GFXTEXT::set_text(const char* value)
   std::memset(text, 0, sizeof text);
   if (value) std::strncpy(text, value, GFXTEXT_MAX);
   if (size != 0 || text[0]) size = uint32_t(std::strlen(text)) + 100;
+  keep_reach();
 }
 
 TSTYLE GFXTEXT::text_style() const
@@ -65,6 +70,27 @@ IBOX& GFXTEXT::bounds(IBOX& out) const
 {
   GFXDVC::text_box(out, text_style(), justification, text);
   out.transform_by(placement);
+  return out;
+}
+
+IBOX GFXTEXT::reach_box() const
+{
+  if (text_compare_nocase(face, VECTOR_FONT) != 0) return WHOLE_PLANE;
+  // Far from the coordinate limits the point's unturning rounds by less than
+  // a unit, so two more keep every point that could come out inside.
+  auto near_limits = [](const IBOX& b) {
+    return std::min(b.x1, b.y1) < -HUGE_LIMIT || std::max(b.x2, b.y2) > HUGE_LIMIT;
+  };
+  IBOX local;
+  GFXDVC::text_box(local, text_style(), justification, text);
+  if (near_limits(local) || near_limits(IBOX(placement.origin, placement.origin))) return WHOLE_PLANE;
+  IPOINT c[4];
+  local.corners_by(placement, c);  // local becomes the placed box or empty
+  IBOX out = span_of(c[0], c[2]);
+  out.extend(c[1]);
+  out.extend(c[3]);
+  if (near_limits(out)) return WHOLE_PLANE;
+  out.inflate(2);
   return out;
 }
 
@@ -84,7 +110,11 @@ int GFXTEXT::origin(PLACEMENT& out) const
   return 1;
 }
 
-void GFXTEXT::transform(const PLACEMENT& p) { placement.compose(p); }
+void GFXTEXT::transform(const PLACEMENT& p)
+{
+  placement.compose(p);
+  keep_reach();
+}
 
 void GFXTEXT::draw(const PLACEMENT& given, GFXDVC& device, int32_t flags) const
 {
@@ -98,6 +128,7 @@ void GFXTEXT::rescale(int32_t a, int32_t b)
   placement.rescale(a, b);
   height = rescaled(height, a, b);
   width = rescaled(width, a, b);
+  keep_reach();
 }
 
 void GFXTEXT::put_fields(uint8_t* out) const
@@ -130,6 +161,7 @@ int GFXTEXT::get_fields(const uint8_t* in, int32_t n)
   style_flags = uint16_t(get_le16(in + 58));
   copy_stored_text(text, in + GFXTEXT_FIXED, n - GFXTEXT_FIXED);
   size = uint32_t(std::strlen(text)) + 100;
+  keep_reach();
   return 1;
 }
 
@@ -145,6 +177,7 @@ int GFXTEXT::get_old_fields(const uint8_t* r, int64_t length, int)
   take_defaults();
   copy_stored_text(text, r + 40, length - 40);
   size = uint32_t(std::strlen(text)) + 100;
+  keep_reach();
   return 1;
 }
 
@@ -162,6 +195,7 @@ void GFXTEXT::load_narrow_record(RECCURSOR& cursor)
   width = w < 0 ? -w : w;
   copy_stored_text(text, r + 24, length - 24);
   size = uint32_t(std::strlen(text)) + 100;
+  keep_reach();
 }
 
 void GFXTEXT::write_text(FILE* file) const
@@ -171,6 +205,13 @@ void GFXTEXT::write_text(FILE* file) const
 }
 
 int GFXTEXT::read_text(FILE* file)
+{
+  const int read = read_fields_text(file);
+  keep_reach();
+  return read;
+}
+
+int GFXTEXT::read_fields_text(FILE* file)
 {
   std::memset(text, 0, sizeof text);
   take_defaults();

@@ -25,6 +25,9 @@ class GFXTEXT : public GFXOBJ {
 
   GFXOBJ* clone(int) const override { return new GFXTEXT(*this); }
   IBOX& bounds(IBOX& out) const override;
+  // Stroke-font texts only: other faces are measured through the device,
+  // whose faces and default-face substitution can change under a text.
+  IBOX reach_box() const override;
   int origin(PLACEMENT& out) const override;
   void transform(const PLACEMENT& placement) override;
   void draw(const PLACEMENT& placement, GFXDVC& device, int32_t flags) const override;
@@ -56,7 +59,8 @@ class GFXTEXT : public GFXOBJ {
   char text[GFXTEXT_MAX + 1] = {};
 
  protected:
-  // The box is measured through the device each time (faces and the
-  // substitution of default faces can change): texts keep no reach.
   int hit_shape(IPOINT point, int32_t& limit) const override;
+
+ private:
+  int read_fields_text(FILE* file);
 };

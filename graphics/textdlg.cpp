@@ -52,6 +52,7 @@ void copy_text(GFXTEXT& to, const GFXTEXT& from)
   std::memcpy(to.face, from.face, sizeof to.face);
   to.style_flags = from.style_flags;
   std::memcpy(to.text, from.text, sizeof to.text);
+  to.keep_reach();
 }
 
 // The button of the word's bits; bits of no button count as 0 (left, bottom).

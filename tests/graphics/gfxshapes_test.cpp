@@ -7,6 +7,7 @@
 #include "foundation/circle.h"
 #include "foundation/ptrarray.h"
 #include "foundation/slist.h"
+#include "graphics/gfxdvc.h"
 #include "graphics/gfxpoly.h"
 #include "graphics/gfxshapes.h"
 #include "graphics/gfxtext.h"
@@ -155,6 +156,36 @@ TEST_F(SHAPES, QuickAnswersEqualMeasuredOnes)
   GFXPOLYLINE zigzag;
   const IPOINT zig[] = {{0, 0}, {400, 300}, {800, -100}, {800, 600}};
   zigzag.set_points(zig, 4);
+  auto stroke_text = [](PLACEMENT at, uint16_t justification) {
+    GFXTEXT t(at, nullptr, "R12 10k");
+    std::strcpy(t.face, VECTOR_FONT);
+    t.height = 1000;
+    t.width = 800;
+    t.justification = justification;
+    t.keep_reach();
+    return t;
+  };
+  const GFXTEXT leaning = stroke_text(PLACEMENT{{300, -200}, 450, 1}, 0x0005);
+  const GFXTEXT upright = stroke_text(PLACEMENT{{-70, 90}, 900, 2}, 0x000A);
+  const GFXTEXT cornered = stroke_text(PLACEMENT{{top - 3000, bottom + 3000}, 1350, 0}, 0x0000);
+  GFXTEXT narrowed = stroke_text(PLACEMENT{{500, 500}, 300, 0}, 0x0006);
+  narrowed.width = -800;
+  narrowed.keep_reach();
+  auto text = [](const GFXTEXT& t) {
+    return [&t](IPOINT p, int32_t& limit) {
+      p.untransform(t.placement.origin, t.placement.rotation, t.placement.mirror);
+      IBOX box;
+      GFXDVC::text_box(box, t.text_style(), t.justification, t.text);
+      if (!box.contains(p)) return 0;
+      limit = 0;
+      return 1;
+    };
+  };
+  auto placed_corners = [](const GFXTEXT& t) {
+    IBOX box;
+    t.bounds(box);
+    return std::vector<IPOINT>{{box.x1, box.y1}, {box.x2, box.y2}};
+  };
 
   auto circle = [](const GFXCIRCLE& c) {
     return [&c](IPOINT p, int32_t& limit) {
@@ -184,8 +215,12 @@ TEST_F(SHAPES, QuickAnswersEqualMeasuredOnes)
       {"arch", &arch, chord_points(arch.points, 0), curve(arch)},
       {"wave", &wave, chord_points(wave.points, 0), curve(wave)},
       {"polyline", &zigzag, {zig[0], zig[1], zig[2], zig[3]}, pieces(chain({zig[0], zig[1], zig[2], zig[3]}, false))},
+      {"text at 450, mirrored", &leaning, placed_corners(leaning), text(leaning)},
+      {"text at 900, mirrored", &upright, placed_corners(upright), text(upright)},
+      {"text at the corner, turned", &cornered, placed_corners(cornered), text(cornered)},
+      {"text of negative width", &narrowed, placed_corners(narrowed), text(narrowed)},
   };
-  const int32_t limits[] = {0, 1, 7, 1000, -1, top - 1, top};
+  const int32_t limits[] = {0, 1, 7, 1000, -1, -5, top - 1, top};
   int hits = 0, misses = 0;
   for (const REFERENCE& shape : shapes) {
     SCOPED_TRACE(shape.name);
@@ -252,6 +287,16 @@ TEST_F(SHAPES, HitsFollowEveryChangeOfShape)
     p->set_points(zig, 3);
     return p;
   };
+  auto stroke_text = [](PLACEMENT at, const char* value) {
+    auto* t = new GFXTEXT(at, nullptr, value);
+    std::strcpy(t->face, VECTOR_FONT);
+    t->height = 1000;
+    t->width = 800;
+    t->keep_reach();
+    return t;
+  };
+  auto text = [=] { return stroke_text(PLACEMENT{{0, 0}, 0, 0}, "R12"); };
+  std::unique_ptr<GFXTEXT> far_text(stroke_text(PLACEMENT{{-20000, 9000}, 300, 2}, "C7 100n"));
   const struct {
     const char* name;
     std::function<GFXOBJ*()> make;
@@ -323,6 +368,16 @@ TEST_F(SHAPES, HitsFollowEveryChangeOfShape)
          return new GFXARC(ARCFIELDS{5000, 5000, 6000, 5000, 5000, 6000, 1000, 1000}, nullptr);
        },
        [](GFXOBJ&) {}},
+      {"text lengthened", text, [](GFXOBJ& o) { static_cast<GFXTEXT&>(o).set_text("R12 100k 1% metal film"); }},
+      {"text placed", text, [&](GFXOBJ& o) { o.transform(away); }},
+      {"text rescaled", text, [](GFXOBJ& o) { o.rescale(25, 2); }},
+      {"text record loaded", text, [&](GFXOBJ& o) { load_from(o, *far_text); }},
+      {"text defaults taken", text,
+       [](GFXOBJ& o) {
+         design_config().text.set_face(VECTOR_FONT);
+         design_config().text.height = 9000;
+         static_cast<GFXTEXT&>(o).take_defaults();
+       }},
       {"polyline points set", polyline, [&](GFXOBJ& o) { static_cast<GFXPOLYLINE&>(o).set_points(far_zig, 4); }},
       {"polyline placed", polyline, [&](GFXOBJ& o) { o.transform(away); }},
       {"polyline rescaled", polyline, [](GFXOBJ& o) { o.rescale(25, 2); }},
