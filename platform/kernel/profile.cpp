@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <set>
 #include <vector>
 
 #include "platform/kernel/registry.h"
@@ -225,6 +227,16 @@ void insert_line(PROFILE& p, std::size_t at, const std::string& text)
   p.lines.insert(p.lines.begin() + static_cast<long>(at), std::move(line));
 }
 
+// A save killed before its rename leaves its temporary file; under the lock no save of this
+// file is running, so what a gone writer left can go. Once a file a run is enough.
+void remove_stale_temps_once(const std::string& path)
+{
+  static std::mutex guard;
+  static std::set<std::string> cleaned;
+  std::lock_guard<std::mutex> hold(guard);
+  if (cleaned.insert(path).second) remove_stale_temps(path);
+}
+
 BOOL write(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
 {
   if (!section) return FALSE;
@@ -233,7 +245,9 @@ BOOL write(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file)
   // cannot save over this change with what it read before it.
   STORE_LOCK lock(path);
   PROFILE p;
-  if (!lock.held() || !load(path, p)) return FALSE;
+  if (!lock.held()) return FALSE;
+  remove_stale_temps_once(path);
+  if (!load(path, p)) return FALSE;
   long heading = find_section(p, section);
   if (heading < 0) {
     if (!key || !value) return TRUE;

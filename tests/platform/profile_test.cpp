@@ -8,6 +8,8 @@
 #include <iterator>
 #include <string>
 
+#include <unistd.h>
+
 #include "tests/support/child_process.h"
 #include "tests/support/config_home.h"
 
@@ -170,6 +172,27 @@ TEST_F(ProfileTest, TwoProcessesWritingOneFileKeepEachOthersKeys)
   EXPECT_EQ(first, "; kept\r");
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".new-"), std::string::npos) << e.path();
+}
+
+// A save killed before its rename leaves its temporary beside the file; the next write removes
+// it once its writer is gone, and leaves a running writer's and other files' alone.
+TEST_F(ProfileTest, AWriteRemovesWhatAnInterruptedSaveOfItsFileLeft)
+{
+  pid_t gone = start_child([] { return 0; });
+  ASSERT_EQ(child_exit_code(gone), 0);
+  const std::string file = dir + "/left.ini";
+  const std::string dead = file + ".new-" + std::to_string(gone) + "-abc123";
+  const std::string kept[] = {file + ".new-" + std::to_string(getppid()) + "-abc123",
+                              dir + "/other.ini.new-" + std::to_string(gone) + "-abc123", file + ".new-old"};
+  std::ofstream(dead) << "half a save";
+  for (const std::string& name : kept) std::ofstream(name) << "x";
+  ASSERT_TRUE(WritePrivateProfileString("S", "k", "v", file.c_str()));
+  EXPECT_FALSE(fs::exists(dead));
+  for (const std::string& name : kept) {
+    EXPECT_TRUE(fs::exists(name)) << name;
+    fs::remove(name);
+  }
+  EXPECT_EQ(get("S", "k", file.c_str()), "v");
 }
 
 }  // namespace
