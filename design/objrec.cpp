@@ -3,11 +3,11 @@
 // connection point's 4-byte slot is back-filled with the offset of the wire's
 // body, which follows the record of the later of its two end objects; the
 // reader pairs slots by that value.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <typeinfo>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "design/compobj.h"
@@ -56,6 +56,77 @@ void read_field(char* field, size_t size, STREAM& in)
   read_pstring(buffer, in);
   copy_bounded(field, size, buffer);
 }
+
+// Ends waiting for the other end of their wire, by a key that is never zero
+// (the wire, or the wire body's offset). A section holds one per wire: a flat
+// table with linear probing instead of a heap node each.
+template <class KEY, class VALUE>
+class PAIRTABLE {
+ public:
+  // Found: the value stored under key goes to value and leaves the table.
+  // Not found: value is stored under key. Whether it was found.
+  bool take(KEY key, VALUE& value)
+  {
+    if ((used_ + 1) * 2 > slots_.size()) grow();
+    size_t i = home(key);
+    for (; slots_[i].key != KEY{}; i = next(i)) {
+      if (slots_[i].key != key) continue;
+      value = slots_[i].value;
+      erase_at(i);
+      return true;
+    }
+    slots_[i] = SLOT{key, value};
+    ++used_;
+    return false;
+  }
+
+ private:
+  struct SLOT {
+    KEY key{};
+    VALUE value{};
+  };
+
+  size_t home(KEY key) const
+  {
+    uint64_t h = uint64_t(key_bits(key)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 32) & (slots_.size() - 1);
+  }
+  size_t next(size_t i) const { return (i + 1) & (slots_.size() - 1); }
+  static uint64_t key_bits(WIREOBJ* w) { return uint64_t(reinterpret_cast<uintptr_t>(w)) >> 4; }
+  static uint64_t key_bits(uint32_t v) { return v; }
+
+  // Moves back each later entry that may stand in the freed slot, so that
+  // no search stops short at it.
+  void erase_at(size_t hole)
+  {
+    for (size_t j = next(hole); slots_[j].key != KEY{}; j = next(j)) {
+      const size_t h = home(slots_[j].key);
+      const bool stays = hole < j ? (h > hole && h <= j) : (h > hole || h <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole] = SLOT{};
+    --used_;
+  }
+
+  void grow()
+  {
+    std::vector<SLOT> old(std::max<size_t>(64, slots_.size() * 2));
+    old.swap(slots_);
+    used_ = 0;
+    for (const SLOT& e : old)
+      if (e.key != KEY{}) {
+        size_t i = home(e.key);
+        while (slots_[i].key != KEY{}) i = next(i);
+        slots_[i] = e;
+        ++used_;
+      }
+  }
+
+  std::vector<SLOT> slots_;
+  size_t used_ = 0;
+};
 
 // --- Writing.
 
@@ -145,13 +216,8 @@ class SECTIONWRITER {
     // A wire is written once both its slots were: one to an object left out
     // waits here unanswered and its slot stays 0.
     if (!w || !w->start().object || !w->end().object) return;
-    auto found = open_.find(w);
-    if (found == open_.end()) {
-      open_.emplace(w, OPENSLOT{at, &holder == w->start().holder});
-      return;
-    }
-    due_.push_back(DUEWIRE{w, found->second, at});
-    open_.erase(found);
+    OPENSLOT first{at, &holder == w->start().holder};
+    if (open_.take(w, first)) due_.push_back(DUEWIRE{w, first, at});
   }
 
   // The bodies of the wires the last record completed.
@@ -186,7 +252,7 @@ class SECTIONWRITER {
 
   FIELDS out_;
   int64_t base_;
-  std::unordered_map<WIREOBJ*, OPENSLOT> open_;
+  PAIRTABLE<WIREOBJ*, OPENSLOT> open_;
   std::vector<DUEWIRE> due_;
 };
 
@@ -404,13 +470,8 @@ class SECTIONREADER {
     if (!v) return;
     // Only a slot that holds a wire needs its point.
     const IPOINT point = object ? object->connection_point(index) : IPOINT_ZERO;
-    auto found = ends_.find(v);
-    if (found == ends_.end()) {
-      ends_.emplace(v, OPENEND{object, point});
-      return;
-    }
-    due_.push_back(WIREDUE{found->second, OPENEND{object, point}});
-    ends_.erase(found);
+    OPENEND first{object, point};
+    if (ends_.take(v, first)) due_.push_back(WIREDUE{first, OPENEND{object, point}});
   }
 
   void read_slots(PLACEDOBJ* object, int n)
@@ -628,7 +689,7 @@ class SECTIONREADER {
   DEVICEDEF* last_device_ = nullptr;
   char last_device_name_[LIBOBJ_NAME_SIZE] = {};
   bool last_device_has_pinout_ = false;
-  std::unordered_map<uint32_t, OPENEND> ends_;
+  PAIRTABLE<uint32_t, OPENEND> ends_;
   std::vector<WIREDUE> due_;
   std::vector<TERMOBJ*> ports_;
 };

@@ -95,10 +95,14 @@ int32_t GSTYLE::block_size() const { return GSTYLE_BLOCK_FIXED + int32_t(parent 
 
 void GSTYLE::append_block(BYTEBUF& buffer) const
 {
+  const int32_t size = block_size();
+  fill_block(buffer.append(size), size);
+}
+
+void GSTYLE::fill_block(uint8_t* p, int32_t size) const
+{
   const char* name = parent ? parent->name : "";
   int32_t n = int32_t(std::strlen(name));
-  int32_t size = block_size();
-  uint8_t* p = buffer.append(size);
   put_le32(p, uint32_t(size));
   p[4] = pen_style;
   put_le32(p + 5, uint32_t(pen_width));

@@ -64,6 +64,8 @@ struct GSTYLE {
   static void edit(GSTYLE& style, const char* title, GSTYLELIST& list, int with_fill);
 
   void append_block(BYTEBUF& buffer) const;
+  // The block into block_size() zero bytes at block.
+  void fill_block(uint8_t* block, int32_t size) const;
   // Takes one sub-record; a block cut short or without its name's NUL raises
   // ERR_STREAM_DATA.
   void parse_block(RECCURSOR& cursor, const GSTYLELIST& list);

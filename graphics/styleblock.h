@@ -47,8 +47,16 @@ inline void copy_bounded(char* to, int size, const char* from, int32_t n)
 template <class STYLE>
 int write_block(const STYLE& style, STREAM& stream)
 {
-  // Exactly the block: a design writes one per label and wire.
-  BYTEBUF buffer(style.block_size(), 1);
+  // A design writes one per label and wire: a block of the usual size is
+  // put together on the stack.
+  const int32_t size = style.block_size();
+  uint8_t local[256];
+  if (size <= int32_t(sizeof local)) {
+    std::memset(local, 0, size_t(size));
+    style.fill_block(local, size);
+    return stream.write(local, size) == size ? 1 : 0;
+  }
+  BYTEBUF buffer(size, 1);
   style.append_block(buffer);
   return buffer.save(stream);
 }

@@ -147,11 +147,15 @@ int32_t TSTYLE::block_size() const
 
 void TSTYLE::append_block(BYTEBUF& buffer) const
 {
+  const int32_t size = block_size();
+  fill_block(buffer.append(size), size);
+}
+
+void TSTYLE::fill_block(uint8_t* p, int32_t size) const
+{
   const char* name = parent ? parent->name : "";
   int32_t f = int32_t(strnlen(face, sizeof face - 1));
   int32_t n = int32_t(std::strlen(name));
-  int32_t size = block_size();
-  uint8_t* p = buffer.append(size);
   put_le32(p, uint32_t(size));
   put_le32(p + 4, uint32_t(height));
   put_le32(p + 8, uint32_t(width));
@@ -160,7 +164,7 @@ void TSTYLE::append_block(BYTEBUF& buffer) const
   std::memcpy(p + 20, face, size_t(f));
   p[20 + f] = 0;
   std::memcpy(p + 21 + f, name, size_t(n) + 1);
-  // The four trailing bytes stay zero, as append gives them.
+  // The four trailing bytes stay zero, as the block was given.
 }
 
 void TSTYLE::parse_block(RECCURSOR& cursor, const TSTYLELIST& list)

@@ -61,6 +61,8 @@ struct TSTYLE {
   int set_visible(int visible, int force);
 
   void append_block(BYTEBUF& buffer) const;
+  // The block into block_size() zero bytes at block.
+  void fill_block(uint8_t* block, int32_t size) const;
   void parse_block(RECCURSOR& cursor, const TSTYLELIST& list);
   int write(STREAM& stream) const;
   void read(STREAM& stream, const TSTYLELIST& list);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "foundation/errtrap.h"
@@ -327,6 +329,41 @@ TEST_F(OBJREC_TEST, APinoutIsBoundOnReadingFromTheComponentsOrItsDevicesProperti
   }
   EXPECT_EQ(row, std::end(rows));
   EXPECT_EQ(alerts(), std::vector<std::string>{"A:Pinout NOSUCH specified in U4, but not found!"});
+}
+
+TEST_F(OBJREC_TEST, ManyWiresOpenAtOncePairUpThroughTheirSlots)
+{
+  // A row of dots, each wired to the next and the first half each to one in
+  // the second half, so that hundreds of wires wait for their other end.
+  constexpr int N = 4000;
+  std::vector<DOTOBJ*> dots;
+  for (int i = 0; i < N; ++i) dots.push_back(add_dot({i * 100 * U, (i % 7) * 100 * U}));
+  auto at = [&](int i) { return dots[size_t(i)]->point(); };
+  for (int i = 0; i + 1 < N; ++i) link(dots[size_t(i)], at(i), dots[size_t(i + 1)], at(i + 1));
+  for (int i = 0; i < N / 2; ++i) link(dots[size_t(i)], at(i), dots[size_t(N - 1 - i)], at(N - 1 - i));
+  ASSERT_EQ(wires.count(), N - 1 + N / 2);
+  const std::vector<uint8_t> b = section_of(objects);
+  COPY copy;
+  copy.read(b);
+  ASSERT_EQ(copy.code, 0) << copy.message;
+  EXPECT_EQ(copy.objects.count(), N);
+  // Each wire joins the same two points as before.
+  auto ends = [](OBJLIST& list) {
+    std::vector<std::pair<IPOINT, IPOINT>> all;
+    for (SCHOBJ* o = list.first(); o; o = OBJLIST::next(o)) {
+      auto* w = static_cast<WIREOBJ*>(o);
+      IPOINT a = w->start().point, z = w->end().point;
+      if (std::tie(z.x, z.y) < std::tie(a.x, a.y)) std::swap(a, z);
+      all.emplace_back(a, z);
+    }
+    std::sort(all.begin(), all.end(), [](const auto& p, const auto& q) {
+      return std::tie(p.first.x, p.first.y, p.second.x, p.second.y) <
+             std::tie(q.first.x, q.first.y, q.second.x, q.second.y);
+    });
+    return all;
+  };
+  EXPECT_EQ(ends(copy.wires), ends(wires));
+  EXPECT_TRUE(alerts().empty());
 }
 
 }  // namespace
