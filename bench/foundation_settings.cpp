@@ -1,6 +1,7 @@
 // Loading large settings stores against reading their bytes: a 30 MB TALO.DAT and a
 // registry of 10^5 values, their names in reverse order. Loading should stay within a
-// small factor of the read.
+// small factor of the read. A large registry file is read on several threads, so its
+// load is timed by the clock, and its CPU time is that of all the process's threads.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 
 #include "foundation/diskreg.h"
 #include "platform/kernel/registry.h"
+#include "platform/kernel/registry_text.h"
 #include "platform/kernel/storefile.h"
 
 namespace {
@@ -144,6 +146,8 @@ BENCHMARK(BM_RegistryRead)->Unit(benchmark::kMillisecond);
 
 void BM_RegistryLoad(benchmark::State& state)
 {
+  std::string file = registry_home(0) + "/talo/HKEY_CURRENT_USER.reg";
+  state.counters["threads"] = registry_read_threads(std::filesystem::file_size(file));
   int which = 0;
   char name[64];
   for (auto _ : state) {
@@ -159,6 +163,6 @@ void BM_RegistryLoad(benchmark::State& state)
   }
   unsetenv("XDG_CONFIG_HOME");
 }
-BENCHMARK(BM_RegistryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegistryLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

@@ -112,7 +112,11 @@ LONG refuse_hive(const std::string& path, const std::string& reason)
 
 LONG load_hive(HIVE& hive, const std::string& path)
 {
+  // The text read before is room for the text read now: a file read again after another
+  // process changed it comes into memory the process already has.
+  std::string room = std::move(hive.tree.text);
   hive.tree.clear();
+  hive.tree.text = std::move(room);
   hive.path = path;
   hive.loaded = false;
   hive.id = file_id(path);
@@ -130,15 +134,13 @@ LONG load_hive(HIVE& hive, const std::string& path)
   if (lock.held()) remove_stale_temps(path);
   hive.id = file_id(path);
   std::string reason, damage;
-  STORE_READ_RESULT got = read_store_file(path, hive.tree.text, MAX_FILE_SIZE, &reason);
+  STORE_READ_RESULT got = read_registry_file(path, hive.tree, MAX_FILE_SIZE, &reason, &damage);
   if (got == STORE_UNREADABLE) return refuse_hive(path, reason);
-  bool too_large = hive.tree.text.size() > MAX_FILE_SIZE;
-  if (got == STORE_MISSING || (!too_large && read_registry_text(hive.tree, &damage))) {
+  if (got == STORE_MISSING || damage.empty()) {
     hive.loaded = true;
     return ERROR_SUCCESS;
   }
   hive.tree.clear();
-  if (too_large) damage = "it is too large";
   std::string aside = lock.held() ? set_aside_file(path, &reason) : std::string();
   if (aside.empty()) {
     unreadable_files.insert(path);

@@ -1,26 +1,23 @@
 #include "platform/kernel/registry_text.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <array>
-#include <bit>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "platform/kernel/registry.h"
+#include "platform/kernel/registry_pieces.h"
+#include "platform/kernel/registry_threads.h"
 
 namespace {
 
-const char SIGNATURE[] = "TALO REGISTRY 1";
-// What lies between a value's name and its data fits its 16-bit gap even when every
-// byte of the name was escaped.
-static_assert(3 * REG_MAX_VALUE_NAME + 16 < 65536 && 2 * REG_MAX_DATA < (std::uint64_t{1} << 32));
 const char HEX[] = "0123456789abcdef";
 
 // ---- writing ----------------------------------------------------------------------------
@@ -80,491 +77,219 @@ void put_keys(std::string& out, const REGNODE& node, std::string& path)
 
 // ---- reading ----------------------------------------------------------------------------
 
-// The value of each byte as a hex digit, -1 for any other.
-constexpr auto HEX_VALUE = [] {
-  std::array<signed char, 256> t{};
-  for (int c = 0; c < 256; c++)
-    t[c] = static_cast<signed char>(c >= '0' && c <= '9'   ? c - '0'
-                                    : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                    : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                           : -1);
-  return t;
-}();
+// Files from this size are read in pieces on several threads.
+constexpr std::size_t PIECES_FROM = 256 * 1024;
+constexpr unsigned MAX_THREADS = 8;
+// A file is cut into this many stretches of bytes, more than the threads, so that a
+// thread that starts late leaves less to the others.
+constexpr std::size_t RANGES = 2 * MAX_THREADS;
+constexpr std::size_t NO_CUT = SIZE_MAX;
 
-int hex_digit(char c) { return HEX_VALUE[static_cast<unsigned char>(c)]; }
-
-// Eight bytes at a time: the common lines are scanned a word at a time rather than a
-// byte at a time. Each mask below flags (0x80) the matching bytes of a word, exactly
-// up to its lowest flag, which is all the scans use.
-constexpr std::uint64_t ONES = 0x0101010101010101u;
-constexpr std::uint64_t HIGHS = 0x8080808080808080u;
-
-std::uint64_t load_word(const char* p)
+std::size_t chosen_range_size(std::size_t size, std::size_t piece_size)
 {
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
+  if (piece_size) return piece_size;
+  return size < PIECES_FROM ? size + 1 : size / RANGES + 1;
 }
 
-std::uint64_t bytes_equal(std::uint64_t w, unsigned char c)
-{
-  std::uint64_t x = w ^ (ONES * c);
-  return (x - ONES) & ~x & HIGHS;
-}
-
-std::uint64_t bytes_below(std::uint64_t w, unsigned char c) { return (w - ONES * c) & ~w & HIGHS; }
-
-// Bytes b with lo < b < hi, for lo and hi at most 127; exact in every byte.
-std::uint64_t bytes_between(std::uint64_t w, unsigned lo, unsigned hi)
-{
-  std::uint64_t low7 = w & (ONES * 127);
-  return (ONES * (127 + hi) - low7) & ~w & (low7 + ONES * (127 - lo)) & HIGHS;
-}
-
-// What ends a name's plain run: a quote, an escape, a backslash (which no key name
-// may hold), a control byte or DEL.
-bool special_byte(unsigned char c) { return c == '"' || c == '%' || c == '\\' || c < 0x20 || c == 0x7F; }
-
-#if defined(__SSE2__)
-// Sixteen bytes at a time where the processor has the vector instructions for it.
-__m128i load_16(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-
-unsigned special_16(__m128i v)
-{
-  __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
-  __m128i quote_or_escape = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_set1_epi8('%')));
-  __m128i backslash_or_del =
-      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)));
-  return static_cast<unsigned>(
-      _mm_movemask_epi8(_mm_or_si128(control, _mm_or_si128(quote_or_escape, backslash_or_del))));
-}
-
-unsigned hex_16(__m128i v)
-{
-  __m128i d = _mm_sub_epi8(v, _mm_set1_epi8('0'));
-  __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d);
-  __m128i l = _mm_sub_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('a'));
-  __m128i letter = _mm_cmpeq_epi8(_mm_min_epu8(l, _mm_set1_epi8(5)), l);
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(digit, letter)));
-}
-#endif
-
-[[gnu::always_inline]] inline const char* plain_run(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-  for (; end - p >= 16; p += 16)
-    if (unsigned m = special_16(load_16(p))) return p + std::countr_zero(m);
-#endif
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t w = load_word(p);
-    std::uint64_t m =
-        bytes_equal(w, '"') | bytes_equal(w, '%') | bytes_equal(w, '\\') | bytes_below(w, 0x20) | bytes_equal(w, 0x7F);
-    if (m) return p + std::countr_zero(m) / 8;
-  }
-  while (p < end && !special_byte(static_cast<unsigned char>(*p))) p++;
-  return p;
-}
-
-[[gnu::always_inline]] inline const char* hex_run(const char* p, const char* end)
-{
-#if defined(__SSE2__)
-  for (; end - p >= 16; p += 16)
-    if (unsigned m = ~hex_16(load_16(p)) & 0xFFFF) return p + std::countr_zero(m);
-#endif
-  for (; end - p >= 8; p += 8) {
-    std::uint64_t w = load_word(p);
-    std::uint64_t hex = bytes_between(w, '0' - 1, '9' + 1) | bytes_between(w | (ONES * 0x20), 'a' - 1, 'f' + 1);
-    if (hex != HIGHS) return p + std::countr_zero(~hex & HIGHS) / 8;
-  }
-  while (p < end && hex_digit(*p) >= 0) p++;
-  return p;
-}
-
-// A value named twice among a key's values, or null.
-const REGVALUE* twice_in(std::span<const REGVALUE> values)
-{
-  if (values.size() <= 16) {
-    for (std::size_t i = 0; i < values.size(); i++)
-      for (std::size_t j = i + 1; j < values.size(); j++)
-        if (same_name(values[i].name(), values[j].name())) return &values[j];
-    return nullptr;
-  }
-  std::vector<const REGVALUE*> sorted;
-  sorted.reserve(values.size());
-  for (const REGVALUE& v : values) sorted.push_back(&v);
-  std::sort(sorted.begin(), sorted.end(),
-            [](const REGVALUE* a, const REGVALUE* b) { return compare_names(a->name(), b->name()) < 0; });
-  for (std::size_t i = 1; i < sorted.size(); i++)
-    if (same_name(sorted[i - 1]->name(), sorted[i]->name())) return sorted[i];
-  return nullptr;
-}
-
-// Reads the file line by line, the usual lines through the word scans above and any
-// other through the careful reader below, which names what is wrong.
-class STORE_READER {
+// The file is cut into ranges of bytes, each read once, by the first thread to need it;
+// a piece starts at the first key line inside a range and ends where the next piece
+// starts. Each range's cut is found in its own bytes before the range is marked read,
+// so no thread looks at another piece's bytes, which that piece may be changing.
+class PIECE_JOB {
  public:
-  explicit STORE_READER(REGTREE& tree) : tree_(tree), base_(tree.text.data()), size_(tree.text.size()) {}
-
-  bool read()
+  PIECE_JOB(char* base, std::size_t size, std::size_t range_size, int fd)
+      : base_(base),
+        size_(size),
+        range_(range_size),
+        count_(size == 0 ? 1 : (size - 1) / range_size + 1),
+        fd_(fd),
+        ranges_(std::make_unique<RANGE[]>(count_)),
+        pieces_(std::make_unique<PIECE[]>(count_))
   {
-    if (!read_lines()) return false;
-    order_tree(tree_.root);
-    for (REGNODE* node : recheck_) {
-      if (twice_) break;
-      if (const REGVALUE* v = twice_in(node->values.all())) twice_ = v->name();
-    }
-    if (twice_) {
-      error_ = "the value \"" + std::string(*twice_) + "\" is named twice in one key";
-      return false;
-    }
-    return true;
   }
 
-  const std::string& error() const { return error_; }
+  std::size_t count() const { return count_; }
+  PIECE* piece(std::size_t i) { return i == 0 || ranges_[i].cut != NO_CUT ? &pieces_[i] : nullptr; }
+  int error() const { return error_.load(); }
+  bool short_read() const { return short_.load(); }
+
+  // Called on each thread: takes pieces in turn until none is left.
+  void work()
+  {
+    for (std::size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < count_;) take_piece(i);
+  }
 
  private:
-  bool read_lines()
+  enum { UNREAD, READING, READ };
+  struct alignas(64) RANGE {
+    std::atomic<int> state{UNREAD};
+    std::size_t cut = NO_CUT;  // where the first key line inside it starts
+  };
+
+  void take_piece(std::size_t i)
   {
-    if (!next_line() || line_ != SIGNATURE) return fail("not a registry file");
-    current_ = &tree_.root;
-    while (at_ < size_) {
-      line_no_++;
-      if (value_line() || key_line()) continue;
-      line_no_--;
-      next_line();
-      if (!careful_line()) return false;
-      if (ended_) return true;
+    have(i);
+    if (i > 0 && ranges_[i].cut == NO_CUT) return;  // the range is inside the piece before
+    PIECE& piece = pieces_[i];
+    piece.begin = i == 0 ? 0 : ranges_[i].cut;
+    piece.end = size_;
+    for (std::size_t k = i + 1; k < count_; k++) {
+      have(k);
+      if (ranges_[k].cut != NO_CUT) {
+        piece.end = ranges_[k].cut;
+        break;
+      }
     }
-    return fail("the file ends before its end mark");
+    ::read_piece(base_, size_, piece);
   }
 
-  // ---- the usual lines ----
-
-  // value "NAME" TYPE HEX: a plain name, a short type, hex digits or "-".
-  bool value_line()
+  // Range i read, by this thread if no other has taken it.
+  void have(std::size_t i)
   {
-    const char* p = base_ + at_;
-    const char* end = base_ + size_;
-    if (end - p < 8 || std::memcmp(p, "value \"", 7) != 0) return false;
-    const char* name = p + 7;
-    p = plain_run(name, end);
-    if (end - p < 3 || p[0] != '"' || p[1] != ' ' || static_cast<std::size_t>(p - name) > REG_MAX_VALUE_NAME)
+    RANGE& range = ranges_[i];
+    int state = range.state.load(std::memory_order_acquire);
+    if (state == READ) return;
+    if (state == UNREAD && range.state.compare_exchange_strong(state, READING, std::memory_order_acquire)) {
+      std::size_t begin = i * range_, end = std::min(size_, begin + range_);
+      if (fd_ >= 0) read_bytes(begin, end);
+      range.cut = first_key_line(begin, end);
+      range.state.store(READ, std::memory_order_release);
+      range.state.notify_all();
+      return;
+    }
+    while ((state = range.state.load(std::memory_order_acquire)) != READ) range.state.wait(state);
+  }
+
+  void read_bytes(std::size_t begin, std::size_t end)
+  {
+    while (begin < end) {
+      ssize_t n = pread(fd_, base_ + begin, end - begin, static_cast<off_t>(begin));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_.store(errno);
+        return;
+      }
+      if (n == 0) {
+        short_.store(true);  // the file is shorter than it was
+        return;
+      }
+      begin += static_cast<std::size_t>(n);
+    }
+  }
+
+  std::size_t first_key_line(std::size_t begin, std::size_t end) const
+  {
+    while (begin < end) {
+      const void* nl = std::memchr(base_ + begin, '\n', end - begin);
+      if (!nl) break;
+      std::size_t line = static_cast<std::size_t>(static_cast<const char*>(nl) - base_) + 1;
+      if (end - line >= 4 && std::memcmp(base_ + line, "key ", 4) == 0) return line;
+      begin = line;
+    }
+    return NO_CUT;
+  }
+
+  char* base_;
+  std::size_t size_, range_, count_;
+  int fd_;
+  std::unique_ptr<RANGE[]> ranges_;
+  std::unique_ptr<PIECE[]> pieces_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<int> error_{0};
+  std::atomic<bool> short_{false};
+};
+
+unsigned thread_count(std::size_t count) { return static_cast<unsigned>(std::min<std::size_t>(count, MAX_THREADS)); }
+
+// Reads the pieces of the job on the threads, and the tree from them.
+bool read_tree(REGTREE& tree, PIECE_JOB& job, std::string* error)
+{
+  run_on_threads(thread_count(job.count()) - 1, [&] { job.work(); });
+  if (job.error() || job.short_read()) return false;
+  // The first fault in the file is the one reported, as though it had been read in one go.
+  int lines = 0;
+  for (std::size_t i = 0; i < job.count(); i++) {
+    PIECE* piece = job.piece(i);
+    if (!piece) continue;
+    if (piece->fault) {
+      if (error) *error = "line " + std::to_string(lines + piece->lines) + ": " + piece->fault;
       return false;
-    std::string_view value_name(name, static_cast<std::size_t>(p - name));
-    p += 2;
-    DWORD type = 0;
-    const char* digits = p;
-    while (p < end && p - digits < 9 && static_cast<unsigned char>(*p - '0') < 10) type = type * 10 + (*p++ - '0');
-    if (p == digits || p >= end || *p != ' ') return false;
-    const char* data = ++p;
-    p = hex_run(p, end);
-    std::size_t n = static_cast<std::size_t>(p - data);
-    if (n == 0 && p < end && *p == '-') p++;
-    if ((p < end && *p != '\n') || (n == 0 && p == data) || n % 2 != 0 || n / 2 > REG_MAX_DATA) return false;
-    add_value(value_name, static_cast<std::size_t>(data - value_name.data()) - value_name.size(), n, type);
-    at_ = static_cast<std::size_t>(p - base_) + 1;
-    return true;
-  }
-
-  // key "NAME" "NAME" ...: plain names, not too many.
-  bool key_line()
-  {
-    const char* p = base_ + at_;
-    const char* end = base_ + size_;
-    if (end - p < 6 || std::memcmp(p, "key \"", 5) != 0) return false;
-    p += 3;
-    // Left uninitialised: only the names read are used.
-    const char* names[16];
-    std::size_t sizes[16];
-    std::size_t depth = 0;
-    while (p < end && *p != '\n') {
-      if (end - p < 3 || p[0] != ' ' || p[1] != '"' || depth == std::size(names)) return false;
-      const char* name = p + 2;
-      p = plain_run(name, end);
-      std::size_t n = static_cast<std::size_t>(p - name);
-      if (p >= end || *p != '"' || n == 0 || n > REG_MAX_KEY_NAME) return false;
-      names[depth] = name;
-      sizes[depth++] = n;
-      p++;
     }
-    if (depth == 0) return false;
-    keep_values();
-    current_ = &tree_.root;
-    for (std::size_t d = 0; d < depth; d++) current_ = step(d, std::string_view(names[d], sizes[d]));
-    at_ = static_cast<std::size_t>(p - base_) + 1;
-    return true;
+    lines += piece->lines;
   }
-
-  // ---- keys and values ----
-
-  // The key of that name below the current one at depth d of a key line. Lines mostly
-  // go on from the path of the line before; a key that comes again later is made
-  // again and joined with the first in order_tree, so no line searches.
-  REGNODE* step(std::size_t d, std::string_view name)
-  {
-    if (d < path_.size() && same_name(path_[d]->name, name)) return path_[d];
-    path_.resize(d);
-    REGNODE* key = tree_.read_node();
-    key->name = name;
-    // The order is seen while the names are at hand, not in a pass over them all later.
-    std::vector<REGNODE*>& keys = current_->keys;
-    if (!keys.empty()) {
-      int r = compare_names(keys.back()->name, name);
-      if (r >= 0) current_->ascending = false;
-      if (r <= 0) current_->descending = false;
-    }
-    keys.push_back(key);
-    path_.push_back(key);
-    return key;
-  }
-
-  void add_value(std::string_view name, std::size_t gap, std::size_t data_size, DWORD type)
-  {
-    // A small bit set of the run's names, folded to lower case, finds a name given twice
-    // without comparing every pair.
-    if (run_ <= 32) {
-      std::uint64_t tail = 0;
-      std::size_t n = name.size();
-      // A name read from the file follows `value "`, so the word ending with a short name
-      // holds only that name and the same prefix.
-      if (n > 0) std::memcpy(&tail, name.data() + n - 8, 8);
-      std::uint64_t h = ((tail | ONES * 0x20) ^ n) * 0x9E3779B97F4A7C15u;
-      std::uint64_t bit = std::uint64_t{1} << (h >> 58);
-      if ((seen_ & bit) && !twice_) {
-        for (const REGVALUE& earlier : tree_.current_run())
-          if (same_name(earlier.name(), name)) twice_ = name;
-      }
-      seen_ |= bit;
-    }
-    tree_.add_value(name.data(), name.size(), gap, data_size, type);
-    run_++;
-  }
-
-  // The values read since the last key line go to the key that line named.
-  void keep_values()
-  {
-    std::span<const REGVALUE> run = tree_.end_run();
-    bool checked = run_ <= 32;
-    run_ = 0;
-    seen_ = 0;
-    if (run.empty()) return;
-    if (current_->values.empty()) {
-      current_->values.take_run(run.data(), run.size());
-    } else {
-      for (const REGVALUE& v : run) current_->values.append(v);
-      checked = false;
-    }
-    if (!checked) recheck_.push_back(current_);
-  }
-
-  // Puts every key's sub-keys in name order, below node too, joining keys named twice.
-  void order_tree(REGNODE& node)
-  {
-    std::vector<REGNODE*>& keys = node.keys;
-    auto before = [](const REGNODE* a, const REGNODE* b) { return compare_names(a->name, b->name) < 0; };
-    // Files are written in order; one in the opposite order is only turned round.
-    if (!node.ascending) {
-      if (node.descending) {
-        std::reverse(keys.begin(), keys.end());
-      } else {
-        // Equal names stay in file order, so the first keeps its spelling and values.
-        std::stable_sort(keys.begin(), keys.end(), before);
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < keys.size(); i++) {
-          if (kept > 0 && same_name(keys[kept - 1]->name, keys[i]->name)) {
-            join(*keys[kept - 1], *keys[i]);
-          } else {
-            keys[kept++] = keys[i];
-          }
-        }
-        keys.resize(kept);
-      }
-    }
-    for (REGNODE* key : keys) order_tree(*key);
-  }
-
-  void join(REGNODE& into, REGNODE& from)
-  {
-    if (!from.keys.empty()) into.ascending = into.descending = false;
-    into.keys.insert(into.keys.end(), from.keys.begin(), from.keys.end());
-    from.keys.clear();
-    if (!from.values.empty()) {
-      for (const REGVALUE& v : from.values.all()) into.values.append(v);
-      from.values.clear();
-      recheck_.push_back(&into);
-    }
-  }
-
-  // ---- any other line, read with care ----
-
-  bool next_line()
-  {
-    if (at_ >= size_) return false;
-    const void* nl = std::memchr(base_ + at_, '\n', size_ - at_);
-    std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - base_) : size_;
-    line_ = std::string_view(base_ + at_, end - at_);
-    line_start_ = at_;
-    at_ = end + 1;
-    line_no_++;
-    return true;
-  }
-
-  bool careful_line()
-  {
-    pos_ = 0;
-    std::string_view word = take_word();
-    if (word == "end") {
-      keep_values();
-      if (pos_ != line_.size()) return fail("text after the end mark");
-      if (at_ < size_) return fail("lines after the end mark");
-      ended_ = true;
-      return true;
-    }
-    if (word == "key") {
-      keep_values();
-      current_ = &tree_.root;
-      std::size_t depth = 0;
-      while (pos_ < line_.size()) {
-        std::string_view name;
-        if (!take_space() || !take_name(name, REG_MAX_KEY_NAME)) return false;
-        if (name.empty() || name.find('\\') != std::string_view::npos) return fail("bad key name");
-        if (++depth > REG_MAX_DEPTH) return fail("keys nested too deeply");
-        current_ = step(depth - 1, name);
-      }
-      if (depth == 0) return fail("key line without a name");
-      return true;
-    }
-    if (word == "value") {
-      std::string_view name, data;
-      DWORD type = REG_NONE;
-      if (!take_space() || !take_name(name, REG_MAX_VALUE_NAME) || !take_space() || !take_type(type) || !take_space() ||
-          !take_data(data))
-        return false;
-      if (pos_ != line_.size()) return fail("text after the value");
-      // An empty value's data is the "-" in the file, of no bytes.
-      const char* at = data.empty() ? line_.data() + pos_ : data.data();
-      add_value(name, static_cast<std::size_t>(at - name.data()) - name.size(), data.size(), type);
-      return true;
-    }
-    return fail("unknown line");
-  }
-
-  bool fail(const char* what)
-  {
-    error_ = "line " + std::to_string(line_no_) + ": " + what;
+  PIECE_JOIN join(tree);
+  for (std::size_t i = 0; i < job.count(); i++)
+    if (PIECE* piece = job.piece(i)) join.add(*piece);
+  if (std::optional<std::string_view> twice = join.finish()) {
+    if (error) *error = "the value \"" + std::string(*twice) + "\" is named twice in one key";
     return false;
   }
-
-  std::string_view take_word()
-  {
-    std::size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ' ') pos_++;
-    return line_.substr(start, pos_ - start);
-  }
-
-  bool take_space()
-  {
-    if (pos_ >= line_.size() || line_[pos_] != ' ') return fail("missing field");
-    pos_++;
-    return true;
-  }
-
-  // Escapes are decoded in place: the name then lies where it was written, shorter.
-  bool take_name(std::string_view& name, std::size_t limit)
-  {
-    if (pos_ >= line_.size() || line_[pos_] != '"') return fail("name not quoted");
-    pos_++;
-    char* out = base_ + line_start_ + pos_;
-    std::size_t size = 0;
-    for (;;) {
-      std::size_t run = pos_;
-      while (run < line_.size()) {
-        auto c = static_cast<unsigned char>(line_[run]);
-        if (c == '"' || c == '%' || c < 0x20 || c == 0x7F) break;
-        run++;
-      }
-      if (size + (run - pos_) > limit) return fail("name too long");
-      std::memmove(out + size, line_.data() + pos_, run - pos_);
-      size += run - pos_;
-      pos_ = run;
-      if (pos_ >= line_.size()) return fail("unterminated name");
-      auto c = static_cast<unsigned char>(line_[pos_++]);
-      if (c == '"') break;
-      if (c < 0x20 || c == 0x7F) return fail("control character in a name");
-      int hi = pos_ + 1 < line_.size() ? hex_digit(line_[pos_]) : -1;
-      int lo = hi >= 0 ? hex_digit(line_[pos_ + 1]) : -1;
-      if (lo < 0) return fail("bad escape in a name");
-      pos_ += 2;
-      c = static_cast<unsigned char>(hi * 16 + lo);
-      if (c == 0) return fail("NUL in a name");
-      if (size >= limit) return fail("name too long");
-      out[size++] = static_cast<char>(c);
-    }
-    name = std::string_view(out, size);
-    return true;
-  }
-
-  bool take_type(DWORD& type)
-  {
-    std::string_view word = take_word();
-    if (word.empty() || word.size() > 10) return fail("bad value type");
-    unsigned long long t = 0;
-    for (char c : word) {
-      if (c < '0' || c > '9') return fail("bad value type");
-      t = t * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (t > 0xFFFFFFFFull) return fail("bad value type");
-    type = static_cast<DWORD>(t);
-    return true;
-  }
-
-  bool take_data(std::string_view& data)
-  {
-    std::size_t start = pos_;
-    while (pos_ < line_.size() && line_[pos_] != ' ') pos_++;
-    std::size_t n = pos_ - start;
-    if (n == 1 && line_[start] == '-') return true;
-    if (n == 0 || n % 2 != 0 || n / 2 > REG_MAX_DATA) return fail("bad value data");
-    for (std::size_t i = start; i < pos_; i++)
-      if (hex_digit(line_[i]) < 0) return fail("bad value data");
-    data = line_.substr(start, n);
-    return true;
-  }
-
-  REGTREE& tree_;
-  char* base_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-  int line_no_ = 0;
-  std::string error_;
-  // The careful reader's line.
-  std::string_view line_;
-  std::size_t line_start_ = 0;
-  std::size_t pos_ = 0;
-  bool ended_ = false;
-  // Keys and values as they are read.
-  REGNODE* current_ = nullptr;
-  std::vector<REGNODE*> path_;
-  std::size_t run_ = 0;
-  std::uint64_t seen_ = 0;
-  std::optional<std::string_view> twice_;
-  std::vector<REGNODE*> recheck_;
-};
+  return true;
+}
 
 }  // namespace
 
-bool read_registry_text(REGTREE& tree, std::string* error)
+unsigned registry_read_threads(std::size_t size, std::size_t piece_size)
 {
-  STORE_READER reader(tree);
-  if (reader.read()) return true;
-  if (error) *error = reader.error();
-  return false;
+  std::size_t range = chosen_range_size(size, piece_size);
+  return thread_count(size == 0 ? 1 : (size - 1) / range + 1);
+}
+
+bool read_registry_text(REGTREE& tree, std::string* error, std::size_t piece_size)
+{
+  std::size_t size = tree.text.size();
+  PIECE_JOB job(tree.text.data(), size, chosen_range_size(size, piece_size), -1);
+  return read_tree(tree, job, error);
+}
+
+STORE_READ_RESULT read_registry_file(const std::string& path, REGTREE& tree, std::size_t limit, std::string* reason,
+                                     std::string* damage, std::size_t piece_size)
+{
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return STORE_MISSING;
+    if (reason) *reason = std::strerror(errno);
+    return STORE_UNREADABLE;
+  }
+  struct stat st;
+  std::size_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
+  std::size_t range = chosen_range_size(size, piece_size);
+  if (size > 0 && size <= limit && range <= size) {
+    // Each range's bytes are read by the thread that reads its lines, into their place.
+    tree.text.resize(size);
+    PIECE_JOB job(tree.text.data(), size, range, fd);
+    bool read = read_tree(tree, job, damage);
+    char more;
+    bool whole = !job.short_read() && pread(fd, &more, 1, static_cast<off_t>(size)) == 0;
+    int failed = job.error();
+    close(fd);
+    if (failed) {
+      if (reason) *reason = std::strerror(failed);
+      tree.text.clear();
+      return STORE_UNREADABLE;
+    }
+    if (whole) {
+      if (read) damage->clear();
+      return STORE_READ;
+    }
+    // The file changed while it was read: read it again, in one go.
+    tree.clear();
+  } else {
+    close(fd);
+  }
+  STORE_READ_RESULT got = read_store_file(path, tree.text, limit, reason);
+  if (got != STORE_READ) return got;
+  if (tree.text.size() > limit) {
+    *damage = "it is too large";
+  } else if (read_registry_text(tree, damage)) {
+    damage->clear();
+  }
+  return STORE_READ;
 }
 
 std::string registry_text(const REGNODE& root)
 {
-  std::string out = SIGNATURE;
+  std::string out = REGISTRY_SIGNATURE;
   out += '\n';
   put_values(out, root);
   std::string path;

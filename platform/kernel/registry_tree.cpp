@@ -6,6 +6,7 @@
 
 namespace {
 
+// Blocks grow to these sizes, so that a small piece of a file takes little.
 constexpr std::size_t NODE_BLOCK = 1024;
 // Blocks stay below the allocator's mapping threshold, so a file read again reuses them.
 constexpr std::size_t VALUE_BLOCK = 2048;
@@ -138,31 +139,51 @@ void VALUE_LIST::clear()
 REGNODE* REGTREE::read_node()
 {
   if (nodes_left_ == 0) {
-    node_blocks_.push_back(std::make_unique<REGNODE[]>(NODE_BLOCK));
-    nodes_left_ = NODE_BLOCK;
+    node_block_ = std::min(NODE_BLOCK, node_block_ ? 2 * node_block_ : NODE_BLOCK / 16);
+    node_blocks_.push_back(std::make_unique<REGNODE[]>(node_block_));
+    nodes_left_ = node_block_;
   }
-  return &node_blocks_.back()[NODE_BLOCK - nodes_left_--];
+  return &node_blocks_.back()[node_block_ - nodes_left_--];
 }
 
-void REGTREE::next_value_block()
+void VALUE_RUNS::next_block()
 {
   // The run being read moves to the new block whole.
-  std::size_t run = value_used_ - run_start_;
-  std::size_t room = std::max(VALUE_BLOCK, 2 * run);
-  value_blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(room * sizeof(REGVALUE)));
-  auto* block = reinterpret_cast<REGVALUE*>(value_blocks_.back().get());
+  std::size_t run = used_ - run_start_;
+  block_ = std::min(VALUE_BLOCK, block_ ? 2 * block_ : VALUE_BLOCK / 16);
+  std::size_t room = std::max(block_, 2 * run);
+  blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(room * sizeof(REGVALUE)));
+  auto* block = reinterpret_cast<REGVALUE*>(blocks_.back().get());
   for (std::size_t i = 0; i < run; i++) new (block + i) REGVALUE(values_[run_start_ + i]);
   values_ = block;
   run_start_ = 0;
-  value_used_ = run;
-  value_room_ = room;
+  used_ = run;
+  room_ = room;
 }
 
-std::span<const REGVALUE> REGTREE::end_run()
+std::span<const REGVALUE> VALUE_RUNS::end_run()
 {
-  std::span<const REGVALUE> run(values_ + run_start_, value_used_ - run_start_);
-  run_start_ = value_used_;
+  std::span<const REGVALUE> run(values_ + run_start_, used_ - run_start_);
+  run_start_ = used_;
   return run;
+}
+
+void REGTREE::keep_blocks(VALUE_RUNS& runs)
+{
+  for (auto& block : runs.blocks_) value_blocks_.push_back(std::move(block));
+  runs.blocks_.clear();
+  runs.values_ = nullptr;
+  runs.used_ = runs.room_ = runs.run_start_ = runs.block_ = 0;
+}
+
+void REGTREE::adopt_blocks(REGTREE& part)
+{
+  for (auto& block : part.node_blocks_) node_blocks_.push_back(std::move(block));
+  part.node_blocks_.clear();
+  part.nodes_left_ = part.node_block_ = 0;
+  nodes_left_ = 0;  // the last block is no longer the one being filled
+  for (auto& block : part.value_blocks_) value_blocks_.push_back(std::move(block));
+  part.value_blocks_.clear();
 }
 
 REGNODE* REGTREE::make_key(REGNODE& parent, std::size_t slot, std::string_view name)
@@ -196,9 +217,7 @@ void REGTREE::clear()
   root = REGNODE{};
   made_.clear();
   node_blocks_.clear();
-  nodes_left_ = 0;
+  nodes_left_ = node_block_ = 0;
   value_blocks_.clear();
-  values_ = nullptr;
-  value_used_ = value_room_ = run_start_ = 0;
   text = std::string();
 }

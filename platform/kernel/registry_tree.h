@@ -75,8 +75,41 @@ struct REGNODE {
   std::vector<REGNODE*> keys;        // in case-insensitive name order
   VALUE_LIST values;
   bool made = false;  // owned one by one rather than by the blocks
-  // While reading: whether the sub-keys came in name order, or in the opposite order.
-  bool ascending = true, descending = true;
+  // While reading: whether the sub-keys came in name order, or in the opposite order,
+  // and whether they may still change when the pieces of a file are joined.
+  bool ascending = true, descending = true, open = false;
+};
+
+// Values read from a file, gathered in contiguous runs (one for each key line) in a
+// few large blocks. Each stretch of a large file is read into one of its own.
+class VALUE_RUNS {
+ public:
+  VALUE_RUNS() = default;
+  VALUE_RUNS(const VALUE_RUNS&) = delete;
+  VALUE_RUNS& operator=(const VALUE_RUNS&) = delete;
+
+  void add(const char* text, std::size_t name_size, std::size_t gap, std::size_t data_size, DWORD type)
+  {
+    if (used_ == room_) next_block();
+    REGVALUE* v = new (values_ + used_++) REGVALUE;
+    v->text = text;
+    v->name_size = static_cast<std::uint16_t>(name_size);
+    v->gap = static_cast<std::uint16_t>(gap);
+    v->data_size = static_cast<std::uint32_t>(data_size);
+    v->type = type;
+    v->hex = true;
+  }
+  std::span<const REGVALUE> current_run() const { return {values_ + run_start_, used_ - run_start_}; }
+  // The run ends where it is: it stays where it is while later runs are added.
+  std::span<const REGVALUE> end_run();
+
+ private:
+  friend class REGTREE;
+  void next_block();
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;  // REGVALUEs, made as they are added
+  REGVALUE* values_ = nullptr;
+  std::size_t used_ = 0, room_ = 0, run_start_ = 0, block_ = 0;
 };
 
 class REGTREE {
@@ -89,22 +122,11 @@ class REGTREE {
   // The file as read; what was read from it points into it.
   std::string text;
 
-  // While reading: a node, and values gathered in contiguous runs, one for each
-  // key line.
+  // While reading: a node, and the blocks of values read, which the tree then keeps.
   REGNODE* read_node();
-  void add_value(const char* text, std::size_t name_size, std::size_t gap, std::size_t data_size, DWORD type)
-  {
-    if (value_used_ == value_room_) next_value_block();
-    REGVALUE* v = new (values_ + value_used_++) REGVALUE;
-    v->text = text;
-    v->name_size = static_cast<std::uint16_t>(name_size);
-    v->gap = static_cast<std::uint16_t>(gap);
-    v->data_size = static_cast<std::uint32_t>(data_size);
-    v->type = type;
-    v->hex = true;
-  }
-  std::span<const REGVALUE> current_run() const { return {values_ + run_start_, value_used_ - run_start_}; }
-  std::span<const REGVALUE> end_run();
+  void keep_blocks(VALUE_RUNS& runs);
+  // The nodes and values of a tree read from part of the text, which become this tree's.
+  void adopt_blocks(REGTREE& part);
 
   // After the read: a new key at that place of the parent's list, and its removal.
   REGNODE* make_key(REGNODE& parent, std::size_t slot, std::string_view name);
@@ -113,12 +135,8 @@ class REGTREE {
   void clear();
 
  private:
-  void next_value_block();
-
   std::vector<std::unique_ptr<REGNODE[]>> node_blocks_;
-  std::size_t nodes_left_ = 0;
-  std::vector<std::unique_ptr<std::byte[]>> value_blocks_;  // REGVALUEs, made as they are added
-  REGVALUE* values_ = nullptr;
-  std::size_t value_used_ = 0, value_room_ = 0, run_start_ = 0;
+  std::size_t nodes_left_ = 0, node_block_ = 0;
+  std::vector<std::unique_ptr<std::byte[]>> value_blocks_;
   std::vector<std::unique_ptr<REGNODE>> made_;
 };

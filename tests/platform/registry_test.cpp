@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/platform/registry_files.h"
 #include "tests/support/child_process.h"
 #include "tests/support/config_home.h"
 
@@ -313,43 +314,7 @@ TEST_F(RegistryTest, AFileChangedByAnotherProgramIsReadAgain)
 
 TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty)
 {
-  const struct {
-    const char* name;
-    std::string text;
-  } cases[] = {
-      {"foreign signature", "REGEDIT4\nend\n"},
-      {"no end mark", "TALO REGISTRY 1\nkey \"A\"\n"},
-      {"lines after the end", "TALO REGISTRY 1\nend\nkey \"A\"\n"},
-      {"unknown line", "TALO REGISTRY 1\nkeys \"A\"\nend\n"},
-      {"unquoted name", "TALO REGISTRY 1\nvalue A 1 00\nend\n"},
-      {"unterminated name", "TALO REGISTRY 1\nvalue \"A 1 00\nend\n"},
-      {"bad escape", "TALO REGISTRY 1\nvalue \"A%4\" 1 00\nend\n"},
-      {"escaped NUL", "TALO REGISTRY 1\nvalue \"A%00\" 1 00\nend\n"},
-      {"odd hex digits", "TALO REGISTRY 1\nvalue \"A\" 3 abc\nend\n"},
-      {"not hex", "TALO REGISTRY 1\nvalue \"A\" 3 zz\nend\n"},
-      {"type too large", "TALO REGISTRY 1\nvalue \"A\" 4294967296 00\nend\n"},
-      {"missing data", "TALO REGISTRY 1\nvalue \"A\" 3\nend\n"},
-      {"value named twice", "TALO REGISTRY 1\nvalue \"A\" 3 00\nvalue \"a\" 3 01\nend\n"},
-      {"backslash in a key", "TALO REGISTRY 1\nkey \"A\\B\"\nend\n"},
-      {"empty key name", "TALO REGISTRY 1\nkey \"\"\nend\n"},
-      {"key line without a name", "TALO REGISTRY 1\nkey\nend\n"},
-      {"text after the value", "TALO REGISTRY 1\nvalue \"A\" 3 00 01\nend\n"},
-      {"carriage return", "TALO REGISTRY 1\nvalue \"A\" 3 00\r\nend\n"},
-      {"letters in the type", "TALO REGISTRY 1\nvalue \"A\" 1x 00\nend\n"},
-      {"control character in a name", "TALO REGISTRY 1\nvalue \"A\tB\" 1 00\nend\n"},
-      {"space after a key", "TALO REGISTRY 1\nkey \"A\" \nend\n"},
-      {"value named twice in a key named again",
-       "TALO REGISTRY 1\nkey \"A\"\nvalue \"x\" 1 00\nkey \"B\"\nkey \"a\"\nvalue \"X\" 1 01\nend\n"},
-      {"value named twice in a key given twice in a row",
-       "TALO REGISTRY 1\nkey \"A\"\nvalue \"x\" 1 00\nkey \"A\"\nvalue \"X\" 1 01\nend\n"},
-      {"value named twice among many",
-       [] {
-         std::string text = "TALO REGISTRY 1\nkey \"A\"\n";
-         for (int i = 0; i < 40; i++) text += "value \"Long setting name " + std::to_string(i) + "\" 4 00000000\n";
-         return text + "value \"LONG SETTING NAME 7\" 4 00000000\nend\n";
-       }()},
-  };
-  for (const auto& c : cases) {
+  for (const DAMAGED_REGISTRY_FILE& c : damaged_registry_files()) {
     write_text(user_file(), c.text);
     testing::internal::CaptureStderr();
     HKEY key = nullptr;
@@ -357,6 +322,7 @@ TEST_F(RegistryTest, ADamagedFileIsSetAsideAndTheStoreStartsEmpty)
     std::string message = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r, ERROR_FILE_NOT_FOUND) << c.name;
     EXPECT_NE(message.find("damaged"), std::string::npos) << c.name;
+    EXPECT_NE(message.find(c.error), std::string::npos) << c.name << ": " << message;
     EXPECT_EQ(read_text(user_file() + ".bad"), c.text) << c.name;
     EXPECT_FALSE(fs::exists(user_file())) << c.name;
     fs::remove(user_file() + ".bad");
