@@ -261,6 +261,13 @@ void write_slots(SECTIONWRITER& w, PLACEDOBJ& o, int n)
   for (int i = 0; i < n; ++i) w.write_slot(o.connection_slot(i));
 }
 
+// The wires a record's slots will ask for, asked for while its fields are written.
+void prefetch_wires(PLACEDOBJ& o, int n)
+{
+  for (int i = 0; i < n; ++i)
+    if (const WIREOBJ* wire = o.connection_slot(i).wire) __builtin_prefetch(wire);
+}
+
 // The record type of an object's class, or -1 for a class without one. The
 // classes are matched exactly: a class derived from one of them brings its own.
 int class_record_type(const std::type_info& t)
@@ -316,10 +323,11 @@ void write_record(SCHOBJ& object, int type, SECTIONWRITER& w)
   switch (type) {
     case OBJREC_COMPONENT: {
       auto* c = static_cast<COMPOBJ*>(&object);
+      const int n = c->connection_count();
+      prefetch_wires(*c, n);
       c->reference.write(stream);
       c->value.write(stream);
       c->properties.write(stream);
-      const int n = c->connection_count();
       out.i16(n);
       out.pstring(c->device() ? c->device()->name() : "");
       out.placement(c->placement());
@@ -356,6 +364,7 @@ void write_record(SCHOBJ& object, int type, SECTIONWRITER& w)
     }
     case OBJREC_TERMINAL: {
       auto* t = static_cast<TERMOBJ*>(&object);
+      prefetch_wires(*t, 1);
       out.placement(t->placement());
       out.pstring(t->symbol() ? t->symbol()->name() : "");
       out.i16(t->kind);
