@@ -112,15 +112,11 @@ LONG refuse_hive(const std::string& path, const std::string& reason)
 
 LONG load_hive(HIVE& hive, const std::string& path)
 {
-  // The text read before is room for the text read now: a file read again after another
-  // process changed it comes into memory the process already has.
-  std::string room = std::move(hive.tree.text);
-  hive.tree.clear();
-  hive.tree.text = std::move(room);
   hive.path = path;
   hive.loaded = false;
   hive.id = file_id(path);
   if (!hive.id.exists) {
+    hive.tree.clear();
     if (hive.id.error != ENOENT) return refuse_hive(path, std::strerror(hive.id.error));
     // A first save killed before its rename leaves only its temporary file; its writer is gone.
     remove_stale_temps(path);
@@ -130,12 +126,20 @@ LONG load_hive(HIVE& hive, const std::string& path)
   // Under the lock no other process is half-way through a change, so what an interrupted
   // save left can go, and a damaged file can be set aside without taking a newer one with it.
   STORE_LOCK lock(path);
-  if (!lock.held() && !lock.read_only()) return refuse_hive(path, lock.error());
+  if (!lock.held() && !lock.read_only()) {
+    hive.tree.clear();
+    return refuse_hive(path, lock.error());
+  }
   if (lock.held()) remove_stale_temps(path);
   hive.id = file_id(path);
+  // The text read before is room for the text read now: a file read again after another
+  // process changed it comes into memory the process already has.
   std::string reason, damage;
   STORE_READ_RESULT got = read_registry_file(path, hive.tree, MAX_FILE_SIZE, &reason, &damage);
-  if (got == STORE_UNREADABLE) return refuse_hive(path, reason);
+  if (got == STORE_UNREADABLE) {
+    hive.tree.clear();
+    return refuse_hive(path, reason);
+  }
   if (got == STORE_MISSING || damage.empty()) {
     hive.loaded = true;
     return ERROR_SUCCESS;

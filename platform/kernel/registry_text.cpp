@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -202,9 +203,10 @@ class PIECE_JOB {
 unsigned thread_count(std::size_t count) { return static_cast<unsigned>(std::min<std::size_t>(count, MAX_THREADS)); }
 
 // Reads the pieces of the job on the threads, and the tree from them.
-bool read_tree(REGTREE& tree, PIECE_JOB& job, std::string* error)
+bool read_tree(REGTREE& tree, PIECE_JOB& job, std::string* error, const std::function<void()>& first = {})
 {
-  run_on_threads(thread_count(job.count()) - 1, [&] { job.work(); });
+  run_on_threads(
+      thread_count(job.count()) - 1, [&] { job.work(); }, first);
   if (job.error() || job.short_read()) return false;
   // The first fault in the file is the one reported, as though it had been read in one go.
   int lines = 0;
@@ -245,6 +247,10 @@ bool read_registry_text(REGTREE& tree, std::string* error, std::size_t piece_siz
 STORE_READ_RESULT read_registry_file(const std::string& path, REGTREE& tree, std::size_t limit, std::string* reason,
                                      std::string* damage, std::size_t piece_size)
 {
+  // What the tree held goes while the other threads start; its text is room for the new.
+  REGTREE old;
+  old.swap(tree);
+  tree.text.swap(old.text);
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return STORE_MISSING;
@@ -258,7 +264,7 @@ STORE_READ_RESULT read_registry_file(const std::string& path, REGTREE& tree, std
     // Each range's bytes are read by the thread that reads its lines, into their place.
     tree.text.resize(size);
     PIECE_JOB job(tree.text.data(), size, range, fd);
-    bool read = read_tree(tree, job, damage);
+    bool read = read_tree(tree, job, damage, [&] { old.clear(); });
     char more;
     bool whole = !job.short_read() && pread(fd, &more, 1, static_cast<off_t>(size)) == 0;
     int failed = job.error();
@@ -277,6 +283,7 @@ STORE_READ_RESULT read_registry_file(const std::string& path, REGTREE& tree, std
   } else {
     close(fd);
   }
+  old.clear();
   STORE_READ_RESULT got = read_store_file(path, tree.text, limit, reason);
   if (got != STORE_READ) return got;
   if (tree.text.size() > limit) {

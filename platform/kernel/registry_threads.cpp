@@ -37,7 +37,7 @@ class POOL {
   // The threads of a forked child's pool are not there: the child does its work alone.
   unsigned size() const { return owner_ == getpid() ? size_ : 0; }
 
-  void run(unsigned helpers, const std::function<void()>& work)
+  void run(unsigned helpers, const std::function<void()>& work, const std::function<void()>& first)
   {
     std::lock_guard one_at_a_time(running_);
     {
@@ -47,6 +47,7 @@ class POOL {
       generation_++;
     }
     wake_.notify_all();
+    if (first) first();
     work();
     std::unique_lock lock(mutex_);
     // Once the job is withdrawn no thread takes it, so only those that took it are waited for.
@@ -85,16 +86,14 @@ constexpr unsigned POOL_SIZE = 7;
 
 }  // namespace
 
-void run_on_threads(unsigned helpers, const std::function<void()>& work)
+void run_on_threads(unsigned helpers, const std::function<void()>& work, const std::function<void()>& first)
 {
-  if (helpers == 0) {
+  auto alone = [&] {
+    if (first) first();
     work();
-    return;
-  }
+  };
+  if (helpers == 0) return alone();
   static POOL* pool = new POOL(POOL_SIZE);
-  if (pool->size() == 0) {
-    work();
-    return;
-  }
-  pool->run(std::min(helpers, pool->size()), work);
+  if (pool->size() == 0) return alone();
+  pool->run(std::min(helpers, pool->size()), work, first);
 }

@@ -8,4 +8,5 @@
 // given the work, so work shares out what it does itself (a counter of pieces) and is
 // called at least once. With no thread to spare (one could not be started, or this is a
 // forked child of the process that started them) work runs on the calling thread only.
-void run_on_threads(unsigned helpers, const std::function<void()>& work);
+// The calling thread does `first` (when given) before it joins in, while the others start.
+void run_on_threads(unsigned helpers, const std::function<void()>& work, const std::function<void()>& first = {});

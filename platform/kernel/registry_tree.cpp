@@ -221,3 +221,14 @@ void REGTREE::clear()
   value_blocks_.clear();
   text = std::string();
 }
+
+void REGTREE::swap(REGTREE& other)
+{
+  std::swap(root, other.root);
+  text.swap(other.text);
+  node_blocks_.swap(other.node_blocks_);
+  std::swap(nodes_left_, other.nodes_left_);
+  std::swap(node_block_, other.node_block_);
+  value_blocks_.swap(other.value_blocks_);
+  made_.swap(other.made_);
+}

@@ -133,6 +133,7 @@ class REGTREE {
   void remove_key(REGNODE& parent, std::size_t slot);
 
   void clear();
+  void swap(REGTREE& other);
 
  private:
   std::vector<std::unique_ptr<REGNODE[]>> node_blocks_;
