@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,12 +49,21 @@ class POOL {
       generation_++;
     }
     wake_.notify_all();
-    if (first) first();
-    work();
+    std::exception_ptr failed;
+    try {
+      if (first) first();
+      work();
+    } catch (...) {
+      failed = std::current_exception();
+    }
     std::unique_lock lock(mutex_);
     // Once the job is withdrawn no thread takes it, so only those that took it are waited for.
     job_ = nullptr;
     done_.wait(lock, [this] { return working_ == 0; });
+    // What failed on another thread (out of memory) fails the caller, as on its own thread.
+    if (!failed) failed = std::exchange(failed_, nullptr);
+    failed_ = nullptr;
+    if (failed) std::rethrow_exception(failed);
   }
 
  private:
@@ -68,8 +79,14 @@ class POOL {
       working_++;
       const std::function<void()>* job = job_;
       lock.unlock();
-      (*job)();
+      std::exception_ptr failed;
+      try {
+        (*job)();
+      } catch (...) {
+        failed = std::current_exception();
+      }
       lock.lock();
+      if (failed && !failed_) failed_ = failed;
       if (--working_ == 0) done_.notify_one();
     }
   }
@@ -78,6 +95,7 @@ class POOL {
   std::mutex running_, mutex_;
   std::condition_variable wake_, done_;
   const std::function<void()>* job_ = nullptr;
+  std::exception_ptr failed_;
   std::uint64_t generation_ = 0;
   unsigned wanted_ = 0, working_ = 0, size_ = 0;
 };
