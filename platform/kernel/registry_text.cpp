@@ -1,6 +1,5 @@
 #include "platform/kernel/registry_text.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -251,12 +250,9 @@ STORE_READ_RESULT read_registry_file(const std::string& path, REGTREE& tree, std
   REGTREE old;
   old.swap(tree);
   tree.text.swap(old.text);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return STORE_MISSING;
-    if (reason) *reason = std::strerror(errno);
-    return STORE_UNREADABLE;
-  }
+  STORE_READ_RESULT failure;
+  int fd = open_store_file(path, &failure, reason);
+  if (fd < 0) return failure;
   struct stat st;
   std::size_t size = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::size_t>(st.st_size) : 0;
   std::size_t range = chosen_range_size(size, piece_size);

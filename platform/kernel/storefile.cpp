@@ -84,15 +84,22 @@ bool make_folders(const std::string& dir)
   return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
+int open_store_file(const std::string& path, STORE_READ_RESULT* failure, std::string* reason)
+{
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *failure = errno == ENOENT ? STORE_MISSING : STORE_UNREADABLE;
+    if (*failure == STORE_UNREADABLE && reason) *reason = std::strerror(errno);
+  }
+  return fd;
+}
+
 STORE_READ_RESULT read_store_file(const std::string& path, std::string& out, std::size_t limit, std::string* reason)
 {
   out.clear();
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return STORE_MISSING;
-    if (reason) *reason = std::strerror(errno);
-    return STORE_UNREADABLE;
-  }
+  STORE_READ_RESULT failure;
+  int fd = open_store_file(path, &failure, reason);
+  if (fd < 0) return failure;
   struct stat st;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) <= limit)
     out.reserve(static_cast<std::size_t>(st.st_size));

@@ -13,6 +13,10 @@ enum STORE_READ_RESULT {
   STORE_UNREADABLE,  // it exists (or may) but could not be opened or read
 };
 
+// Opens the file to read it: its descriptor, or -1 with why in *failure (STORE_MISSING,
+// or STORE_UNREADABLE with the system's reason).
+int open_store_file(const std::string& path, STORE_READ_RESULT* failure, std::string* reason);
+
 // Reads the whole file into out; for an unreadable file the reason is the system's.
 STORE_READ_RESULT read_store_file(const std::string& path, std::string& out, std::size_t limit, std::string* reason);
 
