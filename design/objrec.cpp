@@ -427,17 +427,20 @@ class SECTIONREADER {
     for (int32_t n = 1;; ++n) {
       const int64_t at = in_.tell();
       int type = -1;
-      in_record(in_, record_kind(type), n, at, [&] { type = u8(in_, "the object data section, before its end mark"); });
+      // One trap per record: a failure names the record's kind once its type is read.
+      const int32_t code = ERRTRAP::protect([&] {
+        type = u8(in_, "the object data section, before its end mark");
+        if (type == END_OF_SECTION || !known_type(type)) return;
+        read_record(type);
+        for (const WIREDUE& d : due_) read_wire_body(d);
+        due_.clear();
+      });
+      if (code) reraise_in_record(code, in_, record_kind(type), n, at);
       if (type == END_OF_SECTION) return;
       if (!known_type(type)) {
         gfx_message('A', "Bad object record - circuit data lost!");
         return;
       }
-      in_record(in_, record_kind(type), n, at, [&] {
-        read_record(type);
-        for (const WIREDUE& d : due_) read_wire_body(d);
-        due_.clear();
-      });
     }
   }
 
