@@ -22,8 +22,9 @@ void WIREOBJ::follow_clone(CONNHOLDER* holder, PLACEDOBJ* copy, int32_t dx, int3
     return;
   }
   clear_flags(OBJ_MARK);
-  auto* wire = new WIREOBJ(start_.copy, start_.point.x + dx, start_.point.y + dy, end_.copy, end_.point.x + dx,
-                           end_.point.y + dy, kind_);
+  // The ends move as their objects' points do, stopping at the coordinate limit.
+  const IPOINT a = start_.point.add({dx, dy}), b = end_.point.add({dx, dy});
+  auto* wire = new WIREOBJ(start_.copy, a.x, a.y, end_.copy, b.x, b.y, kind_);
   wire->route_ = route_;
   if (label_) wire->label_ = new LABEL(*label_);
   wire->adjust_route(nullptr, nullptr);

@@ -197,4 +197,30 @@ TEST(WireRoute, WiresAcrossTheInlineLimitAnswerAsThePlainWalk)
   }
 }
 
+// A copy moved past the largest coordinate stops there with its ends, as the
+// objects it joins do.
+TEST(WireRoute, ACopyMovedPastTheCoordinateLimitEndsOnItsObjects)
+{
+  SHEET s;
+  const int32_t top = INT32_MAX - 10;
+  TESTOBJ* a = s.object({top - 100, 0}, {{0, 0}});
+  TESTOBJ* b = s.object({top, 0}, {{0, 0}});
+  WIREOBJ* w = s.wire(a, {top - 100, 0}, b, {top, 0});
+  ASSERT_TRUE(w);
+  s.settle();
+  a->tag();
+  b->tag();
+  s.objects.clone_tagged(50, 0);
+  s.objects.untag_all();
+  std::vector<WIREOBJ*> wires = s.all_wires();
+  ASSERT_EQ(wires.size(), 2u);
+  WIREOBJ* copy = wires[0] == w ? wires[1] : wires[0];
+  EXPECT_EQ(copy->start().point, (IPOINT{top - 50, 0}));
+  EXPECT_EQ(copy->end().point, (IPOINT{INT32_MAX, 0}));
+  ASSERT_TRUE(copy->start().object && copy->end().object);
+  EXPECT_NE(copy->start().object, a);
+  EXPECT_NE(copy->end().object, b);
+  EXPECT_EQ(copy->end().object->placement().origin, (IPOINT{INT32_MAX, 0}));
+}
+
 }  // namespace
