@@ -6,7 +6,9 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 #include "platform/user/commdlg.h"
 #include "platform/user/dialog.h"
 #include "tests/editor/shell_fixture.h"
+#include "tests/support/pdf_render.h"
 #include "tests/support/print_service.h"
 #include "winframe/appldata.h"
 #include "winframe/button.h"
@@ -55,15 +58,18 @@ struct INKBOX {
 };
 INKBOX ink_box(const std::string& pdf, int page)
 {
-  std::string p = std::to_string(page);
-  std::string said = shell_output("pdftoppm -r 10 -aa no -aaVector no -gray -f " + p + " -l " + p + " '" + pdf +
-                                  "' | /usr/bin/python3 -c \"import sys, io; from PIL import Image; "
-                                  "im = Image.open(io.BytesIO(sys.stdin.buffer.read())); w, h = im.size; "
-                                  "ink = [(x, y) for x in range(w) for y in range(h) if im.getpixel((x, y)) < 128]; "
-                                  "print(min(x for x, y in ink), min(y for x, y in ink), max(x for x, y in ink), "
-                                  "max(y for x, y in ink)) if ink else print(-1, -1, -1, -1)\"");
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string stem = std::string(tmp && *tmp ? tmp : "/tmp") + "/talo-inkbox-" + std::to_string(getpid());
+  GREYMAP g = render_grey(pdf, page, "-r 10 -aa no -aaVector no", stem);
   INKBOX b;
-  std::sscanf(said.c_str(), "%d %d %d %d", &b.x0, &b.y0, &b.x1, &b.y1);
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      if (g.grey[static_cast<std::size_t>(y) * g.width + x] >= 128) continue;
+      if (b.x0 < 0 || x < b.x0) b.x0 = x;
+      if (b.y0 < 0) b.y0 = y;
+      b.x1 = std::max(b.x1, x);
+      b.y1 = y;
+    }
   return b;
 }
 

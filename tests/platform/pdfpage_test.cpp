@@ -20,6 +20,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/pdfnum.h"
 #include "platform/gdi/printer.h"
+#include "tests/support/pdf_render.h"
 #include "tests/support/print_service.h"
 
 namespace {
@@ -96,20 +97,17 @@ struct CROP {
 
 CROP crop(const std::string& pdf, int page, int x, int y, int w, int h)
 {
-  const std::string stem = temp_path("crop"), p = std::to_string(page);
-  shell_output("pdftoppm -r 600 -aa no -aaVector no -gray -f " + p + " -l " + p + " -x " + std::to_string(x) + " -y " +
-               std::to_string(y) + " -W " + std::to_string(w) + " -H " + std::to_string(h) + " -singlefile '" + pdf +
-               "' '" + stem + "'");
-  const std::string pgm = file_text(stem + ".pgm");
-  std::remove((stem + ".pgm").c_str());
+  GREYMAP g = render_grey(pdf, page,
+                          "-r 600 -aa no -aaVector no -x " + std::to_string(x) + " -y " + std::to_string(y) + " -W " +
+                              std::to_string(w) + " -H " + std::to_string(h),
+                          temp_path("crop"));
   CROP c;
-  int maxval = 0, used = 0;
-  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &c.width, &c.height, &maxval, &used) == 3) {
-    c.grey.assign(pgm.begin() + used + 1, pgm.end());
-    c.x = x;
-    c.y = y;
-  }
-  if (c.grey.size() < static_cast<std::size_t>(c.width * c.height)) c = CROP{};
+  if (g.grey.empty()) return c;
+  c.x = x;
+  c.y = y;
+  c.width = g.width;
+  c.height = g.height;
+  c.grey = std::move(g.grey);
   return c;
 }
 

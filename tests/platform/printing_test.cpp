@@ -20,6 +20,7 @@
 #include "platform/kernel/memory.h"
 #include "platform/user/commdlg.h"
 #include "platform/user/printdlg.h"
+#include "tests/support/pdf_render.h"
 #include "tests/support/print_service.h"
 
 namespace {
@@ -55,19 +56,8 @@ struct GREYPAGE {
 
 GREYPAGE render(const std::string& pdf, int page)
 {
-  std::string stem = temp_path("page");
-  std::string p = std::to_string(page);
-  shell_output("pdftoppm -r 20 -gray -f " + p + " -l " + p + " -singlefile '" + pdf + "' '" + stem + "'");
-  std::string pgm = file_text(stem + ".pgm");
-  std::remove((stem + ".pgm").c_str());
-  GREYPAGE g;
-  int maxval = 0, used = 0;
-  if (std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &g.width, &g.height, &maxval, &used) == 3) {
-    std::size_t start = static_cast<std::size_t>(used) + 1;
-    g.grey.assign(pgm.begin() + static_cast<long>(start), pgm.end());
-  }
-  if (g.grey.size() < static_cast<std::size_t>(g.width * g.height)) g = GREYPAGE{};
-  return g;
+  GREYMAP m = render_grey(pdf, page, "-r 20", temp_path("page"));
+  return GREYPAGE{m.width, m.height, std::move(m.grey)};
 }
 
 class PRINTING : public ::testing::Test {
