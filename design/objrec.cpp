@@ -386,6 +386,7 @@ void write_record(SCHOBJ& object, int type, SECTIONWRITER& w)
 struct OPENEND {
   PLACEDOBJ* object;  // null: read against no object, so its wire is dropped
   IPOINT point;
+  int slot;  // the object's slot holding the wire, at point
 };
 
 struct WIREDUE {
@@ -482,8 +483,8 @@ class SECTIONREADER {
     if (!v) return;
     // Only a slot that holds a wire needs its point.
     const IPOINT point = object ? object->connection_point(index) : IPOINT_ZERO;
-    OPENEND first{object, point};
-    if (ends_.take(v, first)) due_.push_back(WIREDUE{first, OPENEND{object, point}});
+    OPENEND first{object, point, index};
+    if (ends_.take(v, first)) due_.push_back(WIREDUE{first, OPENEND{object, point, index}});
   }
 
   void read_slots(PLACEDOBJ* object, int n)
@@ -511,7 +512,7 @@ class SECTIONREADER {
                                        d.end.point.y, kind);
     if (m) w->set_route(route);
     if (label) w->take_label(label.release());
-    if (w->attach(0)) w.release();
+    if (w->attach_at_slots(d.start.slot, d.end.slot)) w.release();
   }
 
   // Detaches and deletes the wire held there, so that none points at a deleted object.

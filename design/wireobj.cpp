@@ -32,6 +32,17 @@ int free_points_at(PLACEDOBJ* object, const IPOINT& point)
   return free;
 }
 
+// The slot connect_at takes: the first free one at point, where slot known
+// lies at point without working it out.
+int first_free_slot(PLACEDOBJ* object, const IPOINT& point, int known)
+{
+  for (int i = 0, n = object->connection_count(); i < n; ++i) {
+    if (object->connection_slot(i).wire) continue;
+    if (i == known || object->connection_point(i) == point) return i;
+  }
+  return -1;
+}
+
 bool on_segment(const IPOINT& a, const IPOINT& b, const IPOINT& p) { return point_segment_distance({a, b}, p) == 0; }
 
 }  // namespace
@@ -145,6 +156,24 @@ int WIREOBJ::attach(int virtual_connect)
   if (end_.holder) link_detach(*end_.holder, this);
   start_.holder = end_.holder = nullptr;
   return 0;
+}
+
+int WIREOBJ::attach_at_slots(int start_slot, int end_slot)
+{
+  // The end's search must see the slot the start took.
+  if (start_.object == end_.object) return attach(0);
+  if (start_.point == end_.point || !start_.object || !end_.object || !design_state.wires) return 0;
+  const int s = first_free_slot(start_.object, start_.point, start_slot);
+  if (s < 0) return 0;
+  const int e = first_free_slot(end_.object, end_.point, end_slot);
+  if (e < 0) return 0;
+  start_.holder = &start_.object->connection_slot(s);
+  end_.holder = &end_.object->connection_slot(e);
+  link_attach(*start_.holder, this);
+  link_attach(*end_.holder, this);
+  mark_changed();
+  design_state.wires->insert(this, kind_ == WIRE_PLAIN);
+  return 1;
 }
 
 int WIREOBJ::place() { return attach(0); }

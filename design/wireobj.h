@@ -46,6 +46,10 @@ class WIREOBJ : public SCHOBJ {
   // deletes it. With virtual_connect the end objects' own connect_at runs,
   // so a junction dot may merge this wire with another.
   int attach(int virtual_connect);
+  // attach(0) for an unattached wire whose end slots start_slot and end_slot
+  // are known to lie at its end points: the same slots are taken, working out
+  // fewer connection points.
+  int attach_at_slots(int start_slot, int end_slot);
   int place() override;
   // Each end object is asked to disconnect (a dot may merge or vanish); the
   // wire goes into the current undo level, with the free flag or without.

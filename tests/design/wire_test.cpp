@@ -339,3 +339,59 @@ TEST(Wire, MovingOneEndBendsOrReroutes)
 }
 
 }  // namespace
+
+// Attaching at known slots (as the reader does) takes exactly the slots
+// attach(0) takes: the first free one at each end point, whatever slot the
+// hint names.
+TEST(Wire, AttachAtSlotsTakesTheSlotsAttachTakes)
+{
+  struct ROW {
+    const char* name;
+    std::vector<IPOINT> a_points;  // the start object's offsets, at (0, 0)
+    std::vector<int> a_taken;      // its slots already holding a wire
+    int a_slot;
+    IPOINT a_end;
+    bool same_object;  // the wire ends at the start object again
+    int b_slot;
+    IPOINT b_end;
+  };
+  const ROW rows[] = {
+      {"hinted slot is the first at its point", {{0, 0}, {10, 0}}, {}, 1, {10, 0}, false, 0, {500, 0}},
+      {"an earlier free slot at the same point wins", {{5, 0}, {5, 0}, {5, 0}}, {}, 2, {5, 0}, false, 0, {500, 0}},
+      {"taken earlier slots are passed over", {{5, 0}, {5, 0}, {5, 0}, {5, 0}}, {0, 1}, 3, {5, 0}, false, 0, {500, 0}},
+      {"the hinted slot already taken", {{5, 0}, {5, 0}}, {1}, 1, {5, 0}, false, 0, {500, 0}},
+      {"every slot at the point taken", {{5, 0}, {5, 0}}, {0, 1}, 1, {5, 0}, false, 0, {500, 0}},
+      {"the same object at both ends", {{0, 0}, {0, 0}, {30, 0}}, {}, 1, {0, 0}, true, 2, {30, 0}},
+      {"the same object, one point for both ends", {{0, 0}, {0, 0}}, {}, 0, {0, 0}, true, 1, {0, 0}},
+      {"a slot past the object's count", {{0, 0}}, {}, 4, {0, 0}, false, 0, {500, 0}},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::vector<std::vector<bool>> held[2];  // which slots of each end object hold the new wire
+    int results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      SHEET s;
+      TESTOBJ* a = s.object({0, 0}, r.a_points);
+      TESTOBJ* b = s.object({500, 0}, {{0, 0}});
+      TESTOBJ* filler = s.object({-500, 0}, std::vector<IPOINT>(r.a_points.size(), IPOINT{-500, 0}));
+      for (int t : r.a_taken) {
+        auto* w = new WIREOBJ(filler, -500, 0, a, r.a_points[size_t(t)].x, 0, WIRE_PLAIN);
+        link_attach(a->connection_slot(t), w);
+        link_attach(filler->connection_slot(t), w);
+        s.wires.insert(w, 1);
+      }
+      PLACEDOBJ* end = r.same_object ? static_cast<PLACEDOBJ*>(a) : b;
+      auto* w = new WIREOBJ(a, r.a_end.x, r.a_end.y, end, r.b_end.x, r.b_end.y, WIRE_PLAIN);
+      results[fast] = fast ? w->attach_at_slots(r.a_slot, r.b_slot) : w->attach(0);
+      for (TESTOBJ* o : {a, b}) {
+        std::vector<bool> slots;
+        for (int i = 0; i < o->connection_count(); ++i) slots.push_back(o->holder(i).wire == w);
+        held[fast].push_back(slots);
+      }
+      EXPECT_EQ(s.wires.count(), int(r.a_taken.size()) + results[fast]);
+      if (!results[fast]) delete w;
+    }
+    EXPECT_EQ(results[1], results[0]);
+    EXPECT_EQ(held[1], held[0]);
+  }
+}
