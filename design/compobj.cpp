@@ -95,10 +95,13 @@ COMPOBJ::COMPOBJ(const PLACEMENT& placement, DEVICEDEF* device)
   relocate(0, 0, 0, 0, true);
 }
 
-COMPOBJ::COMPOBJ() : PLACEDOBJ(SIZE_CODE, PLACEMENT_IDENTITY), properties(nullptr, text_entry(TSTYLE_PROPERTIES))
+COMPOBJ::COMPOBJ() : PLACEDOBJ(SIZE_CODE, PLACEMENT_IDENTITY) {}
+
+void COMPOBJ::read_labels(STREAM& stream)
 {
-  reference.init(nullptr, text_entry(TSTYLE_REF));
-  value.init(nullptr, text_entry(TSTYLE_VALUE));
+  reference.read_new(stream, text_entry(TSTYLE_REF));
+  value.read_new(stream, text_entry(TSTYLE_VALUE));
+  properties.read_new(stream, text_entry(TSTYLE_PROPERTIES));
 }
 
 COMPOBJ::COMPOBJ(const COMPOBJ& other)

@@ -18,11 +18,14 @@ class COMPOBJ : public PLACEDOBJ {
   static constexpr uint32_t SIZE_CODE = 7;
 
   COMPOBJ(const PLACEMENT& placement, DEVICEDEF* device);
-  // Being read: no device yet.
+  // Being read: no device yet, and labels left for read_labels.
   COMPOBJ();
   COMPOBJ(const COMPOBJ& other);
   ~COMPOBJ() override;
   COMPOBJ& operator=(const COMPOBJ&) = delete;
+  // The reference, value and property labels of a stored component, each
+  // with its global style where the stored form has none.
+  void read_labels(STREAM& stream);
 
   // Property names: "REF" and "VAL" exactly, "VALUE", "DEVICE" or "LIB",
   // "EID", "NUMPINS", "PINTEXT"; any other from the property block.

@@ -577,9 +577,7 @@ class SECTIONREADER {
   void read_component()
   {
     auto c = std::make_unique<COMPOBJ>();
-    c->reference.read(in_);
-    c->value.read(in_);
-    c->properties.read(in_);
+    c->read_labels(in_);
     const int n = u16(in_, "a component's connection count");
     char name[LIBOBJ_NAME_SIZE];
     read_field(name, sizeof name, in_);
@@ -634,7 +632,7 @@ class SECTIONREADER {
     SYMBOLDEF* symbol = find_symbol(name);
     t->set_symbol(symbol ? symbol : find_symbol("$TERDEFAULT"));
     t->kind = read_int16(in_, "a terminal's kind");
-    t->label.read(in_);
+    t->read_label(in_);
     read_slots(t.get(), 1);
     TERMOBJ* kept = t.release();
     keep(kept);

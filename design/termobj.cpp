@@ -31,7 +31,9 @@ TERMOBJ::TERMOBJ(const PLACEMENT& placement, SYMBOLDEF* symbol, int16_t kind_)
   relocate(0, 0, 0, 0, true);
 }
 
-TERMOBJ::TERMOBJ() : PLACEDOBJ(SIZE_CODE, PLACEMENT_IDENTITY) { label.init(nullptr, label_entry()); }
+TERMOBJ::TERMOBJ() : PLACEDOBJ(SIZE_CODE, PLACEMENT_IDENTITY) {}
+
+void TERMOBJ::read_label(STREAM& stream) { label.read_new(stream, label_entry()); }
 
 void TERMOBJ::set_symbol(SYMBOLDEF* symbol)
 {

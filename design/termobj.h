@@ -21,8 +21,10 @@ class TERMOBJ : public PLACEDOBJ {
   static constexpr uint32_t SIZE_CODE = 6;
 
   TERMOBJ(const PLACEMENT& placement, SYMBOLDEF* symbol, int16_t kind);
-  // Being read.
+  // Being read: the label left for read_label.
   TERMOBJ();
+  // The stored label, with the global label style where the stored form has none.
+  void read_label(STREAM& stream);
   TERMOBJ(const TERMOBJ& other) = default;
 
   // Null leaves everything as it is.

@@ -129,27 +129,50 @@ void LABEL::write(STREAM& stream) const
   style.write(stream);
 }
 
-void LABEL::read(STREAM& stream)
+namespace {
+
+int read_label_start(STREAM& stream)
 {
   const int first = stream.getc();
   if (first < 0) raise_stream_error(stream, "data ends inside a label");
+  return first;
+}
+
+// The label after its first byte: 255 starts the long form with a whole
+// style, anything else is the text length of the short one, which sets only
+// the size and face of the style.
+void read_label_rest(LABEL& label, STREAM& stream, int first)
+{
   if (first == 255) {
     const int n = stream.getc();
     if (n < 0) raise_stream_error(stream, "data ends inside a label");
-    read_cut(text, n, stream);
-    read_placement(placement, stream);
-    justification = uint16_t(read_int16(stream, "a label's justification"));
-    style.read(stream, global_tstyles());
+    read_cut(label.text, n, stream);
+    read_placement(label.placement, stream);
+    label.justification = uint16_t(read_int16(stream, "a label's justification"));
+    label.style.read(stream, global_tstyles());
     return;
   }
-  read_cut(text, first, stream);
+  read_cut(label.text, first, stream);
   const int32_t h = read_scaled(stream);
   const int32_t w = read_scaled(stream);
-  style.set_height(h, 0);
-  style.set_width(w, 0);
-  style.set_face(VECTOR_FONT, 0);
-  read_placement(placement, stream);
-  justification = uint16_t(read_int16(stream, "a label's justification"));
+  label.style.set_height(h, 0);
+  label.style.set_width(w, 0);
+  label.style.set_face(VECTOR_FONT, 0);
+  read_placement(label.placement, stream);
+  label.justification = uint16_t(read_int16(stream, "a label's justification"));
+}
+
+}  // namespace
+
+void LABEL::read(STREAM& stream) { read_label_rest(*this, stream, read_label_start(stream)); }
+
+void LABEL::read_new(STREAM& stream, TSTYLEDEF* entry)
+{
+  const int first = read_label_start(stream);
+  // Text, placement and justification are read in both forms; only the short
+  // form builds on the style init would give.
+  if (first != 255) style.from_global(entry);
+  read_label_rest(*this, stream, first);
 }
 
 // Text blocks.
@@ -362,6 +385,18 @@ void TEXTBLOCK::read(STREAM& stream)
 {
   free_heap();
   label.read(stream);
+  read_long_text(stream);
+}
+
+void TEXTBLOCK::read_new(STREAM& stream, TSTYLEDEF* entry)
+{
+  free_heap();
+  label.read_new(stream, entry);
+  read_long_text(stream);
+}
+
+void TEXTBLOCK::read_long_text(STREAM& stream)
+{
   const uint32_t n = uint32_t(read_int32(stream, "a text block's length"));
   if (n <= uint32_t(LABEL_MAX)) return;
   const int64_t here = stream.tell();

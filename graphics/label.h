@@ -43,6 +43,9 @@ class LABEL {
   void draw(GFXDVC& device, int mode, int32_t pen_width, int32_t flags) const;
   // Stored texts past 15 characters are read and dropped.
   void read(STREAM& stream);
+  // What init(nullptr, entry) then read(stream) give, without setting up the
+  // style that a stored one replaces.
+  void read_new(STREAM& stream, TSTYLEDEF* entry);
   void write(STREAM& stream) const;
   void assign(const LABEL& other) { *this = other; }
 
@@ -81,6 +84,8 @@ class TEXTBLOCK : public PROPTEXT {
   void draw(GFXDVC& device, int mode, int32_t flags) const;
   // A length past the bytes left in the stream is refused (error 210) before anything is allocated.
   void read(STREAM& stream);
+  // What init's style from entry then read(stream) give (see LABEL::read_new).
+  void read_new(STREAM& stream, TSTYLEDEF* entry);
   void write(STREAM& stream) const;
 
   // The lines as shown.
@@ -91,4 +96,5 @@ class TEXTBLOCK : public PROPTEXT {
 
  private:
   void free_heap();
+  void read_long_text(STREAM& stream);
 };

@@ -245,3 +245,72 @@ TEST_F(LABELS, HiddenTextShowsAsAPlaceholderOnScreen)
   hidden.draw(device, LABEL_DRAW, 0);
   EXPECT_TRUE(device.calls.empty());
 }
+
+// read_new gives what init then read give, in both stored forms, for a label
+// and a text block, with an entry or none.
+TEST_F(LABELS, ReadingIntoAFreshLabelMatchesInitThenRead)
+{
+  global_tstyles().clear();
+  TSTYLE entry_style;
+  entry_style.init("Arial", 300, 200, 0x123456, TS_BOLD);
+  global_tstyles().define("LABELSTY", entry_style);
+  TSTYLEDEF* entry = global_tstyles().find("LABELSTY");
+  ASSERT_TRUE(entry);
+
+  LABEL written;
+  written.init("R12", entry);
+  written.placement = PLACEMENT{{40, -7}, 900, 1};
+  MEMSTREAM long_form;
+  written.write(long_form);
+  RECBUILDER short_form;
+  short_form.u8(4).text("ABCD", 4).u32(1000).u32(800).u32(5).u32(6).u16(900).u16(0).u16(0x0002);
+  TEXTBLOCK block_written(nullptr, entry);
+  block_written.set_text("a text block past fifteen characters");
+  MEMSTREAM block_long;
+  block_written.write(block_long);
+  RECBUILDER block_short(short_form);
+  block_short.u32(0);
+
+  auto same_label = [](const LABEL& a, const LABEL& b) {
+    EXPECT_STREQ(a.text, b.text);
+    EXPECT_EQ(a.placement, b.placement);
+    EXPECT_EQ(a.justification, b.justification);
+    EXPECT_EQ(a.style.parent, b.style.parent);
+    EXPECT_STREQ(a.style.face, b.style.face);
+    EXPECT_EQ(a.style.height, b.style.height);
+    EXPECT_EQ(a.style.width, b.style.width);
+    EXPECT_EQ(a.style.colour, b.style.colour);
+    EXPECT_EQ(a.style.flags, b.style.flags);
+  };
+  struct ROW {
+    const char* name;
+    BYTES bytes;
+    bool block;
+  };
+  ROW rows[] = {{"label, stored style", stream_bytes(long_form), false},
+                {"label, short form", short_form.bytes, false},
+                {"block, stored style", stream_bytes(block_long), true},
+                {"block, short form", block_short.bytes, true}};
+  for (ROW& r : rows)
+    for (TSTYLEDEF* e : {entry, static_cast<TSTYLEDEF*>(nullptr)}) {
+      SCOPED_TRACE(std::string(r.name) + (e ? ", entry" : ", no entry"));
+      MEMSTREAM a(r.bytes.data(), int32_t(r.bytes.size())), b(r.bytes.data(), int32_t(r.bytes.size()));
+      if (r.block) {
+        TEXTBLOCK old_way(nullptr, e), new_way;
+        ASSERT_EQ(ERRTRAP::protect([&] { old_way.read(a); }), 0) << ERRTRAP::message();
+        ASSERT_EQ(ERRTRAP::protect([&] { new_way.read_new(b, e); }), 0) << ERRTRAP::message();
+        EXPECT_STREQ(new_way.text(), old_way.text());
+        EXPECT_EQ(new_way.is_inline(), old_way.is_inline());
+        same_label(new_way.label, old_way.label);
+      } else {
+        LABEL old_way, new_way;
+        old_way.init(nullptr, e);
+        ASSERT_EQ(ERRTRAP::protect([&] { old_way.read(a); }), 0) << ERRTRAP::message();
+        ASSERT_EQ(ERRTRAP::protect([&] { new_way.read_new(b, e); }), 0) << ERRTRAP::message();
+        same_label(new_way, old_way);
+      }
+      EXPECT_EQ(a.tell(), int64_t(r.bytes.size()));
+      EXPECT_EQ(b.tell(), int64_t(r.bytes.size()));
+    }
+  global_tstyles().clear();
+}
