@@ -220,13 +220,15 @@ bool OBJINDEX::collect(const IBOX& box, int64_t limit, std::vector<ENTRY>& out) 
 
 void OBJINDEX::prefetch(const IBOX& box) const
 {
-  if (box.is_empty() || cell_count(box) > 4) return;
-  for (int32_t cy = cell_of(box.y1); cy <= cell_of(box.y2); ++cy)
-    for (int32_t cx = cell_of(box.x1); cx <= cell_of(box.x2); ++cx) {
-      const uint32_t t = find_tile(cx >> TILE_SHIFT, cy);
-      if (t == NONE) continue;
-      const char* cell = reinterpret_cast<const char*>(&tiles_[t].cells[cx & (TILE_CELLS - 1)]);
-      __builtin_prefetch(cell);
-      __builtin_prefetch(cell + sizeof(CELL) - 1);
+  if (box.is_empty() || cell_count(box) > PREFETCH_CELLS) return;
+  const int32_t qx2 = cell_of(box.x2), qy2 = cell_of(box.y2);
+  for (int32_t cy = cell_of(box.y1); cy <= qy2; ++cy)
+    for (int32_t cx = cell_of(box.x1); cx <= qx2;) {
+      const int32_t tx = cx >> TILE_SHIFT;
+      const int32_t end = std::min(qx2, (tx << TILE_SHIFT) + TILE_CELLS - 1);
+      const uint32_t t = find_tile(tx, cy);
+      // A cell is one cache line.
+      for (; t != NONE && cx <= end; ++cx) __builtin_prefetch(&tiles_[t].cells[cx & (TILE_CELLS - 1)]);
+      cx = end + 1;
     }
 }

@@ -44,7 +44,9 @@ class OBJINDEX {
   // object of the short list whose box overlaps it or is empty. Returns
   // false, appending nothing, when the box covers more cells than limit.
   bool collect(const IBOX& box, int64_t limit, std::vector<ENTRY>& out) const;
-  // Starts loading the cells of a box of a few cells, for a query soon after.
+  // Starts loading the cells of a box of at most PREFETCH_CELLS cells, for
+  // queries soon after.
+  static constexpr int64_t PREFETCH_CELLS = 16;
   void prefetch(const IBOX& box) const;
 
  private:

@@ -214,15 +214,24 @@ bool WIREOBJ::route_clear(const IPOINT* points, int32_t n)
 int WIREOBJ::autoroute()
 {
   // On a sheet larger than the cache the wire (its route inside it) and the
-  // index cells near its ends (where the first steps look) are all cold:
-  // asking for them together lets the misses overlap instead of queueing.
+  // index cells the search will look at are all cold: asking for them
+  // together lets the misses overlap instead of queueing. A detour round an
+  // obstacle on the wire's line runs a grid step or two outside the
+  // obstacle's box, so the cells asked for reach two steps across a straight
+  // wire's line and one along it (two both ways round a bent one).
   const uintptr_t self = reinterpret_cast<uintptr_t>(this);
   for (uintptr_t at = self & ~uintptr_t(63); at < self + sizeof(WIREOBJ); at += 64)
     __builtin_prefetch(reinterpret_cast<const void*>(at));
   if (route_.on_heap()) __builtin_prefetch(route_.data());
-  const IBOX ends(start_.point, end_.point);
-  if (design_state.objects) design_state.objects->prefetch(ends);
-  if (design_state.wires) design_state.wires->prefetch(ends);
+  {
+    const IBOX ends(start_.point, end_.point);
+    const int32_t grow_x = ends.y1 == ends.y2 ? ROUTE_GRID : 2 * ROUTE_GRID;
+    const int32_t grow_y = ends.x1 == ends.x2 ? ROUTE_GRID : 2 * ROUTE_GRID;
+    const IBOX near = IBOX::raw(clamp32(int64_t(ends.x1) - grow_x), clamp32(int64_t(ends.y1) - grow_y),
+                                clamp32(int64_t(ends.x2) + grow_x), clamp32(int64_t(ends.y2) + grow_y));
+    if (design_state.objects) design_state.objects->prefetch(near);
+    if (design_state.wires) design_state.wires->prefetch(near);
+  }
   int32_t old_segments = segment_count();
   // The old route is taken out so the search does not see it.
   WIREROUTE old(std::move(route_));
