@@ -73,7 +73,8 @@ void read_block(STYLE& style, STREAM& stream, const LIST& list)
       const uint32_t total = get_le32(block);
       if (total >= 4 && int64_t(total) <= left) {
         memory->seek(at + total, 0);
-        RECCURSOR cursor(block, 1, total);
+        // The length is checked against the bytes there just above.
+        RECCURSOR cursor(block, 1);
         style.parse_block(cursor, list);
         return;
       }
