@@ -496,9 +496,11 @@ class SECTIONREADER {
   {
     const int kind = u8(in_, "a wire");
     if (kind > WIRE_BUS) raise_stream_error(in_, "wire kind %d is not a wire or a bus", kind);
-    // Wires follow their global style entry; the stored style is read past.
+    // Wires follow their global style entry; the stored style is only
+    // checked, so its parent is looked up in no list.
+    static const GSTYLELIST no_styles;
     GSTYLE style;
-    style.read(in_, global_gstyles());
+    style.read(in_, no_styles);
     std::unique_ptr<LABEL> label;
     if (u8(in_, "a wire")) {
       label = std::make_unique<LABEL>();

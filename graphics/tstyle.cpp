@@ -178,10 +178,11 @@ void TSTYLE::parse_block(RECCURSOR& cursor, const TSTYLELIST& list)
   colour = get_le32(b + 12);
   flags = get_le32(b + 16);
   copy_bounded(face, sizeof face, reinterpret_cast<const char*>(b + TSTYLE_BLOCK_FIXED), f);
-  classify_font();
   char name[STYLEDEF_NAME_SIZE];
   copy_bounded(name, sizeof name, reinterpret_cast<const char*>(b + TSTYLE_BLOCK_FIXED + f + 1), n);
   parent = name[0] ? list.find(name) : nullptr;
+  // A followed face is classified once it is copied.
+  if (!parent || !(flags & TS_FOLLOW_FACE)) classify_font();
   if (parent) copy_followed(parent->style, flags);
 }
 

@@ -839,3 +839,46 @@ TEST(Styles, BlocksReadTheSameFromMemoryAsFromOtherStreams)
     EXPECT_EQ(a.parent, b.parent) << c.name;
   }
 }
+
+// A read style's font class is always that of the face it ends with: its
+// own, or its parent's when it follows the face.
+TEST(Styles, ReadTextStylesClassifyTheFaceTheyEndWith)
+{
+  struct ROW {
+    const char* name;
+    const char* stored_face;
+    const char* parent_face;  // null: the parent is not in the list
+    uint32_t follow;
+  };
+  const ROW rows[] = {
+      {"own stroke face, followed parent's other", VECTOR_FONT, "Arial", TS_FOLLOW_ALL},
+      {"own face, followed parent's stroke face", "Arial", VECTOR_FONT, TS_FOLLOW_ALL},
+      {"followed parent's default face", VECTOR_FONT, DEFAULT_FONT, TS_FOLLOW_FACE},
+      {"own stroke face, parent's not followed", VECTOR_FONT, "Arial", TS_FOLLOW_ALL & ~TS_FOLLOW_FACE},
+      {"own default face, parent's not followed", DEFAULT_FONT, VECTOR_FONT, TS_FOLLOW_HEIGHT},
+      {"own stroke face, parent missing", VECTOR_FONT, nullptr, TS_FOLLOW_ALL},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.name);
+    TSTYLELIST list;
+    TSTYLE parent_style;
+    parent_style.init(r.parent_face ? r.parent_face : "Arial", 100, 100, 0, 0);
+    list.define("PARENT", parent_style);
+    TSTYLE stored;
+    stored.init(r.stored_face, 200, 200, 0, 0);
+    stored.flags = (stored.flags & ~TS_FOLLOW_ALL) | r.follow;
+    // Stored class bits wrong on purpose: reading works them out from the face.
+    stored.flags ^= TS_STROKE_FONT | TS_DEFAULT_FACE;
+    stored.parent = list.find("PARENT");
+    MEMSTREAM m;
+    stored.write(m);
+    m.rewind();
+    if (!r.parent_face) list.clear();
+    TSTYLE back;
+    back.read(m, list);
+    TSTYLE fresh;
+    fresh.init(back.face, 0, 0, 0, 0);
+    EXPECT_STREQ(back.face, (r.parent_face && (r.follow & TS_FOLLOW_FACE)) ? r.parent_face : r.stored_face);
+    EXPECT_EQ(back.flags & (TS_STROKE_FONT | TS_DEFAULT_FACE), fresh.flags & (TS_STROKE_FONT | TS_DEFAULT_FACE));
+  }
+}
