@@ -18,6 +18,7 @@
 
 #include "bench/emf_cairo.h"
 #include "bench/bench_window.h"
+#include "bench/scene_styles.h"
 
 #include "graphics/gdidvc.h"
 #include "graphics/gstyle.h"
@@ -61,17 +62,10 @@ std::vector<CALL> make_scene()
 
 void draw_scene(GFXDVC& d, const std::vector<CALL>& calls)
 {
-  static GSTYLE thin, wide, filled;
-  static TSTYLE stroke, truetype;
-  static bool ready = false;
-  if (!ready) {
-    thin.init_fill(0, 0x000080, -1);
-    wide.init_fill(INCH / 60, 0x004000, -1);
-    filled.init_fill(INCH / 100, 0x800000, 0xAAC8C8);
-    stroke.init(VECTOR_FONT, INCH / 10, INCH / 12, 0, TS_VISIBLE | TS_STROKE_FONT);
-    truetype.init("DejaVu Sans", INCH / 10, INCH / 12, 0x400000, TS_VISIBLE);
-    ready = true;
-  }
+  const SCENE_STYLES& st = scene_styles();
+  const GSTYLE &thin = st.thin, &wide = st.wide, &filled = st.filled;
+  const TSTYLE& stroke = st.stroke;
+  const TSTYLE& truetype = st.truetype;
   PLACEMENT at = PLACEMENT_IDENTITY;
   for (const CALL& c : calls) {
     switch (c.kind) {

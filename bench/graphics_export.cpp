@@ -19,6 +19,7 @@
 
 #include "bench/bench_window.h"
 #include "bench/decade_reporter.h"
+#include "bench/scene_styles.h"
 #include "graphics/dxdvc.h"
 #include "graphics/gdidvc.h"
 #include "graphics/gstyle.h"
@@ -52,16 +53,9 @@ std::uintmax_t file_size(const std::string& path)
 
 void draw_page(GFXDVC& d, int objects)
 {
-  static GSTYLE thin, wide, filled;
-  static TSTYLE stroke;
-  static bool ready = false;
-  if (!ready) {
-    thin.init_fill(0, 0x000080, -1);
-    wide.init_fill(INCH / 60, 0x004000, -1);
-    filled.init_fill(INCH / 100, 0x800000, 0xAAC8C8);
-    stroke.init(VECTOR_FONT, INCH / 10, INCH / 12, 0, TS_VISIBLE | TS_STROKE_FONT);
-    ready = true;
-  }
+  const SCENE_STYLES& st = scene_styles();
+  const GSTYLE &thin = st.thin, &wide = st.wide, &filled = st.filled;
+  const TSTYLE& stroke = st.stroke;
   uint32_t seed = 12345;
   auto next = [&](int32_t limit) {
     seed = seed * 1103515245u + 12345u;
