@@ -3,12 +3,14 @@
 // fsync, rename) of a registry file of the same size, which it should stay
 // within 2x of at 50; and apply_colours(2) over 10^3 to 10^5 objects on ten
 // sheets beside the sheets' OBJLIST::update_styles alone, which it should
-// stay within 1.5x of, growing at most 11x per decade.
+// stay within 1.5x of, growing at most 11x per decade; beside them the walk
+// reading only what a restyle reads shows what the memory costs.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -127,6 +129,23 @@ void BM_update_styles_alone(benchmark::State& state)
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_update_styles_alone)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
+
+// What the memory alone costs: the same walk over the sheets reading each
+// holder's primitive and its style's flags, the bytes a restyle reads. Its
+// growth per decade is the floor under the two above.
+void BM_walk_styles_alone(benchmark::State& state)
+{
+  make_sheets(state.range(0));
+  for (auto _ : state) {
+    uint32_t seen = 0;
+    for (auto& root : design().roots)
+      for (SCHOBJ* o = root->data->objects.first(); o; o = OBJLIST::next(o))
+        seen += static_cast<GRAPHICOBJ*>(o)->primitive()->style.flags;
+    benchmark::DoNotOptimize(seen);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_walk_styles_alone)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -3,7 +3,8 @@
 // the window device into a 1920 by 1080 window beside the same shapes drawn
 // by direct device calls (the objects should cost little on top). Past about
 // 10^4 objects the set outgrows a core's second-level cache, so the top
-// decade also measures the memory.
+// decade also measures the memory; reading only the head of each object
+// shows how much.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -126,6 +127,24 @@ void BM_ObjectHitTest(benchmark::State& state)
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_ObjectHitTest)->RangeMultiplier(10)->Range(1000, 100000);
+
+// What the memory alone costs: reading only the head of every object (its
+// type, beside the reach box a hit test reads first). Its growth per decade
+// is the floor under the hit tests' once the objects outgrow the caches.
+void BM_ObjectHeadRead(benchmark::State& state)
+{
+  const OBJECTS objects = make_objects(int(state.range(0)));
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& o : objects) sum += o->type;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetComplexityN(state.range(0));
+  state.counters["ns/object"] =
+      benchmark::Counter(double(state.iterations()) * double(state.range(0)),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_ObjectHeadRead)->RangeMultiplier(10)->Range(1000, 100000);
 
 constexpr int DRAWN = 10000;
 
