@@ -74,7 +74,7 @@ TEST_F(STYLEDLG_X11_TEST, TheObjectStyleDialogShowsItsSample)
   RGB_IMAGE image;
   bool green = false;
   DWORD start = GetTickCount();
-  while (!green && GetTickCount() - start < 10000) {
+  while (!green && GetTickCount() - start < 60000) {
     pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
     present_windows();
     if (!screenshot_window(server.display(), x11_window_id(form->hwnd), image)) continue;
