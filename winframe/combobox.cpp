@@ -83,11 +83,11 @@ COMBOBOX::COMBOBOX(FORM* form, HWND window, const char* text) : BASECTRL(window)
       std::vector<std::uintptr_t> table = text_table(texts);
       set_items(table.data(), static_cast<int>(table.size()), nullptr, 0);
     } else if (source == 'R') {
-      if (has_none) SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(none_text));
       while (*p) {
         std::string item = take_field(p).substr(0, 63);
         SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
       }
+      lead_with_none();
     }
     if (is_bound()) {
       exchange(1);
@@ -113,6 +113,12 @@ COMBOBOX::~COMBOBOX()
     if (flags & CF_OWNS_WINDOW) DestroyWindow(hwnd);
   }
   delete[] text_buffer;
+}
+
+// "(None)" goes in last and at the top, so that a sorted box slots no item above it.
+void COMBOBOX::lead_with_none()
+{
+  if (has_none) SendMessage(hwnd, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(none_text));
 }
 
 bool COMBOBOX::drop_list() { return (GetWindowLong(hwnd, GWL_STYLE) & 3) == CBS_DROPDOWNLIST; }
@@ -157,8 +163,7 @@ void COMBOBOX::bind_index(int* variable)
 void COMBOBOX::set_items(const std::uintptr_t* table, int n, const char* base, int select)
 {
   std::vector<const char*> order;
-  order.reserve(static_cast<std::size_t>(std::max(n, 0)) + has_none);
-  if (has_none) order.push_back(none_text);
+  order.reserve(static_cast<std::size_t>(std::max(n, 0)));
   for (int i = 0; i < n; ++i) {
     const char* t = base ? base + table[i] : reinterpret_cast<const char*>(table[i]);
     order.push_back(t ? t : "");
@@ -169,6 +174,7 @@ void COMBOBOX::set_items(const std::uintptr_t* table, int n, const char* base, i
   SendMessage(hwnd, WM_SETREDRAW, FALSE, 0);
   SendMessage(hwnd, CB_RESETCONTENT, 0, 0);
   for (const char* t : order) SendMessage(hwnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  lead_with_none();
   SendMessage(hwnd, WM_SETREDRAW, TRUE, 0);
   if (select >= 0 || has_none) select_index(select);
 }

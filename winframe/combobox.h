@@ -50,5 +50,6 @@ class COMBOBOX : public BASECTRL {
   void setup();
   void write_variable();
   bool drop_list();
+  void lead_with_none();
   int remembered = -1;
 };

@@ -44,7 +44,8 @@ class FORM_COMBO_TEST : public WINFRAME_TEST {
     open_frame_with_controls();
     notes.clear();
     std::strcpy(name, "beta");
-    args = FORMARGS{FORMARG::pointer(&kind), FORMARG::pointer(&rate), FORMARG::text(name, sizeof name)};
+    args = FORMARGS{FORMARG::pointer(&kind), FORMARG::pointer(&rate), FORMARG::text(name, sizeof name),
+                    FORMARG::pointer(&pin)};
     form = new FORM(frame.hwnd, "COMBOS", false, handler, &args);
     form->start(2);
     drain_all();
@@ -65,6 +66,7 @@ class FORM_COMBO_TEST : public WINFRAME_TEST {
     drain_all();
   }
   int kind = -1;
+  int pin = -1;
   std::int32_t rate = 16;
   char name[8] = {};
   FORMARGS args;
@@ -97,6 +99,29 @@ TEST_F(FORM_COMBO_TEST, NoneStandsForNoChoiceAndAChoiceNotifiesOldAndNew)
     if (n.message == MSG_COMBO_CHANGE) changes.push_back(n);
   ASSERT_EQ(changes.size(), 1u);
   EXPECT_EQ(static_cast<DWORD>(changes[0].lParam), 0xFFFF0001u) << "old << 16 | new";
+}
+
+// Items that sort above "(None)" ('!' and '$' come before '(') stay below it.
+TEST_F(FORM_COMBO_TEST, ASortedBoxKeepsNoneFirst)
+{
+  COMBOBOX* p = combo("PIN");
+  ASSERT_NE(p, nullptr);
+  char line[16] = "";
+  SendMessage(p->hwnd, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(line));
+  EXPECT_STREQ(line, "(None)");
+  EXPECT_EQ(SendMessage(p->hwnd, CB_GETCURSEL, 0, 0), 0) << "-1 shows (None)";
+  char text[16] = "x";
+  EXPECT_EQ(GetWindowText(p->hwnd, text, sizeof text), 0);
+  EXPECT_STREQ(text, "");
+  EXPECT_EQ(p->count(), 3);
+  EXPECT_STREQ(p->item_text(0), "!RESET");
+  EXPECT_EQ(p->find_text("vdd"), 2);
+  ASSERT_TRUE(p->select_index(1));
+  EXPECT_EQ(pin, 1);
+  GetWindowText(p->hwnd, text, sizeof text);
+  EXPECT_STREQ(text, "$GND");
+  ASSERT_TRUE(p->select_text(""));
+  EXPECT_EQ(pin, -1);
 }
 
 TEST_F(FORM_COMBO_TEST, NumbersShowAsTheirTextAndTextsStayInTheirBuffer)
@@ -193,7 +218,7 @@ TEST_F(FORM_COMBO_TEST, AChoiceWhileRecordingIsRecordedByItsText)
 
 namespace {
 // A sorted box filled from a table holds what adding the texts one at a time builds:
-// without case, equal texts in their given order, "(None)" where it sorts.
+// without case, equal texts in their given order, "(None)" above them all.
 TEST_F(FORM_COMBO_TEST, ASortedRefillHoldsTheOrderOfAddingOneByOne)
 {
   std::vector<std::string> tricky = {"(none)",
@@ -222,9 +247,9 @@ TEST_F(FORM_COMBO_TEST, ASortedRefillHoldsTheOrderOfAddingOneByOne)
         std::vector<std::uintptr_t> table;
         for (const std::string& t : *texts) table.push_back(reinterpret_cast<std::uintptr_t>(t.c_str()));
         sorted.set_items(table.data(), static_cast<int>(table.size()), nullptr, -1);
-        if (none) SendMessage(one_by_one, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("(None)"));
         for (const std::string& t : *texts)
           SendMessage(one_by_one, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+        if (none) SendMessage(one_by_one, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>("(None)"));
         int n = static_cast<int>(SendMessage(one_by_one, CB_GETCOUNT, 0, 0));
         ASSERT_EQ(SendMessage(box, CB_GETCOUNT, 0, 0), n);
         std::vector<std::string> got, want;
