@@ -41,6 +41,14 @@ void find_first(benchmark::State& state)
 }
 BENCHMARK(find_first)->Arg(10000);
 
+// A placed component's few properties, looked up by name as placing does.
+void find_in_component(benchmark::State& state)
+{
+  PROPTEXT p("REF=U12\nVALUE=74HC00\n{PINOUT=DIP14}\nPKG=DIP 14\nPREFIX=U\n");
+  for (auto _ : state) benchmark::DoNotOptimize(p.find_value("PREFIX"));
+}
+BENCHMARK(find_in_component);
+
 void find_missing(benchmark::State& state)
 {
   const int n = static_cast<int>(state.range(0));

@@ -48,6 +48,41 @@ class LINEWALK {
   TEXTSTREAM raw_;
 };
 
+// The logical line from p, read straight from the text as a TEXTSTREAM reads
+// it: single braces hidden, a doubled one read as one, a continued line's
+// backslash, the blanks after it and its line end read as one space, and the
+// line end and one carriage return before it dropped. Returns where the next
+// line starts.
+const char* read_logical_line(const char* text, const char* p, std::string& line)
+{
+  line.clear();
+  for (;;) {
+    const std::size_t run = std::strcspn(p, "{}\n");
+    line.append(p, run);
+    p += run;
+    const char c = *p;
+    if (c == 0) break;
+    if (c != '\n') {
+      if (p[1] == c) {
+        line += c;
+        ++p;
+      }
+      ++p;
+    } else if (line_continues(text, p)) {
+      const char* b = p;
+      while (is_blank(b[-1])) --b;
+      line.resize(line.size() - static_cast<std::size_t>(p - (b - 1)));
+      line += ' ';
+      ++p;
+    } else {
+      ++p;
+      break;
+    }
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return p;
+}
+
 bool same_name(const std::string& a, const char* b) { return text_compare_nocase(a.c_str(), b) == 0; }
 
 // A header line: '*' and an identifier; the identifier in name.
@@ -209,11 +244,11 @@ void PROPTEXT::set_section(const char* name) { text_copy_n(section_, name ? name
 
 const char* PROPTEXT::find_value(const char* name) const
 {
-  static std::string found;
-  LINEWALK walk(*this);
-  std::string line;
+  // Called for every component placed, so it reads the text in place.
+  static std::string found, line;
   const char* value;
-  while (walk.next(line, nullptr)) {
+  for (const char* p = text_; p && *p;) {
+    p = read_logical_line(text_, p, line);
     if (is_entry(line, name, &value)) {
       found = skip_blanks_in(value);
       return found.c_str();

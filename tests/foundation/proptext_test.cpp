@@ -42,6 +42,60 @@ TEST(PropText, FindValueSeesThroughHidingAndContinuation)
   }
 }
 
+// Lookups read the text as its line reader does: the first entry whose whole
+// name matches, its value from after the blanks past the '=' to the logical
+// line's end.
+TEST(PropText, FindValueAnswersOnTrickyTexts)
+{
+  struct CASE {
+    const char* text;
+    const char* name;
+    const char* value;  // null: not found
+  } cases[] = {
+      {"", "X", nullptr},
+      {"XY=1\nX=2\n", "X", "2"},
+      {"X=1\nXY=2\n", "XY", "2"},
+      {"XY=1\n", "x", nullptr},
+      {" x\t = 1 \n", "X", "1 "},
+      {"X=\n", "X", ""},
+      {"X=   \nX=2\n", "X", ""},
+      {"X\nX=3", "X", "3"},
+      {"=1\n", "", nullptr},
+      {"*A\nX=1\n*B\nX=2\n", "X", "1"},
+      {"*X\nY=1\n", "X", nullptr},
+      {"X=1\\\nY=2\n", "Y", nullptr},
+      {"X=1\\\nY=2\n", "X", "1 Y=2"},
+      {"X=a\\ \t\n b\n", "X", "a  b"},
+      {"X=1\\\n", "X", "1 "},
+      {"X=1\\", "X", "1\\"},
+      {"X=1\\\n\\\n2\n", "X", "1  2"},
+      {"X=c:\\}\nY=2\n", "Y", "2"},
+      {"X={{{a}}}\n", "X", "{a}"},
+      {"{{X=1\n", "{X", "1"},
+      {"{X}=1\n", "X", "1"},
+      {"X=5\r\r\n", "X", "5\r"},
+      {"X=\"q\"\n", "X", "\"q\""},
+      {"\"A \"\"B\"\" \" = 9\n", "A \"B\" ", "9"},
+      {"\"a=b\"=7\n", "A=B", "7"},
+      {"\"unclosed=7\n", "unclosed=7", nullptr},
+      {"A234567890123456789012345678901234567890123456789012345678901234=1\n",
+       "A234567890123456789012345678901234567890123456789012345678901234", nullptr},
+      {"A23456789012345678901234567890123456789012345678901234567890123=1\n",
+       "a23456789012345678901234567890123456789012345678901234567890123", "1"},
+      {"\xC4=1\n\xE4=2\n", "\xE4", "2"},
+  };
+  for (const CASE& c : cases) {
+    PROPTEXT p(c.text);
+    const char* v = p.find_value(c.name);
+    if (!c.value) {
+      EXPECT_EQ(v, nullptr) << c.text << " / " << c.name << " gave " << v;
+      continue;
+    }
+    ASSERT_NE(v, nullptr) << c.text << " / " << c.name;
+    EXPECT_STREQ(v, c.value) << c.text << " / " << c.name;
+  }
+}
+
 TEST(PropText, SetValueReplacesOrAddsInItsSection)
 {
   struct CASE {
