@@ -1,4 +1,4 @@
-// Sheets of 10^3, 10^4 and 10^5 objects (two-pin parts, boxes, dots and the
+// Sheets of 10^3, 10^4 and 10^5 objects (two-pin parts, graphic-holder boxes, dots and the
 // wires between neighbours): hit tests at every object, autoroutes of a tenth
 // of the wires, and the connection-overlap test of every object. After the
 // runs a summary gives the time ratio per decade of n beside n log n (x13.3,
@@ -16,22 +16,25 @@
 #include "bench/decade_reporter.h"
 #include "design/designstate.h"
 #include "design/dotobj.h"
+#include "design/graphicobj.h"
 #include "design/objlist.h"
 #include "design/placedobj.h"
+#include "design/sheetstyles.h"
 #include "design/wireobj.h"
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxdvc.h"
+#include "graphics/gfxshapes.h"
 
 namespace {
 
 constexpr int32_t INCH = 2540000;
 constexpr int32_t PITCH = INCH;  // one object a square inch
 
-// A part with a body and a pin either side, or a plain box without pins.
+// A part with a body and a pin either side.
 class BENCHPART : public PLACEDOBJ {
  public:
-  BENCHPART(const IPOINT& origin, bool pins) : PLACEDOBJ(7, PLACEMENT{origin, 0, 0}), pins_(pins) {}
-  int connection_count() override { return pins_ ? 2 : 0; }
+  explicit BENCHPART(const IPOINT& origin) : PLACEDOBJ(7, PLACEMENT{origin, 0, 0}) {}
+  int connection_count() override { return 2; }
   CONNHOLDER& connection_slot(int i) override { return holders_[i & 1]; }
   IPOINT connection_point(int i) override
   {
@@ -46,7 +49,6 @@ class BENCHPART : public PLACEDOBJ {
   PLACEDOBJ* duplicate() const override { return new BENCHPART(*this); }
 
  private:
-  bool pins_;
   CONNHOLDER holders_[2];
 };
 
@@ -58,7 +60,8 @@ struct BENCHSHEET {
 };
 
 // n objects on a square grid: rows of parts wired right pin to the next
-// part's left pin, every fourth cell a box, every eighth wire split by a dot.
+// part's left pin, every fourth cell a box that the wire past it has to go
+// round, every eighth wire split by a dot.
 BENCHSHEET& sheet(int n)
 {
   static std::map<int, std::unique_ptr<BENCHSHEET>> sheets;
@@ -76,11 +79,17 @@ BENCHSHEET& sheet(int n)
   for (int i = 0; int(s.placed.size()) < n; ++i) {
     IPOINT at{(i % side) * PITCH, (i / side) * PITCH};
     if (i % side == 0) previous = nullptr;
-    bool box = i % 4 == 3;
-    auto* part = new BENCHPART(at, !box);
+    if (i % 4 == 3) {
+      auto* box = new GRAPHICOBJ(
+          new GFXBOX(IBOX::raw(at.x - 3 * INCH / 10, at.y - INCH / 10, at.x + 3 * INCH / 10, at.y + INCH / 10),
+                     global_gstyle_entry(GSTYLE_ENTRY_2D_GRAPHIC)));
+      s.objects.insert(box, 1);
+      s.placed.push_back(box);
+      continue;
+    }
+    auto* part = new BENCHPART(at);
     s.objects.insert(part, 1);
     s.placed.push_back(part);
-    if (box) continue;
     if (previous) {
       IPOINT a = previous->connection_point(1), b = part->connection_point(0);
       auto* w = new WIREOBJ(previous, a.x, a.y, part, b.x, b.y, WIRE_PLAIN);
