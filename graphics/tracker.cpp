@@ -306,7 +306,9 @@ void TRACKER::wait_release()
   const int kept = cross_count;
   cross_count = 1;
   move_cross_cursor(cross_pos, false, true);
-  while (left || right || middle) poll(2, false);
+  // Only a message can end the wait (a button coming up, the pointer
+  // leaving), so it sleeps until one comes instead of spinning.
+  while (left || right || middle) poll(2, true);
   cross_count = kept;
   if (kept == 0) move_cross_cursor(cross_pos, true, false);
 }

@@ -2,7 +2,10 @@
 // ways (far from the anchor too), snapping, arrow keys and Enter, messages of
 // other windows, replayed positions, the ring, the pump feeding it, edges,
 // and the XOR cross.
+#include <chrono>
+
 #include "foundation/sortarray.h"
+#include "platform/base/clock.h"
 #include "platform/display/headless.h"
 #include "tests/graphics/window_fixture.h"
 #include "winframe/ctrllib.h"
@@ -299,6 +302,44 @@ TEST_F(TRACKER_TEST, WaitReleaseEndsWhenTheButtonComesUp)
   t.wait_release();
   EXPECT_EQ(t.left, 0);
   EXPECT_EQ(button_left, 0);
+}
+
+// Under the test clock time passes only while the queue sleeps, so a release
+// due later reaches only a wait that sleeps; one that spins never sees it.
+TEST_F(TRACKER_TEST, WaitReleaseSleepsUntilALaterRelease)
+{
+  set_test_clock(20000);
+  struct REAL_CLOCK_AFTER {
+    ~REAL_CLOCK_AFTER() { use_real_clock(); }
+  } restore;
+  TRACKER t(AREA);
+  t.device = device;
+  t.anchor = {20, 10};
+  POINT screen{70, 60};
+  ClientToScreen(frame.hwnd, &screen);
+  SetCursorPos(screen.x, screen.y);
+  headless_button(MOUSE_BUTTON::left, true, screen);
+  headless_button(MOUSE_BUTTON::left, false, screen, 500);
+  t.wait_press();
+  ASSERT_EQ(t.left, 1);
+  ASSERT_EQ(GetTickCount(), 20000u);
+  // A wait that never ends is given up after a while, so that it fails.
+  static std::chrono::steady_clock::time_point give_up;
+  static bool gave_up;
+  give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  gave_up = false;
+  t.set_callbacks(
+      [](TRACKREPORT&, TRACKER& k) {
+        if (std::chrono::steady_clock::now() < give_up) return;
+        k.left = k.right = k.middle = 0;
+        gave_up = true;
+      },
+      nullptr, nullptr);
+  t.wait_release();
+  EXPECT_FALSE(gave_up);
+  EXPECT_EQ(button_left, 0);
+  EXPECT_GE(GetTickCount() - 20000, 500u);
+  EXPECT_EQ(cross_count, 0);
 }
 
 TEST_F(TRACKER_TEST, CrossDrawnTwiceLeavesTheWindowUnchangedAndTheRasterOperation)
