@@ -94,6 +94,18 @@ std::vector<POINT> pts(const IPOINT* p, int32_t n)
   return out;
 }
 
+// A blob's hole (hw by hh about c) in the background colour; `brush`, the
+// blob's, is selected again after.
+void punch_hole(HDC dc, const IPOINT& c, int32_t hw, int32_t hh, int32_t colour, HBRUSH brush)
+{
+  if (hw <= 0 && hh <= 0) return;
+  HBRUSH hole = CreateSolidBrush(COLORREF(colour));
+  SelectObject(dc, hole);
+  Ellipse(dc, c.x - hw / 2, c.y - hh / 2, c.x + hw / 2 + 1, c.y + hh / 2 + 1);
+  SelectObject(dc, brush);
+  DeleteObject(hole);
+}
+
 }  // namespace
 
 DEVICE_ERROR_HOOK device_error_hook = &default_device_error;
@@ -376,13 +388,7 @@ void GDIDVC::blob_ellipse(const IPOINT& c, int32_t w, int32_t h, int32_t hw, int
   HBRUSH brush = CreateSolidBrush(COLORREF(colour));
   HGDIOBJ old_brush = SelectObject(dc, brush);
   Ellipse(dc, c.x - w / 2, c.y - h / 2, c.x + w / 2 + 1, c.y + h / 2 + 1);
-  if (hw > 0 || hh > 0) {
-    HBRUSH hole = CreateSolidBrush(COLORREF(background_colour));
-    SelectObject(dc, hole);
-    Ellipse(dc, c.x - hw / 2, c.y - hh / 2, c.x + hw / 2 + 1, c.y + hh / 2 + 1);
-    SelectObject(dc, brush);
-    DeleteObject(hole);
-  }
+  punch_hole(dc, c, hw, hh, background_colour, brush);
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
   DeleteObject(brush);
@@ -395,13 +401,7 @@ void GDIDVC::blob_roundrect(const IPOINT& c, int32_t w, int32_t h, int32_t corne
   HBRUSH brush = CreateSolidBrush(COLORREF(colour));
   HGDIOBJ old_brush = SelectObject(dc, brush);
   RoundRect(dc, c.x - w / 2, c.y - h / 2, c.x + w / 2 + 1, c.y + h / 2 + 1, 2 * corner_x, 2 * corner_y);
-  if (hw > 0 || hh > 0) {
-    HBRUSH hole = CreateSolidBrush(COLORREF(background_colour));
-    SelectObject(dc, hole);
-    Ellipse(dc, c.x - hw / 2, c.y - hh / 2, c.x + hw / 2 + 1, c.y + hh / 2 + 1);
-    SelectObject(dc, brush);
-    DeleteObject(hole);
-  }
+  punch_hole(dc, c, hw, hh, background_colour, brush);
   SelectObject(dc, old_brush);
   SelectObject(dc, old_pen);
   DeleteObject(brush);
@@ -517,44 +517,38 @@ void GDIDVC::stroke_text(const IPOINT& anchor, int16_t rot, uint16_t mirror, con
   const bool dots_only = !is_legible(rot, H, W);
   HPEN pen = CreatePen(PS_SOLID, width, COLORREF(colour));
   HGDIOBJ old = SelectObject(dc, pen);
-  POINT stroke[18];
-  int count = 0;
-  auto draw_stroke = [&]() {
-    if (count == 0) return;
-    if (width < 2 || count == 1) {
-      stroke[count] = {stroke[count - 1].x + 1, stroke[count - 1].y};
-      ++count;
+  // Each stroke one polyline of up to 17 points; a hairline or a lone
+  // point reaches one pixel further, so that its end shows.
+  struct STROKES : GLYPHWALK {
+    HDC dc;
+    int32_t width, colour;
+    POINT stroke[18];
+    int count = 0;
+    STROKES(HDC d, int32_t w, int32_t c) : dc(d), width(w), colour(c) {}
+    void draw()
+    {
+      if (count == 0) return;
+      if (width < 2 || count == 1) {
+        stroke[count] = {stroke[count - 1].x + 1, stroke[count - 1].y};
+        ++count;
+      }
+      if (count == 2) {
+        MoveToEx(dc, stroke[0].x, stroke[0].y, nullptr);
+        LineTo(dc, stroke[1].x, stroke[1].y);
+      } else {
+        Polyline(dc, stroke, count);
+      }
+      count = 0;
     }
-    if (count == 2) {
-      MoveToEx(dc, stroke[0].x, stroke[0].y, nullptr);
-      LineTo(dc, stroke[1].x, stroke[1].y);
-    } else {
-      Polyline(dc, stroke, count);
-    }
-    count = 0;
-  };
-  int64_t cx = 0;
-  for (const char* p = chars; *p; ++p) {
-    IPOINT a;
-    glyph_point(a, anchor, coord::clamp(cx), 0, rot, mirror);
-    cx += W;
-    if (dots_only) {
-      SetPixel(dc, a.x, a.y, COLORREF(colour));
-      continue;
-    }
-    const uint8_t* glyph = stroke_glyph(uint8_t(*p));
-    if (!glyph || glyph[0] == 0xFF) continue;
-    for (int i = 0; i < STROKE_GLYPH_BYTES; ++i) {
-      const uint8_t b = glyph[i];
-      const int col = b & 7, row = (b >> 4) & 7;
-      IPOINT q;
-      glyph_point(q, a, coord::clamp(int64_t(W) * col / 8), coord::clamp(int64_t(8 - row) * H / 10), rot, mirror);
+    void dot(const IPOINT& at) override { SetPixel(dc, at.x, at.y, COLORREF(colour)); }
+    void point(const IPOINT& q, uint8_t b) override
+    {
       if (count < 17) stroke[count++] = pt(q);
-      if (b & (STROKE_PEN_UP | STROKE_LAST)) draw_stroke();
-      if (b & STROKE_LAST) break;
+      if (b & (STROKE_PEN_UP | STROKE_LAST)) draw();
     }
-    draw_stroke();
-  }
+    void glyph_done() override { draw(); }
+  } strokes(dc, width, colour);
+  walk_glyphs(anchor, rot, mirror, chars, W, H, dots_only, strokes);
   SelectObject(dc, old);
   DeleteObject(pen);
   if (overbars) overbar(anchor, rot, mirror, H, W, pen_width, chars, overbars, colour);

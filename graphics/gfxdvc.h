@@ -227,4 +227,19 @@ class GFXDVC {
   // Flattening tolerance for curves: none when points can be plotted.
   int32_t curve_tolerance() const;
   void glyph_point(IPOINT& out, const IPOINT& anchor, int32_t x, int32_t y, int16_t rotation, uint16_t mirror_bits);
+
+  // What walk_glyphs finds along a text in the stroke font.
+  struct GLYPHWALK {
+    virtual ~GLYPHWALK() = default;
+    // A character cell's anchor, where the text is too small to read.
+    virtual void dot(const IPOINT& at) = 0;
+    // A point of a glyph; `code` holds its STROKE_PEN_UP and STROKE_LAST bits.
+    virtual void point(const IPOINT& at, uint8_t code) = 0;
+    // After the last point of a glyph.
+    virtual void glyph_done() = 0;
+  };
+  // The text's cells, cell_width apart from the anchor; codes without a
+  // glyph take their cell and give nothing.
+  void walk_glyphs(const IPOINT& anchor, int16_t rotation, uint16_t mirror_bits, const char* text, int32_t cell_width,
+                   int32_t cell_height, bool dots_only, GLYPHWALK& walk);
 };

@@ -48,47 +48,63 @@ void GFXDVC::glyph_point(IPOINT& out, const IPOINT& anchor, int32_t x, int32_t y
   out = {coord::add(anchor.x, d.x), coord::add(anchor.y, d.y)};
 }
 
-void GFXDVC::text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars, const uint8_t* overbars,
-                  const TSTYLE& style, int32_t pen_width, int32_t flags)
+void GFXDVC::walk_glyphs(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars, int32_t W, int32_t H,
+                         bool dots_only, GLYPHWALK& walk)
 {
-  if (!chars) return;
-  const int32_t colour = flag_colour(int32_t(style.colour), flags, DRAW_PEN_COLOUR);
-  const int32_t wx = device_width(pen_width), wy = device_height(pen_width);
-  const int32_t W = style.width, H = style.height;
-  const bool dots_only = pixel_fn && !is_legible(rot, H, W);
   int64_t cx = 0;
   for (const char* p = chars; *p; ++p) {
     IPOINT a;
     glyph_point(a, anchor, coord::clamp(cx), 0, rot, mirror);
     cx += W;
     if (dots_only) {
-      pixel_fn(this, a, colour);
+      walk.dot(a);
       continue;
     }
-    // Codes without a glyph take their cell and draw nothing.
     const uint8_t* glyph = stroke_glyph(uint8_t(*p));
     if (!glyph || glyph[0] == 0xFF) continue;
-    bool down = false;
-    IPOINT start;
     for (int i = 0; i < STROKE_GLYPH_BYTES; ++i) {
       const uint8_t b = glyph[i];
       const int col = b & 7, row = (b >> 4) & 7;
       IPOINT pt;
       glyph_point(pt, a, coord::clamp(int64_t(W) * col / 8), coord::clamp(int64_t(8 - row) * H / 10), rot, mirror);
+      walk.point(pt, b);
+      if (b & STROKE_LAST) break;
+    }
+    walk.glyph_done();
+  }
+}
+
+void GFXDVC::text(const IPOINT& anchor, int16_t rot, uint16_t mirror, const char* chars, const uint8_t* overbars,
+                  const TSTYLE& style, int32_t pen_width, int32_t flags)
+{
+  if (!chars) return;
+  const int32_t colour = flag_colour(int32_t(style.colour), flags, DRAW_PEN_COLOUR);
+  const int32_t W = style.width, H = style.height;
+  // Each stroke a wide line from point to point; a lone point a dot.
+  struct STROKES : GLYPHWALK {
+    GFXDVC* device;
+    int32_t wx, wy, colour;
+    bool down = false;
+    IPOINT start;
+    STROKES(GFXDVC* d, int32_t x, int32_t y, int32_t c) : device(d), wx(x), wy(y), colour(c) {}
+    void dot(const IPOINT& at) override { device->pixel_fn(device, at, colour); }
+    void point(const IPOINT& pt, uint8_t b) override
+    {
       if (!down) {
         start = pt;
         if (b & STROKE_PEN_UP)
-          wide_line_fn(this, SEGMENT{start, start}, wx, wy, colour);
+          device->wide_line_fn(device, SEGMENT{start, start}, wx, wy, colour);
         else
           down = true;
       } else {
-        wide_line_fn(this, SEGMENT{start, pt}, wx, wy, colour);
+        device->wide_line_fn(device, SEGMENT{start, pt}, wx, wy, colour);
         start = pt;
         if (b & STROKE_PEN_UP) down = false;
       }
-      if (b & STROKE_LAST) break;
     }
-  }
+    void glyph_done() override { down = false; }
+  } strokes(this, device_width(pen_width), device_height(pen_width), colour);
+  walk_glyphs(anchor, rot, mirror, chars, W, H, pixel_fn && !is_legible(rot, H, W), strokes);
   if (overbars) overbar(anchor, rot, mirror, H, W, pen_width, chars, overbars, colour);
 }
 

@@ -6,17 +6,32 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
+#include "graphics/printcmds.h"
 #include "graphics/styledlg.h"
 #include "graphics/stylelist.h"
 #include "graphics/tstyle.h"
 #include "winframe/alert.h"
+#include "winframe/appldata.h"
+#include "winframe/colour.h"
 #include "winframe/combobox.h"
 #include "winframe/editbox.h"
 #include "winframe/form.h"
 #include "winframe/spinedit.h"
 
+// A choice made in a drop-down list (STYLELIST and the style combos).
+constexpr UINT MSG_COMBO_SELECTED = MSG_COMBO_CHANGE;
+
 inline BASECTRL* style_ctl(FORM* f, const char* name) { return f->control_by_name(name); }
+
+// The notes after which a handler brings its dialog up to date: the sample
+// window's paint and a value changed in a field, spin box or colour button.
+inline bool style_value_note(UINT message)
+{
+  return message == MSG_STATIC_PAINT || message == MSG_INT_CHANGE || message == MSG_COLOUR_CHANGED ||
+         message == MSG_SPIN_CHANGE;
+}
 
 // A value control takes its label with it; the follow boxes go alone.
 inline void style_enable(FORM* f, const char* name, bool on, bool with_label)
@@ -191,7 +206,6 @@ template <class LIST, class DEF, class SHOW, class OTHER>
 bool global_style_message(FORM* f, UINT message, WPARAM wParam, LIST& list, DEF& working, const char* kind,
                           const char* delete_question, SHOW show, OTHER other, int* answer)
 {
-  constexpr UINT MSG_COMBO_SELECTED = 0x650;
   constexpr int ID_UNDO = 167, ID_CLOSE = 145;
   *answer = 0;
   switch (message) {
@@ -225,4 +239,74 @@ bool global_style_message(FORM* f, UINT message, WPARAM wParam, LIST& list, DEF&
     default:
       return false;
   }
+}
+
+// An object's style page: the list it takes a parent from, the style it
+// edits, the working copy, the user's own values of the attributes now
+// followed, and STYLELIST's index of the parent.
+template <class LIST, class STYLE>
+struct STYLEPAGE {
+  LIST* list = nullptr;
+  STYLE* edited = nullptr;
+  STYLE working, own;
+  int parent_index = -1;
+
+  // MSG_FORM_INIT: the list and the edited style from the form's arguments.
+  // False without them.
+  bool take_args(FORM* f)
+  {
+    list = f->next_pointer<LIST>();
+    edited = f->next_pointer<STYLE>();
+    if (!list || !edited) return false;
+    working = own = *edited;
+    parent_index = working.parent ? style_index(*list, working.parent) : -1;
+    return true;
+  }
+
+  // MSG_COMBO_SELECTED: a parent chosen in STYLELIST gives the followed
+  // attributes their values.
+  void parent_chosen(FORM* f, WPARAM wParam)
+  {
+    BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
+    if (c == style_ctl(f, "STYLELIST") && list && parent_index >= 0 && parent_index < list->count) {
+      take_parent(working, list->at(parent_index));
+      f->exchange_all(1);
+    }
+  }
+
+  // After each note: the follow boxes among `bits` that changed take effect
+  // against a parent still in the list. True when the controls were reloaded.
+  template <class BITS>
+  bool reconcile(FORM* f, BITS bits)
+  {
+    auto* parent = working.parent && style_index(*list, working.parent) >= 0 ? working.parent : nullptr;
+    if (!reconcile_followed(working, own, parent, bits)) return false;
+    f->exchange_all(1);
+    return true;
+  }
+};
+
+// MSG_FORM_INIT of a global dialog: the list and the entry to show first
+// (the first entry when none or not in the list) from the form's arguments.
+template <class LIST>
+int take_global_args(FORM* f, LIST*& list)
+{
+  list = f->next_pointer<LIST>();
+  auto* initial = f->next_pointer<std::remove_pointer_t<decltype(list->at(0))>>();
+  if (!list) return 0;
+  int n = initial ? style_index(*list, initial) : 0;
+  return n < 0 ? 0 : n;
+}
+
+// Runs a global list's dialog with `handler`, the entries in `used` marked
+// in use, starting at `initial`.
+template <class LIST, class DEF>
+void run_global_style_dialog(LIST& list, FORMHANDLER handler, const PTRARRAY& used, DEF* initial)
+{
+  register_graphics_dialogs();
+  FORM form(appln_data.frame_window, LIST::dialog_name(), false, handler, nullptr);
+  if (!form.hwnd) return;
+  list.mark_used(used);
+  FORMARGS run{FORMARG::pointer(&list), FORMARG::pointer(initial)};
+  form.run_modal(&run);
 }

@@ -24,15 +24,10 @@
 unsigned char gstyle_lock = 1;
 
 namespace {
-constexpr UINT MSG_COMBO_SELECTED = 0x650;
 constexpr uint16_t FOLLOW_BITS = GS_FOLLOW_ALL;
 
 // The object dialog's state (one open at a time).
-struct OBJECTSTATE {
-  GSTYLELIST* list = nullptr;
-  GSTYLE* edited = nullptr;
-  GSTYLE working, own;
-  int parent_index = -1;
+struct OBJECTSTATE : STYLEPAGE<GSTYLELIST, GSTYLE> {
   bool fill = false;
 } obj;
 
@@ -144,12 +139,8 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   switch (message) {
     case MSG_FORM_INIT: {
       obj = OBJECTSTATE{};
-      obj.list = f->next_pointer<GSTYLELIST>();
-      obj.edited = f->next_pointer<GSTYLE>();
-      if (!obj.list || !obj.edited) return 0;
-      obj.working = obj.own = *obj.edited;
+      if (!obj.take_args(f)) return 0;
       obj.fill = style_ctl(f, "BRUSHGBOX") != nullptr;
-      obj.parent_index = obj.working.parent ? style_index(*obj.list, obj.working.parent) : -1;
       ++f->handler_suspended;
       if (auto* lock = dynamic_cast<CHECKBTN*>(style_ctl(f, "LOCK"))) lock->bind(&gstyle_lock, 'B');
       fill_style_names(f, *obj.list, false);
@@ -159,17 +150,10 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       groups = true;
       break;
     }
-    case MSG_COMBO_SELECTED: {
-      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      if (c == style_ctl(f, "STYLELIST") && obj.list) {
-        if (obj.parent_index >= 0 && obj.parent_index < obj.list->count) {
-          take_parent(obj.working, obj.list->at(obj.parent_index));
-          f->exchange_all(1);
-        }
-      }
+    case MSG_COMBO_SELECTED:
+      obj.parent_chosen(f, wParam);
       groups = true;
       break;
-    }
     case MSG_BUTTON_NOTE: {
       BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
       if (c && c == style_ctl(f, "LOCK") && !gstyle_lock)
@@ -186,22 +170,13 @@ int edit_gstyle_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       if (obj.edited) *obj.edited = obj.working;
       apply = true;
       break;
-    case 0x630:
-    case 0x641:
-    case 0x660:
-    case 0x680:
-      break;
     default:
-      return 0;
+      if (!style_value_note(message)) return 0;
+      break;
   }
   if (apply || !obj.list) return 0;
   ++f->handler_suspended;
-  GSTYLEDEF* parent =
-      obj.working.parent && style_index(*obj.list, obj.working.parent) >= 0 ? obj.working.parent : nullptr;
-  if (reconcile_followed(obj.working, obj.own, parent, FOLLOW_BITS)) {
-    f->exchange_all(1);
-    groups = true;
-  }
+  if (obj.reconcile(f, FOLLOW_BITS)) groups = true;
   if (groups) {
     update_line(f, obj.working, gstyle_lock != 0, true);
     update_fill(f, obj.working, gstyle_lock != 0, true);
@@ -245,13 +220,11 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   switch (message) {
     case MSG_FORM_INIT: {
       glob = GLOBALSTATE{};
-      glob.list = f->next_pointer<GSTYLELIST>();
-      auto* initial = f->next_pointer<GSTYLEDEF>();
+      int n = take_global_args(f, glob.list);
       if (!glob.list) return 0;
-      int n = initial ? style_index(*glob.list, initial) : 0;
       ++f->handler_suspended;
       bind_style(f, glob.working.style, true, false);
-      show_entry(f, n < 0 ? 0 : n);
+      show_entry(f, n);
       --f->handler_suspended;
       break;
     }
@@ -271,13 +244,9 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
         return answer;
       break;
     }
-    case 0x630:
-    case 0x641:
-    case 0x660:
-    case 0x680:
-      break;
     default:
-      return 0;
+      if (!style_value_note(message)) return 0;
+      break;
   }
   if (!glob.list) return 0;
   draw_sample(f, glob.working.style, true);
@@ -288,12 +257,7 @@ int edit_global_gstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
 
 void GSTYLELIST::edit(const PTRARRAY& used, GSTYLEDEF* initial)
 {
-  register_graphics_dialogs();
-  FORM form(appln_data.frame_window, dialog_name(), false, edit_global_gstyles_handler, nullptr);
-  if (!form.hwnd) return;
-  mark_used(used);
-  FORMARGS run{FORMARG::pointer(this), FORMARG::pointer(initial)};
-  form.run_modal(&run);
+  run_global_style_dialog(*this, edit_global_gstyles_handler, used, initial);
 }
 
 bool ask_name(HWND owner, const char* caption, const char* prompt, const char* label, char* name, std::size_t limit)

@@ -20,16 +20,10 @@
 #include "winframe/spinedit.h"
 
 namespace {
-constexpr UINT MSG_COMBO_SELECTED = 0x650;
 constexpr uint32_t FOLLOW_BITS = TS_FOLLOW_ALL;
 const char* const SAMPLE_TEXT = "ABC abc XYZ xyz 123";
 
-struct PAGESTATE {
-  TSTYLELIST* list = nullptr;
-  TSTYLE* edited = nullptr;
-  TSTYLE working, own;
-  int parent_index = -1;
-} page;
+STYLEPAGE<TSTYLELIST, TSTYLE> page;
 
 struct GLOBALSTATE {
   TSTYLELIST* list = nullptr;
@@ -160,12 +154,8 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   bool update = false;
   switch (message) {
     case MSG_FORM_INIT:
-      page = PAGESTATE{};
-      page.list = f->next_pointer<TSTYLELIST>();
-      page.edited = f->next_pointer<TSTYLE>();
-      if (!page.list || !page.edited) return 0;
-      page.working = page.own = *page.edited;
-      page.parent_index = page.working.parent ? style_index(*page.list, page.working.parent) : -1;
+      page = {};
+      if (!page.take_args(f)) return 0;
       ++f->handler_suspended;
       fill_face_list(f, page.working.face);
       fill_style_names(f, *page.list, false);
@@ -174,16 +164,10 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
       --f->handler_suspended;
       update = true;
       break;
-    case MSG_COMBO_SELECTED: {
-      BASECTRL* c = f->control_by_id(static_cast<int>(wParam));
-      if (c == style_ctl(f, "STYLELIST") && page.list && page.parent_index >= 0 &&
-          page.parent_index < page.list->count) {
-        take_parent(page.working, page.list->at(page.parent_index));
-        f->exchange_all(1);
-      }
+    case MSG_COMBO_SELECTED:
+      page.parent_chosen(f, wParam);
       update = true;
       break;
-    }
     case MSG_BUTTON_NOTE:
     case MSG_COMBO_EDIT:  // FONTFACE, chosen or typed
       update = true;
@@ -191,22 +175,13 @@ int edit_tstyle_page_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     case MSG_FORM_APPLY:
       if (page.edited) *page.edited = page.working;
       return 0;
-    case 0x630:
-    case 0x641:
-    case 0x660:
-    case 0x680:
-      break;
     default:
-      return 0;
+      if (!style_value_note(message)) return 0;
+      break;
   }
   if (!page.list) return 0;
   ++f->handler_suspended;
-  TSTYLEDEF* parent =
-      page.working.parent && style_index(*page.list, page.working.parent) >= 0 ? page.working.parent : nullptr;
-  if (reconcile_followed(page.working, page.own, parent, FOLLOW_BITS)) {
-    f->exchange_all(1);
-    update = true;
-  }
+  if (page.reconcile(f, FOLLOW_BITS)) update = true;
   if (update) update_text(f, page.working, true);
   --f->handler_suspended;
   draw_text_sample(f, page.working, -1);
@@ -226,14 +201,12 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
   switch (message) {
     case MSG_FORM_INIT: {
       glob = GLOBALSTATE{};
-      glob.list = f->next_pointer<TSTYLELIST>();
-      auto* initial = f->next_pointer<TSTYLEDEF>();
+      int n = take_global_args(f, glob.list);
       if (!glob.list) return 0;
-      int n = initial ? style_index(*glob.list, initial) : 0;
       ++f->handler_suspended;
       fill_face_list(f, nullptr);
       bind_text_style(f, glob.working.style, false);
-      show_text_entry(f, n < 0 ? 0 : n);
+      show_text_entry(f, n);
       --f->handler_suspended;
       break;
     }
@@ -255,13 +228,9 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
     case MSG_COMBO_EDIT:
       if (glob.list) update_text(f, glob.working.style, false);
       break;
-    case 0x630:
-    case 0x641:
-    case 0x660:
-    case 0x680:
-      break;
     default:
-      return 0;
+      if (!style_value_note(message)) return 0;
+      break;
   }
   if (glob.list) draw_text_sample(f, glob.working.style, -1);
   return 0;
@@ -269,10 +238,5 @@ int edit_global_tstyles_handler(FORM* f, UINT message, WPARAM wParam, LPARAM)
 
 void TSTYLELIST::edit(const PTRARRAY& used, TSTYLEDEF* initial)
 {
-  register_graphics_dialogs();
-  FORM form(appln_data.frame_window, dialog_name(), false, edit_global_tstyles_handler, nullptr);
-  if (!form.hwnd) return;
-  mark_used(used);
-  FORMARGS run{FORMARG::pointer(this), FORMARG::pointer(initial)};
-  form.run_modal(&run);
+  run_global_style_dialog(*this, edit_global_tstyles_handler, used, initial);
 }
