@@ -66,6 +66,14 @@ BASECTRL::~BASECTRL()
   name = nullptr;
 }
 
+LRESULT BASECTRL::default_and_repaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL erase)
+{
+  LRESULT r = default_proc(window, message, wParam, lParam);
+  InvalidateRect(window, nullptr, erase);
+  UpdateWindow(window);
+  return r;
+}
+
 LRESULT BASECTRL::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   return default_proc(window, message, wParam, lParam);
@@ -282,6 +290,22 @@ void name_by_id(BASECTRL* control)
   char id[8];
   std::snprintf(id, sizeof id, "%04X", static_cast<unsigned>(control->get_id()) & 0xFFFF);
   control->set_name(id);
+}
+
+const char* list_item_text(HWND window, UINT get, WPARAM index, LRESULT length, char*& buffer, int& buffer_max)
+{
+  if (length < 0) {
+    buffer[0] = 0;
+    return buffer;
+  }
+  if (length > buffer_max) {
+    delete[] buffer;
+    buffer_max = static_cast<int>(length);
+    buffer = new char[static_cast<std::size_t>(buffer_max) + 1 + sizeof(void*)]();
+  }
+  SendMessage(window, get, index, reinterpret_cast<LPARAM>(buffer));
+  buffer[length] = 0;
+  return buffer;
 }
 
 void share_window(BASEWIN* control, HWND window)

@@ -69,6 +69,9 @@ class BASECTRL : public BASEWIN {
 
   // Hands every message to default_proc; classes handle theirs first.
   LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
+  // default_proc, then the window repainted at once: for the messages that
+  // change what its face shows (a new size, state or text).
+  LRESULT default_and_repaint(HWND window, UINT message, WPARAM wParam, LPARAM lParam, BOOL erase);
   // Asks the parent (MSG_CHILD_NAME), else the NAME for ids above 255, else
   // the window text's letters and digits.
   void make_name() override;
@@ -132,3 +135,8 @@ void unshare_window(HWND window);
 
 // Names a control without a NAME by its id ("%04X").
 void name_by_id(BASECTRL* control);
+
+// A list item's text, `length` long (-1 for no such item, which gives ""),
+// copied by the `get` message into `buffer`, grown to fit and kept by the
+// control between calls.
+const char* list_item_text(HWND window, UINT get, WPARAM index, LRESULT length, char*& buffer, int& buffer_max);

@@ -47,6 +47,33 @@ std::string take_field(const char*& p)
 
 BUTTON::BUTTON(HWND window) : BASECTRL(window) {}
 
+void BUTTON::join_run(std::vector<HWND>& windows, HWND window, int id_base)
+{
+  const int i = static_cast<int>(windows.size());
+  windows.push_back(window);
+  SetWindowLongPtr(window, GWLP_ID, id_base | i);
+  if (i == 0)
+    subclass();
+  else
+    share_window(this, window);
+  hwnd = window;
+  inflate(1);
+}
+
+int BUTTON::run_index(const std::vector<HWND>& windows, HWND window)
+{
+  for (std::size_t i = 0; i < windows.size(); ++i)
+    if (windows[i] == window) return static_cast<int>(i);
+  return -1;
+}
+
+void BUTTON::prompt_run_button(HWND window, int id_base, int i)
+{
+  if (flags & CF_PROMPT)
+    SendMessage(GetParent(window), MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(window),
+                static_cast<LPARAM>(id_base | i << 16));
+}
+
 bool BUTTON::is_checked() { return (SendMessage(hwnd, BM_GETCHECK, 0, 0) & 1) != 0; }
 bool BUTTON::is_indeterminate() { return (SendMessage(hwnd, BM_GETCHECK, 0, 0) & 2) != 0; }
 
@@ -403,17 +430,9 @@ CHECKGROUP::CHECKGROUP(FORM* form, HWND first_window, const char* text, int n) :
   }
   HWND w = first;
   for (int i = 0; i < count && w; ++i, w = GetWindow(w, GW_HWNDNEXT)) {
-    windows.push_back(w);
     bool on = !(GetWindowLong(w, GWL_STYLE) & WS_DISABLED) && (enable_mask & (1u << i));
     EnableWindow(w, on);
-    SetWindowLongPtr(w, GWLP_ID, id_base | i);
-    if (i == 0) {
-      subclass();
-    } else {
-      share_window(this, w);
-    }
-    hwnd = w;
-    inflate(1);
+    join_run(windows, w, id_base);
     if (is_radio) {
       LONG style = GetWindowLong(w, GWL_STYLE);
       SetWindowLong(w, GWL_STYLE,
@@ -432,12 +451,7 @@ CHECKGROUP::~CHECKGROUP()
   unsubclass();
 }
 
-int CHECKGROUP::index_of(HWND window) const
-{
-  for (std::size_t i = 0; i < windows.size(); ++i)
-    if (windows[i] == window) return static_cast<int>(i);
-  return -1;
-}
+int CHECKGROUP::index_of(HWND window) const { return run_index(windows, window); }
 
 int CHECKGROUP::get_id() { return id_base; }
 int CHECKGROUP::macro_code() { return GetDlgCtrlID(hwnd) & 0xFF; }
@@ -463,9 +477,7 @@ LRESULT CHECKGROUP::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM
   LRESULT r = 0;
   switch (message) {
     case WM_SETCURSOR:
-      if (flags & CF_PROMPT)
-        SendMessage(GetParent(window), MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(window),
-                    static_cast<LPARAM>(id_base | i << 16));
+      prompt_run_button(window, id_base, i);
       r = BUTTON::window_proc(window, message, wParam, lParam);
       break;
     case BM_GETCHECK:

@@ -43,6 +43,14 @@ class BUTTON : public BASECTRL {
 
  protected:
   bool held_inside() const { return (state & 4) != 0; }
+  // A run of buttons (CHECKGROUP, BTNARRAY) shares one object among its
+  // windows: the next window joins the run with id id_base | its index, the
+  // first subclassed, the rest shared.
+  void join_run(std::vector<HWND>& windows, HWND window, int id_base);
+  // Where `window` stands in the run, -1 outside it.
+  static int run_index(const std::vector<HWND>& windows, HWND window);
+  // WM_SETCURSOR over button i of a run: its prompt, with the P flag.
+  void prompt_run_button(HWND window, int id_base, int i);
 };
 
 class CHECKBTN : public BUTTON {

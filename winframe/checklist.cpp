@@ -7,6 +7,7 @@
 #include "platform/res/res.h"
 #include "winframe/appldata.h"
 #include "winframe/ctrllib.h"
+#include "winframe/offscreen.h"
 
 CHECKLIST::CHECKLIST(FORM* form, HWND window, const char* text) : SELECTOR(form, window, text)
 {
@@ -30,9 +31,8 @@ int CHECKLIST::draw_item(DRAWITEMSTRUCT* d, int)
   if (!d || static_cast<int>(d->itemID) < 0) return 1;
   int w = d->rcItem.right - d->rcItem.left, h = d->rcItem.bottom - d->rcItem.top;
   if (w <= 0 || h <= 0) return 1;
-  HDC dc = CreateCompatibleDC(d->hDC);
-  HBITMAP bitmap = CreateCompatibleBitmap(d->hDC, w, h);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  OFFSCREEN picture(d->hDC, w, h);
+  HDC dc = picture.dc();
   RECT all{0, 0, w, h};
   IBOX box{2, (h - 10) / 2, 11, (h - 10) / 2 + 9};
   if (flags & CF_OPTION_1) {
@@ -76,9 +76,6 @@ int CHECKLIST::draw_item(DRAWITEMSTRUCT* d, int)
     DrawFocusRect(dc, &focus);
   }
   SelectObject(dc, old_font);
-  BitBlt(d->hDC, d->rcItem.left, d->rcItem.top, w, h, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  picture.show_at(d->rcItem.left, d->rcItem.top);
   return 1;
 }

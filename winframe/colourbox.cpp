@@ -29,6 +29,18 @@ COLORREF read_colour(FORM* form, const std::string& f)
   return scan_int(&p, &v) ? static_cast<COLORREF>(v) : 0;
 }
 
+// The first field of a swatch's text: with D or U the bound variable (the
+// form's next pointer, read for the colour shown), else the colour itself.
+COLORREF read_initial(FORM* form, const char*& p, DWORD flags, COLORREF*& var)
+{
+  std::string f = take_field(p);
+  if ((flags & (CF_D | CF_U)) && form) {
+    var = form->next_pointer<COLORREF>();
+    return var ? *var : 0;
+  }
+  return read_colour(form, f);
+}
+
 // The end of a popup: the colour it gave, or through "other..." the chooser's; false when nothing changed.
 bool take_popup(HWND control, COLORREF* colour, COLORREF paper, int paper_count, bool hook, bool always_display,
                 bool* from_chooser)
@@ -82,13 +94,7 @@ COLOURBOX::COLOURBOX(FORM* form, HWND window, const char* text) : BASECTRL(windo
   load_custom_colours();
   COLORREF initial = 0;
   if (const char* p = parse_control_text(text)) {
-    std::string f = take_field(p);
-    if ((flags & (CF_D | CF_U)) && form) {
-      var = form->next_pointer<COLORREF>();
-      initial = var ? *var : 0;
-    } else {
-      initial = read_colour(form, f);
-    }
+    initial = read_initial(form, p, flags, var);
     for (char c : take_field(p)) {
       char u = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
       if (u == 'L')
@@ -199,14 +205,8 @@ COLOURBTN::COLOURBTN(FORM* form, HWND window, const char* text) : BUTTON(window)
   sco = default_sco();
   COLORREF initial = 0;
   if (const char* p = parse_control_text(text)) {
+    initial = read_initial(form, p, flags, var);
     std::string f = take_field(p);
-    if ((flags & (CF_D | CF_U)) && form) {
-      var = form->next_pointer<COLORREF>();
-      initial = var ? *var : 0;
-    } else {
-      initial = read_colour(form, f);
-    }
-    f = take_field(p);
     if (!f.empty() && f[0] == '-' && !std::isdigit(static_cast<unsigned char>(f.size() > 1 ? f[1] : 0)))
       pcolour = COLOUR_NONE;
     else if (!f.empty() && std::toupper(static_cast<unsigned char>(f[0])) == 'A')

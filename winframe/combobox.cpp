@@ -233,19 +233,9 @@ int COMBOBOX::find_text(const char* text, bool ignore_case)
 
 const char* COMBOBOX::item_text(int index)
 {
-  LRESULT n = index < 0 ? CB_ERR : SendMessage(hwnd, CB_GETLBTEXTLEN, static_cast<WPARAM>(index + has_none), 0);
-  if (n == CB_ERR) {
-    text_buffer[0] = 0;
-    return text_buffer;
-  }
-  if (n > buffer_max) {
-    delete[] text_buffer;
-    buffer_max = static_cast<int>(n);
-    text_buffer = new char[static_cast<std::size_t>(buffer_max) + 1 + sizeof(void*)]();
-  }
-  SendMessage(hwnd, CB_GETLBTEXT, static_cast<WPARAM>(index + has_none), reinterpret_cast<LPARAM>(text_buffer));
-  text_buffer[n] = 0;
-  return text_buffer;
+  const auto at = static_cast<WPARAM>(index + has_none);
+  LRESULT n = index < 0 ? CB_ERR : SendMessage(hwnd, CB_GETLBTEXTLEN, at, 0);
+  return list_item_text(hwnd, CB_GETLBTEXT, at, n, text_buffer, buffer_max);
 }
 
 int COMBOBOX::count() { return std::max(0, static_cast<int>(SendMessage(hwnd, CB_GETCOUNT, 0, 0)) - has_none); }

@@ -273,17 +273,7 @@ BTNARRAY::BTNARRAY(FORM* form, HWND first_window, const char* text, int count) :
   }
   states = static_cast<BYTE>(count);
   HWND w = first;
-  for (int i = 0; i < count && w; ++i, w = GetWindow(w, GW_HWNDNEXT)) {
-    windows.push_back(w);
-    SetWindowLongPtr(w, GWLP_ID, id_base | i);
-    if (i == 0) {
-      subclass();
-    } else {
-      share_window(this, w);
-    }
-    hwnd = w;
-    inflate(1);
-  }
+  for (int i = 0; i < count && w; ++i, w = GetWindow(w, GW_HWNDNEXT)) join_run(windows, w, id_base);
   hwnd = first;
 }
 
@@ -302,12 +292,7 @@ BTNARRAY::~BTNARRAY()
   hwnd = first;
 }
 
-int BTNARRAY::index_of(HWND window) const
-{
-  for (std::size_t i = 0; i < windows.size(); ++i)
-    if (windows[i] == window) return static_cast<int>(i);
-  return -1;
-}
+int BTNARRAY::index_of(HWND window) const { return run_index(windows, window); }
 
 int BTNARRAY::get_id() { return id_base; }
 int BTNARRAY::macro_code() { return index_of(hwnd); }
@@ -323,9 +308,7 @@ LRESULT BTNARRAY::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM l
   LRESULT r;
   switch (message) {
     case WM_SETCURSOR:
-      if (flags & CF_PROMPT)
-        SendMessage(GetParent(window), MSG_SHOW_PROMPT, reinterpret_cast<WPARAM>(window),
-                    static_cast<LPARAM>(id_base | index_of(window) << 16));
+      prompt_run_button(window, id_base, index_of(window));
       r = BUTTON::window_proc(window, message, wParam, lParam);
       break;
     case BM_GETCHECK:

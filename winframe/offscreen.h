@@ -10,6 +10,8 @@ class OFFSCREEN {
   enum AREA { CLIENT, WHOLE_WINDOW };
 
   OFFSCREEN(HWND window, AREA area, int width, int height);
+  // Over a DC the caller keeps (an owner-drawn item's).
+  OFFSCREEN(HDC target, int width, int height);
   ~OFFSCREEN();
   OFFSCREEN(const OFFSCREEN&) = delete;
   OFFSCREEN& operator=(const OFFSCREEN&) = delete;
@@ -19,10 +21,14 @@ class OFFSCREEN {
   HDC dc() const { return memory_; }
   HDC window_dc() const { return target_; }
   // Copies the picture onto the window at its top left corner.
-  void show() const;
+  void show() const { show_at(0, 0); }
+  void show_at(int x, int y) const;
 
  private:
-  HWND window_;
+  void make_picture();
+
+  HWND window_ = nullptr;
+  bool owns_target_ = false;
   HDC target_ = nullptr;
   HDC memory_ = nullptr;
   HBITMAP bitmap_ = nullptr;

@@ -341,12 +341,8 @@ LRESULT PTEXT::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
 {
   switch (message) {
     case WM_SIZE:
-    case WM_ENABLE: {
-      LRESULT r = default_proc(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, FALSE);
-      UpdateWindow(window);
-      return r;
-    }
+    case WM_ENABLE:
+      return default_and_repaint(window, message, wParam, lParam, FALSE);
     case WM_SETFONT: {
       LRESULT r = default_proc(window, message, wParam, lParam);
       layout();

@@ -205,12 +205,8 @@ LRESULT GROUPBOX::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM l
   bool own_look = !(flags & CF_NATIVE_3D);
   switch (message) {
     case WM_SIZE:
-    case WM_SETTEXT: {
-      LRESULT r = default_proc(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, TRUE);
-      UpdateWindow(window);
-      return r;
-    }
+    case WM_SETTEXT:
+      return default_and_repaint(window, message, wParam, lParam, TRUE);
     case WM_ERASEBKGND:
       return 1;
     case BM_SETCHECK:

@@ -240,18 +240,7 @@ const char* SELECTOR::item_text(int index)
 {
   index &= 0xFFFF;
   LRESULT n = SendMessage(hwnd, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-  if (n == LB_ERR) {
-    text_buffer[0] = 0;
-    return text_buffer;
-  }
-  if (n > buffer_max) {
-    delete[] text_buffer;
-    buffer_max = static_cast<int>(n);
-    text_buffer = new char[static_cast<std::size_t>(buffer_max) + 1 + sizeof(void*)]();
-  }
-  SendMessage(hwnd, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text_buffer));
-  text_buffer[n] = 0;
-  return text_buffer;
+  return list_item_text(hwnd, LB_GETTEXT, static_cast<WPARAM>(index), n, text_buffer, buffer_max);
 }
 
 int SELECTOR::count() { return std::max(0, static_cast<int>(SendMessage(hwnd, LB_GETCOUNT, 0, 0))); }

@@ -76,6 +76,16 @@ void SPINEDIT::adopt_name()
   inner->flags |= CF_NATIVE_3D;
 }
 
+template <class FIELD>
+bool SPINEDIT::read_text(FIELD* f, FORM* form, const char* text, std::string& inc)
+{
+  const char* rest = f ? f->parse_text(form, text) : nullptr;
+  adopt_name();
+  if (!f || !rest || !*rest) return false;
+  inc = rest_field(rest);
+  return true;
+}
+
 void SPINEDIT::erase(HDC dc)
 {
   RECT r;
@@ -156,10 +166,8 @@ INTSPIN::INTSPIN(FORM* form, HWND item, const char* text, char size_letter)
     : SPINEDIT(item, INTEDIT::create(item, field_style, SPIN_FIELD_ID, size_letter))
 {
   INTEDIT* f = field();
-  const char* rest = f ? f->parse_text(form, text) : nullptr;
-  adopt_name();
-  if (!f || !rest || !*rest) return;
-  std::string inc = rest_field(rest);
+  std::string inc;
+  if (!read_text(f, form, text, inc)) return;
   const char* c = inc.c_str();
   if (inc == "*") {
     std::intptr_t v = form->next_value();
@@ -194,10 +202,8 @@ FPTSPIN::FPTSPIN(FORM* form, HWND item, const char* text, char kind_letter)
     : SPINEDIT(item, FPTEDIT::create(item, field_style, SPIN_FIELD_ID, kind_letter))
 {
   FPTEDIT* f = field();
-  const char* rest = f ? f->parse_text(form, text) : nullptr;
-  adopt_name();
-  if (!f || !rest || !*rest) return;
-  std::string inc = rest_field(rest);
+  std::string inc;
+  if (!read_text(f, form, text, inc)) return;
   const char* c = inc.c_str();
   if (inc == "*") {
     double r = form->next_arg().real;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "winframe/basectrl.h"
 
@@ -35,7 +36,10 @@ class SPINEDIT : public BASECTRL {
   GRAPHICBTN* down = nullptr;
 
  protected:
-  // Takes the field's name once the field has read the control text.
+  // The field reads the control text, then the spin box takes the field's
+  // name; false when no increment field follows, else `inc` holds it trimmed.
+  template <class FIELD>
+  bool read_text(FIELD* field, FORM* form, const char* text, std::string& inc);
   void adopt_name();
 
  private:

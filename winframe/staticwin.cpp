@@ -209,12 +209,8 @@ LRESULT STATICWIN::window_proc(HWND window, UINT message, WPARAM wParam, LPARAM 
 {
   switch (message) {
     case WM_SIZE:
-    case WM_ENABLE: {
-      LRESULT r = default_proc(window, message, wParam, lParam);
-      InvalidateRect(window, nullptr, FALSE);
-      UpdateWindow(window);
-      return r;
-    }
+    case WM_ENABLE:
+      return default_and_repaint(window, message, wParam, lParam, FALSE);
     case WM_SETTEXT:
       show_text(reinterpret_cast<const char*>(lParam));
       return 0;

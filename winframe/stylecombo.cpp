@@ -7,6 +7,7 @@
 #include "winframe/button.h"
 #include "winframe/ctrllib.h"
 #include "winframe/form.h"
+#include "winframe/offscreen.h"
 
 const STYLEITEM brush_styles[8] = {
     {"None", 0x01},       {"Solid", 0x00},     {"Horz.", 0x02}, {"Vert.", 0x12},
@@ -91,9 +92,8 @@ int STYLECOMBO::draw_styled_item(DRAWITEMSTRUCT* d)
   }
   int w = d->rcItem.right - d->rcItem.left, h = d->rcItem.bottom - d->rcItem.top;
   if (w <= 0 || h <= 0) return 0;
-  HDC dc = CreateCompatibleDC(d->hDC);
-  HBITMAP bitmap = CreateCompatibleBitmap(d->hDC, w, h);
-  HGDIOBJ old_bitmap = SelectObject(dc, bitmap);
+  OFFSCREEN picture(d->hDC, w, h);
+  HDC dc = picture.dc();
   RECT all{0, 0, w, h};
   FillRect(dc, &all, GetSysColorBrush(COLOR_WINDOW));
   bool field = (d->itemState & ODS_COMBOBOXEDIT) != 0;
@@ -121,10 +121,7 @@ int STYLECOMBO::draw_styled_item(DRAWITEMSTRUCT* d)
       SelectObject(dc, old_font);
     }
   }
-  BitBlt(d->hDC, d->rcItem.left - 1, d->rcItem.top - 1, w, h, dc, 0, 0, SRCCOPY);
-  SelectObject(dc, old_bitmap);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
+  picture.show_at(d->rcItem.left - 1, d->rcItem.top - 1);
   return 0;
 }
 

@@ -597,6 +597,33 @@ std::vector<DPOINT> bezier_run(const DC& dc, DPOINT start, const POINT* points, 
 
 }  // namespace
 
+namespace {
+// Surface points from the first: into the open path (the first starting a
+// figure when `move`, else already where the path is), else stroked.
+void trace_points(DC& dc, const std::vector<POINT>& pts, bool move)
+{
+  if (!path_open(dc)) {
+    stroke_polyline(dc, pts, false);
+    return;
+  }
+  if (move) path_move(dc, dpoint(pts[0]));
+  for (std::size_t i = 1; i < pts.size(); ++i) path_line(dc, dpoint(pts[i]));
+}
+
+// A flattened curve from `start`, likewise.
+void trace_curve(DC& dc, DPOINT start, const std::vector<DPOINT>& curve, bool move)
+{
+  if (!path_open(dc)) {
+    std::vector<POINT> pts{rounded(start)};
+    for (DPOINT p : curve) pts.push_back(rounded(p));
+    stroke_polyline(dc, pts, false);
+    return;
+  }
+  if (move) path_move(dc, start);
+  for (DPOINT p : curve) path_line(dc, p);
+}
+}  // namespace
+
 BOOL MoveToEx(HDC handle, int x, int y, POINT* previous)
 {
   DC* dc = dc_from(handle);
@@ -639,12 +666,7 @@ BOOL Polyline(HDC handle, const POINT* points, int count)
   std::vector<POINT> pts;
   pts.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) pts.push_back(surface_point(*dc, points[i].x, points[i].y));
-  if (path_open(*dc)) {
-    path_move(*dc, dpoint(pts[0]));
-    for (int i = 1; i < count; ++i) path_line(*dc, dpoint(pts[static_cast<std::size_t>(i)]));
-    return TRUE;
-  }
-  stroke_polyline(*dc, pts, false);
+  trace_points(*dc, pts, true);
   return TRUE;
 }
 
@@ -657,11 +679,7 @@ BOOL PolylineTo(HDC handle, const POINT* points, DWORD count)
   pts.push_back(surface_point(*dc, dc->state.position.x, dc->state.position.y));
   for (DWORD i = 0; i < count; ++i) pts.push_back(surface_point(*dc, points[i].x, points[i].y));
   dc->state.position = points[count - 1];
-  if (path_open(*dc)) {
-    for (std::size_t i = 1; i < pts.size(); ++i) path_line(*dc, dpoint(pts[i]));
-    return TRUE;
-  }
-  stroke_polyline(*dc, pts, false);
+  trace_points(*dc, pts, false);
   return TRUE;
 }
 
@@ -672,14 +690,7 @@ BOOL PolyBezier(HDC handle, const POINT* points, DWORD count)
   if (!dc || !points || count < 4 || (count - 1) % 3 != 0) return FALSE;
   DPOINT start = dpoint(surface_point(*dc, points[0].x, points[0].y));
   std::vector<DPOINT> curve = bezier_run(*dc, start, points + 1, count - 1);
-  if (path_open(*dc)) {
-    path_move(*dc, start);
-    for (DPOINT p : curve) path_line(*dc, p);
-    return TRUE;
-  }
-  std::vector<POINT> pts{rounded(start)};
-  for (DPOINT p : curve) pts.push_back(rounded(p));
-  stroke_polyline(*dc, pts, false);
+  trace_curve(*dc, start, curve, true);
   return TRUE;
 }
 
@@ -691,12 +702,6 @@ BOOL PolyBezierTo(HDC handle, const POINT* points, DWORD count)
   DPOINT start = dpoint(surface_point(*dc, dc->state.position.x, dc->state.position.y));
   std::vector<DPOINT> curve = bezier_run(*dc, start, points, count);
   dc->state.position = points[count - 1];
-  if (path_open(*dc)) {
-    for (DPOINT p : curve) path_line(*dc, p);
-    return TRUE;
-  }
-  std::vector<POINT> pts{rounded(start)};
-  for (DPOINT p : curve) pts.push_back(rounded(p));
-  stroke_polyline(*dc, pts, false);
+  trace_curve(*dc, start, curve, false);
   return TRUE;
 }
