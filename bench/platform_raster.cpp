@@ -9,28 +9,15 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "tests/platform/gdi_canvas.h"
 
 namespace {
 
 constexpr int W = 1920;
 constexpr int H = 1080;
 
-struct IMAGE {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  IMAGE()
-  {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateBitmap(W, H, 1, 32, nullptr);
-    old = SelectObject(dc, bitmap);
-  }
-  ~IMAGE()
-  {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
+struct IMAGE : CANVAS {
+  IMAGE() : CANVAS(W, H) {}
 };
 
 void BM_memset_image(benchmark::State& state)
@@ -117,20 +104,26 @@ std::vector<POINT> random_segments(int count, int length)
   return pts;
 }
 
+// 200-pixel segments in random places and directions, one drawn a loop.
+void draw_segments(benchmark::State& state, HDC dc)
+{
+  std::vector<POINT> seg = random_segments(512, 200);
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const POINT* p = &seg[(i++ & 511) * 2];
+    MoveToEx(dc, p[0].x, p[0].y, nullptr);
+    LineTo(dc, p[1].x, p[1].y);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_lines(benchmark::State& state)
 {
   IMAGE img;
   int width = static_cast<int>(state.range(0));
   HPEN pen = CreatePen(PS_SOLID, width, RGB(0, 0, 200));
   SelectObject(img.dc, pen);
-  std::vector<POINT> seg = random_segments(512, 200);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const POINT* p = &seg[(i++ & 511) * 2];
-    MoveToEx(img.dc, p[0].x, p[0].y, nullptr);
-    LineTo(img.dc, p[1].x, p[1].y);
-  }
-  state.SetItemsProcessed(state.iterations());
+  draw_segments(state, img.dc);
   state.SetLabel("200-pixel lines");
   SelectObject(img.dc, GetStockObject(BLACK_PEN));
   DeleteObject(pen);
@@ -163,14 +156,7 @@ void BM_xor_lines(benchmark::State& state)
   IMAGE img;
   SetROP2(img.dc, R2_XORPEN);
   SelectObject(img.dc, GetStockObject(WHITE_PEN));
-  std::vector<POINT> seg = random_segments(512, 200);
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const POINT* p = &seg[(i++ & 511) * 2];
-    MoveToEx(img.dc, p[0].x, p[0].y, nullptr);
-    LineTo(img.dc, p[1].x, p[1].y);
-  }
-  state.SetItemsProcessed(state.iterations());
+  draw_segments(state, img.dc);
 }
 BENCHMARK(BM_xor_lines);
 

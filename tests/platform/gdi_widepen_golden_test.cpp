@@ -12,21 +12,16 @@
 #include <vector>
 
 #include "platform/gdi/gdi.h"
+#include "tests/platform/gdi_canvas.h"
 
 namespace {
 
 constexpr int W = 160;
 constexpr int H = 120;
 
-struct IMAGE {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  IMAGE()
+struct IMAGE : CANVAS {
+  IMAGE() : CANVAS(W, H)
   {
-    dc = CreateCompatibleDC(nullptr);
-    bitmap = CreateBitmap(W, H, 1, 32, nullptr);
-    old = SelectObject(dc, bitmap);
     // Stripes of different colours, so that every raster operation shows.
     for (int i = 0; i < 8; ++i) {
       HBRUSH b = CreateSolidBrush(RGB(31 * i, 255 - 29 * i, (97 * i) & 0xFF));
@@ -34,12 +29,6 @@ struct IMAGE {
       FillRect(dc, &r, b);
       DeleteObject(b);
     }
-  }
-  ~IMAGE()
-  {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
   }
   std::vector<COLORREF> pixels() const
   {

@@ -376,6 +376,28 @@ std::size_t occurrences(const std::string& text, const std::string& what)
   return n;
 }
 
+// The outside readers' scenes end in blue Arial text; the font is the
+// caller's to delete with the scene's other objects.
+HFONT draw_blue_text(HDC dc, int height, int weight, int x, int y, const char* text)
+{
+  HFONT font = CreateFont(height, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
+  SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(0, 0, 255));
+  TextOut(dc, x, y, text, static_cast<int>(std::strlen(text)));
+  return font;
+}
+
+// Selects the stock objects back, then deletes the scene's own in order.
+template <class... OBJECT>
+void release_scene(HDC dc, OBJECT... own)
+{
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  (DeleteObject(own), ...);
+}
+
 TEST(WindowsMetafile, OutsideReaderDrawsTheScene)
 {
   if (access("/usr/bin/wmf2svg", X_OK) != 0) GTEST_SKIP() << "wmf2svg (libwmf-bin) is not installed";
@@ -397,17 +419,8 @@ TEST(WindowsMetafile, OutsideReaderDrawsTheScene)
   int counts[2] = {4, 4};
   SetPolyFillMode(dc, ALTERNATE);
   PolyPolygon(dc, ring, counts, 2);
-  HFONT font = CreateFont(60, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-  SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 255));
-  TextOut(dc, 600, 400, "TALO", 4);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(red);
-  DeleteObject(green);
-  DeleteObject(font);
+  HFONT font = draw_blue_text(dc, 60, FW_NORMAL, 600, 400, "TALO");
+  release_scene(dc, red, green, font);
   std::vector<BYTE> bits = close_wmf(dc);
 
   char dir[] = "/tmp/talo-wmf-XXXXXX";
@@ -597,17 +610,8 @@ TEST(EnhancedMetafile, OutsideReaderDrawsTheScene)
                    {100, 1400}, {300, 1400}, {300, 1500}, {100, 1500}};
   int counts[2] = {4, 4};
   PolyPolygon(dc, ring, counts, 2);
-  HFONT font = CreateFont(120, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "Arial");
-  SelectObject(dc, font);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(0, 0, 255));
-  TextOut(dc, 1200, 1500, "R12", 3);
-  SelectObject(dc, GetStockObject(BLACK_PEN));
-  SelectObject(dc, GetStockObject(WHITE_BRUSH));
-  SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  DeleteObject(pen);
-  DeleteObject(brush);
-  DeleteObject(font);
+  HFONT font = draw_blue_text(dc, 120, FW_BOLD, 1200, 1500, "R12");
+  release_scene(dc, pen, brush, font);
   DeleteEnhMetaFile(CloseEnhMetaFile(dc));
   std::string log = run("/usr/bin/emf2svg-conv -i '" + emf + "' -o '" + svg_path + "' 2>&1");
   std::ifstream in(svg_path);

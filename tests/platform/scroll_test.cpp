@@ -34,18 +34,12 @@ bool paint_content(HWND hwnd, UINT m, WPARAM, LPARAM, LRESULT* result)
 
 class SCROLL_TEST : public WM_TEST {
  protected:
-  static COLORREF pixel_of(HWND h, int x, int y)
-  {
-    SURFACE* s = window_surface(h);
-    POINT o = window_surface_origin(h);
-    return s->row(o.y + y)[o.x + x] & 0xFFFFFF;
-  }
   // The first pixel that differs from the content at the offset, or none.
   static std::string mismatch(HWND h, int w, int hgt, RECT only = RECT{0, 0, 1 << 20, 1 << 20})
   {
     for (int y = std::max(0L, static_cast<long>(only.top)); y < std::min<long>(hgt, only.bottom); ++y)
       for (int x = std::max(0L, static_cast<long>(only.left)); x < std::min<long>(w, only.right); ++x)
-        if (pixel_of(h, x, y) != pattern(x + content_offset.x, y + content_offset.y))
+        if (pixel(h, x, y) != pattern(x + content_offset.x, y + content_offset.y))
           return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ")";
     return "";
   }
@@ -100,12 +94,12 @@ TEST_F(SCROLL_TEST, OnlyTheScrollRectangleMoves)
   RECT area{20, 10, 70, 60};
   ASSERT_TRUE(ScrollWindow(h, 0, -10, &area, &area));
   // outside the rectangle nothing changed
-  EXPECT_EQ(pixel_of(h, 5, 5), pattern(5, 5));
-  EXPECT_EQ(pixel_of(h, 80, 30), pattern(80, 30));
-  EXPECT_EQ(pixel_of(h, 30, 65), pattern(30, 65));
+  EXPECT_EQ(pixel(h, 5, 5), pattern(5, 5));
+  EXPECT_EQ(pixel(h, 80, 30), pattern(80, 30));
+  EXPECT_EQ(pixel(h, 30, 65), pattern(30, 65));
   // inside, the rows moved up by ten
-  EXPECT_EQ(pixel_of(h, 30, 20), pattern(30, 30));
-  EXPECT_EQ(pixel_of(h, 69, 49), pattern(69, 59));
+  EXPECT_EQ(pixel(h, 30, 20), pattern(30, 30));
+  EXPECT_EQ(pixel(h, 69, 49), pattern(69, 59));
   RECT update;
   ASSERT_TRUE(GetUpdateRect(h, &update, FALSE));
   EXPECT_EQ(update.left, 20);

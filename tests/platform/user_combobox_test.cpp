@@ -56,21 +56,7 @@ class COMBOBOX_TEST : public WM_TEST {
     int ih = static_cast<int>(SendMessage(c, CB_GETITEMHEIGHT, 0, 0));
     return POINT{w.left + 30, w.bottom + 1 + i * ih + ih / 2};
   }
-  static void tap(UINT vk, UINT modifier = 0)
-  {
-    if (modifier) headless_key(modifier, true);
-    headless_key(vk, true);
-    headless_key(vk, false);
-    if (modifier) headless_key(modifier, false);
-    pump();
-  }
-  std::vector<int> notices() const
-  {
-    std::vector<int> out;
-    for (const LOGGED& l : logged(WM_COMMAND))
-      if (l.hwnd == frame && LOWORD(l.wParam) == combo_id) out.push_back(HIWORD(l.wParam));
-    return out;
-  }
+  std::vector<int> notices() const { return notices_from(frame, combo_id); }
   int count(int code) const
   {
     int n = 0;
@@ -82,12 +68,6 @@ class COMBOBOX_TEST : public WM_TEST {
     char buf[128];
     GetWindowText(h, buf, sizeof buf);
     return buf;
-  }
-  static COLORREF pixel(HWND h, int x, int y)
-  {
-    SURFACE* s = window_surface(h);
-    POINT o = window_surface_origin(h);
-    return s->row(o.y + y)[o.x + x] & 0xFFFFFF;
   }
   HWND frame = nullptr;
 };

@@ -69,10 +69,7 @@ class DIALOG_CONTROLS_TEST : public WM_TEST {
   }
   void tap(UINT vk, UINT modifier = 0)
   {
-    if (modifier) headless_key(modifier, true);
-    headless_key(vk, true);
-    headless_key(vk, false);
-    if (modifier) headless_key(modifier, false);
+    press_key(vk, modifier);
     drain();
   }
   void focus(int id)

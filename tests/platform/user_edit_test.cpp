@@ -40,14 +40,6 @@ class EDIT_TEST : public WM_TEST {
     }
     pump();
   }
-  static void tap(UINT vk, UINT modifier = 0)
-  {
-    if (modifier) headless_key(modifier, true);
-    headless_key(vk, true);
-    headless_key(vk, false);
-    if (modifier) headless_key(modifier, false);
-    pump();
-  }
   static std::string text(HWND e)
   {
     char buf[512];
@@ -60,24 +52,12 @@ class EDIT_TEST : public WM_TEST {
     SendMessage(e, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     return {a, b};
   }
-  std::vector<int> notices() const
-  {
-    std::vector<int> out;
-    for (const LOGGED& l : logged(WM_COMMAND))
-      if (l.hwnd == frame && LOWORD(l.wParam) == edit_id) out.push_back(HIWORD(l.wParam));
-    return out;
-  }
+  std::vector<int> notices() const { return notices_from(frame, edit_id); }
   int changes() const
   {
     int n = 0;
     for (int c : notices()) n += c == EN_CHANGE;
     return n;
-  }
-  static COLORREF pixel(HWND h, int x, int y)
-  {
-    SURFACE* s = window_surface(h);
-    POINT o = window_surface_origin(h);
-    return s->row(o.y + y)[o.x + x] & 0xFFFFFF;
   }
   HWND frame = nullptr;
 };

@@ -19,11 +19,6 @@ class INPUT_TEST : public WM_TEST {
     headless_button(MOUSE_BUTTON::left, false, p);
   }
   static void key(UINT vk, bool down = true) { headless_key(vk, down); }
-  static void tap(UINT vk)
-  {
-    headless_key(vk, true);
-    headless_key(vk, false);
-  }
   HWND frame = nullptr;
 };
 
@@ -256,7 +251,7 @@ TEST_F(INPUT_TEST, KeyMessagesCharactersAndLParamBits)
     for (UINT h : k.held) key(h);
     pump();
     message_log().clear();
-    tap(k.vk);
+    press_key(k.vk);
     pump();
     std::vector<LOGGED> keys;
     for (const LOGGED& l : message_log())
@@ -308,14 +303,14 @@ TEST_F(INPUT_TEST, AsyncStateIsTheDeviceKeyStateFollowsTheMessages)
   EXPECT_GE(GetKeyState(VK_SHIFT), 0);
   // The low bit of the asynchronous state: pressed since the last look.
   GetAsyncKeyState(VK_CANCEL);
-  tap(VK_CANCEL);
+  press_key(VK_CANCEL);
   EXPECT_EQ(GetAsyncKeyState(VK_CANCEL), 1);
   EXPECT_EQ(GetAsyncKeyState(VK_CANCEL), 0);
-  tap(VK_CAPITAL);
+  press_key(VK_CAPITAL);
   pump();
   EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 1);
   message_log().clear();
-  tap('Q');
+  press_key('Q');
   pump();
   auto chars = logged(WM_CHAR);
   ASSERT_EQ(chars.size(), 1u);
@@ -387,7 +382,7 @@ TEST_F(INPUT_TEST, KeysWithoutFocusGoToTheActiveWindowAsSystemKeys)
 {
   SetFocus(nullptr);
   message_log().clear();
-  tap('K');
+  press_key('K');
   pump();
   auto sys = logged(WM_SYSKEYDOWN);
   ASSERT_EQ(sys.size(), 1u);
@@ -567,7 +562,7 @@ TEST_F(JOURNAL_TEST, DeviceInputIsIgnoredButControlEscapeEndsPlayback)
   journal = SetWindowsHookEx(WH_JOURNALPLAYBACK, play, nullptr, 0);
   POINT before;
   GetCursorPos(&before);
-  tap('Z');
+  press_key('Z');
   headless_move(POINT{before.x + 40, before.y + 40});
   MSG m;
   EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
@@ -583,7 +578,7 @@ TEST_F(JOURNAL_TEST, DeviceInputIsIgnoredButControlEscapeEndsPlayback)
   journal = nullptr;
   key(VK_ESCAPE, false);
   key(VK_CONTROL, false);
-  tap('Y');
+  press_key('Y');
   pump();
   EXPECT_EQ(logged(WM_KEYDOWN).back().wParam, static_cast<WPARAM>('Y'));
 }

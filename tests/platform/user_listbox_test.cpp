@@ -39,31 +39,13 @@ class LISTBOX_TEST : public WM_TEST {
     if (keys & MK_SHIFT) headless_key(VK_SHIFT, false);
     pump();
   }
-  static void tap(UINT vk)
-  {
-    headless_key(vk, true);
-    headless_key(vk, false);
-    pump();
-  }
   // The list's notices to the frame, in order.
-  std::vector<int> notices() const
-  {
-    std::vector<int> out;
-    for (const LOGGED& l : logged(WM_COMMAND))
-      if (l.hwnd == frame && LOWORD(l.wParam) == list_id) out.push_back(HIWORD(l.wParam));
-    return out;
-  }
+  std::vector<int> notices() const { return notices_from(frame, list_id); }
   static std::vector<int> selected(HWND l)
   {
     int buf[64];
     int n = static_cast<int>(SendMessage(l, LB_GETSELITEMS, 64, reinterpret_cast<LPARAM>(buf)));
     return std::vector<int>(buf, buf + std::max(n, 0));
-  }
-  static COLORREF pixel(HWND h, int x, int y)
-  {
-    SURFACE* s = window_surface(h);
-    POINT o = window_surface_origin(h);
-    return s->row(o.y + y)[o.x + x] & 0xFFFFFF;
   }
   HWND frame = nullptr;
   int ih = 16;

@@ -48,12 +48,6 @@ class SCROLLBAR_TEST : public WM_TEST {
     ClientToScreen(h, &p);
     return p;
   }
-  static COLORREF pixel(HWND h, int x, int y)
-  {
-    SURFACE* s = window_surface(h);
-    POINT o = window_surface_origin(h);
-    return s->row(o.y + y)[o.x + x] & 0xFFFFFF;
-  }
   HWND frame = nullptr;
   std::vector<NOTICE> notices;
 };

@@ -126,4 +126,34 @@ class WM_TEST : public ::testing::Test {
       if (l.message == message) out.push_back(l);
     return out;
   }
+  // The notification codes `parent` got by WM_COMMAND from its control `id`, in order.
+  static std::vector<int> notices_from(HWND parent, int id)
+  {
+    std::vector<int> out;
+    for (const LOGGED& l : logged(WM_COMMAND))
+      if (l.hwnd == parent && LOWORD(l.wParam) == id) out.push_back(HIWORD(l.wParam));
+    return out;
+  }
+  // A key pressed and let go, with `modifier` held round it when one is given;
+  // queued, not yet dispatched.
+  static void press_key(UINT vk, UINT modifier = 0)
+  {
+    if (modifier) headless_key(modifier, true);
+    headless_key(vk, true);
+    headless_key(vk, false);
+    if (modifier) headless_key(modifier, false);
+  }
+  // The same, and everything it makes dispatched.
+  static void tap(UINT vk, UINT modifier = 0)
+  {
+    press_key(vk, modifier);
+    pump();
+  }
+  // A window's pixel (in its client coordinates) as its surface holds it.
+  static COLORREF pixel(HWND h, int x, int y)
+  {
+    SURFACE* s = window_surface(h);
+    POINT o = window_surface_origin(h);
+    return s->row(o.y + y)[o.x + x] & 0xFFFFFF;
+  }
 };

@@ -65,10 +65,7 @@ class X11_BACKEND_TEST : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
     ASSERT_STREQ(display().name(), "x11");
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PLAINTOP";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_NE(register_test_class("PLAINTOP"), 0);
     window = CreateWindowEx(0, "PLAINTOP", "plain", WS_POPUP, 100, 100, 300, 200, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
     ShowWindow(window, SW_SHOW);

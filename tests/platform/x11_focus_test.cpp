@@ -39,10 +39,7 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
     ASSERT_TRUE(open_other_client());
-    WNDCLASS wc{};
-    wc.lpfnWndProc = counting_proc;
-    wc.lpszClassName = "FOCUSTOP";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_NE(register_test_class("FOCUSTOP", counting_proc), 0);
     activations_of_first = 0;
     app_activations.clear();
   }

@@ -50,10 +50,7 @@ class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
     while (!std::filesystem::exists(ready) && CLOCK::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(std::filesystem::exists(ready)) << "openbox did not start";
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "ICONTEST";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_NE(register_test_class("ICONTEST"), 0);
   }
   void TearDown() override
   {

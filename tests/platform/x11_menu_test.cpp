@@ -44,13 +44,8 @@ class X11_MENU_TEST : public X11_DISPLAY_FIXTURE {
     if (!display_ready()) return;
     commands.clear();
     idle_steps.clear();
-    other = XOpenDisplay(server.display().c_str());
-    ASSERT_NE(other, nullptr);
-    WNDCLASS wc{};
-    wc.lpfnWndProc = frame_proc;
-    wc.lpszClassName = "MENUFRAME";
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_TRUE(open_other_client());
+    ASSERT_NE(register_test_class("MENUFRAME", frame_proc, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1)), 0);
     HMENU file = CreatePopupMenu();
     AppendMenu(file, MF_STRING, 1, "&New");
     AppendMenu(file, MF_STRING, 2, "&Open...\tCtrl+O");
@@ -74,7 +69,6 @@ class X11_MENU_TEST : public X11_DISPLAY_FIXTURE {
     idle_steps.clear();
     if (frame && IsWindow(frame)) DestroyWindow(frame);
     if (bar) DestroyMenu(bar);
-    if (other) XCloseDisplay(other);
     X11_DISPLAY_FIXTURE::TearDown();
   }
 
@@ -163,7 +157,6 @@ class X11_MENU_TEST : public X11_DISPLAY_FIXTURE {
     XFlush(other);
   }
 
-  Display* other = nullptr;
   HMENU bar = nullptr;
   HWND frame = nullptr;
   unsigned long id = 0;

@@ -24,10 +24,7 @@ class X11_TOPMOST_TEST : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::SetUp();
     if (!display_ready()) return;
     ASSERT_TRUE(open_other_client());
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "TOPTEST";
-    ASSERT_NE(RegisterClass(&wc), 0);
+    ASSERT_NE(register_test_class("TOPTEST"), 0);
   }
 
   HWND make(const char* title, HWND owner = nullptr)

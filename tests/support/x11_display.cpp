@@ -32,6 +32,15 @@ bool X11_DISPLAY_FIXTURE::open_other_client()
   return other != nullptr;
 }
 
+ATOM X11_DISPLAY_FIXTURE::register_test_class(const char* name, WNDPROC proc, HBRUSH background)
+{
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = name;
+  wc.hbrBackground = background;
+  return RegisterClass(&wc);
+}
+
 void X11_DISPLAY_FIXTURE::TearDown()
 {
   if (other) XCloseDisplay(other);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/user/user.h"
 #include "tests/support/xvfb.h"
 
 struct _XDisplay;
@@ -25,6 +26,8 @@ class X11_DISPLAY_FIXTURE : public ::testing::Test {
   // A second client on the server (the window manager's or another program's
   // view), closed by TearDown; whether it opened.
   bool open_other_client();
+  // Registers a window class of the test's own; 0 when it could not.
+  static ATOM register_test_class(const char* name, WNDPROC proc = DefWindowProc, HBRUSH background = nullptr);
 
   XVFB server;
   std::string runtime;  // the program's runtime folder for this test
