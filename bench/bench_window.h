@@ -19,25 +19,21 @@ class FRAMEWIN : public BASEWIN {
   }
 };
 
-struct WINDOWS {
-  explicit WINDOWS(const IBOX& page)
+// A headless window manager with the program's classes and a shown frame.
+struct BENCH_FRAME {
+  BENCH_FRAME(int width, int height)
   {
     reset_window_manager();
     start_display(DISPLAY_KIND::headless, nullptr);
     register_window_classes("TALO");
     frame.hwnd =
-        CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, 1920, 1080, nullptr, nullptr, nullptr, nullptr);
+        CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
     SetWindowLongPtr(frame.hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(&frame)));
     appln_data.frame_window = frame.hwnd;
     ShowWindow(frame.hwnd, SW_SHOW);
-    device = SGDVC::create_window(frame.hwnd, 0x501, IBOX::raw(0, 0, 1919, 1079), 0, 2540000);
-    ShowWindow(device->hwnd, SW_SHOW);
-    device->zoom_limit = 1;
-    device->fit_to_box(page, page.centre().x, page.centre().y);
   }
-  ~WINDOWS()
+  ~BENCH_FRAME()
   {
-    delete device;
     SetWindowLongPtr(frame.hwnd, 0, 0);
     DestroyWindow(frame.hwnd);
     appln_data.frame_window = nullptr;
@@ -45,9 +41,21 @@ struct WINDOWS {
     reset_window_manager();
     stop_display();
   }
-  WINDOWS(const WINDOWS&) = delete;
-  WINDOWS& operator=(const WINDOWS&) = delete;
+  BENCH_FRAME(const BENCH_FRAME&) = delete;
+  BENCH_FRAME& operator=(const BENCH_FRAME&) = delete;
 
   FRAMEWIN frame;
+};
+
+struct WINDOWS : BENCH_FRAME {
+  explicit WINDOWS(const IBOX& page) : BENCH_FRAME(1920, 1080)
+  {
+    device = SGDVC::create_window(frame.hwnd, 0x501, IBOX::raw(0, 0, 1919, 1079), 0, 2540000);
+    ShowWindow(device->hwnd, SW_SHOW);
+    device->zoom_limit = 1;
+    device->fit_to_box(page, page.centre().x, page.centre().y);
+  }
+  ~WINDOWS() { delete device; }
+
   SGDVC* device = nullptr;
 };

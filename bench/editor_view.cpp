@@ -42,6 +42,8 @@
 #include "platform/display/backend.h"
 #include "platform/gdi/surface.h"
 #include "platform/user/user.h"
+#include "bench/bench_window.h"
+#include "tests/support/program_dir.h"
 #include "winframe/appldata.h"
 #include "winframe/basewin.h"
 #include "winframe/winclass.h"
@@ -51,14 +53,6 @@ namespace {
 constexpr int32_t U = 2540;  // a thou
 constexpr int32_t INCH = 2540000;
 constexpr int WIDTH = 1920, HEIGHT = 1080;
-
-class FRAMEWIN : public BASEWIN {
- public:
-  LRESULT window_proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override
-  {
-    return default_proc(window, message, wParam, lParam);
-  }
-};
 
 SYMBOLDEF* symbol(const char* name, const SEGMENT& line)
 {
@@ -164,17 +158,9 @@ struct BENCHSHEET {
 };
 
 // A headless frame holding a 1920 by 1080 edit window.
-struct VIEWS {
-  VIEWS()
+struct VIEWS : BENCH_FRAME {
+  VIEWS() : BENCH_FRAME(WIDTH, HEIGHT)
   {
-    reset_window_manager();
-    start_display(DISPLAY_KIND::headless, nullptr);
-    register_window_classes("TALO");
-    frame.hwnd =
-        CreateWindowEx(0, class_name_dclk(), "TALO", WS_POPUP, 0, 0, WIDTH, HEIGHT, nullptr, nullptr, nullptr, nullptr);
-    SetWindowLongPtr(frame.hwnd, 0, reinterpret_cast<LONG_PTR>(static_cast<BASEWIN*>(&frame)));
-    appln_data.frame_window = frame.hwnd;
-    ShowWindow(frame.hwnd, SW_SHOW);
     edit_window = SGDVC::create_window(frame.hwnd, 0x501, IBOX::raw(0, 0, WIDTH - 1, HEIGHT - 1), 0, INCH);
     ShowWindow(edit_window->hwnd, SW_SHOW);
     edit_rect = IBOX::raw(0, 0, WIDTH, HEIGHT);
@@ -184,14 +170,7 @@ struct VIEWS {
     delete edit_window;
     edit_window = nullptr;
     edit_rect = IBOX_EMPTY;
-    SetWindowLongPtr(frame.hwnd, 0, 0);
-    DestroyWindow(frame.hwnd);
-    appln_data.frame_window = nullptr;
-    unregister_window_classes();
-    reset_window_manager();
-    stop_display();
   }
-  FRAMEWIN frame;
 };
 
 // Milliseconds of one memset of the window's image, the best of many.
@@ -257,14 +236,7 @@ BENCHMARK(BM_RedrawWindowZoomAll)->Arg(10000)->Unit(benchmark::kMillisecond);
 // program of the platform layer that opens one window and presents its
 // first paint. Both say "ready\n" on TALO_READY_FD; talo has TitleDelay 0.
 
-std::string program_beside(const char* name)
-{
-  char self[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  std::string dir = n > 0 ? std::string(self, size_t(n)) : std::string();
-  dir = dir.substr(0, dir.find_last_of('/') + 1);
-  return dir + name;
-}
+std::string program_beside(const char* name) { return program_dir() + "/" + name; }
 
 // A private Xvfb for the start-up runs, and private folders for talo.
 struct XSERVER {

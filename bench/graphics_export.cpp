@@ -29,6 +29,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/printer.h"
 #include "tests/support/print_service.h"
+#include "tests/support/program_dir.h"
 
 namespace {
 
@@ -36,14 +37,6 @@ constexpr int32_t INCH = 2540000;
 const IBOX PAGE = IBOX::raw(0, 0, 10 * INCH, 7 * INCH);
 
 std::string scratch(const char* ext) { return "/tmp/talo-bench-export-" + std::to_string(getpid()) + ext; }
-
-std::string program_folder()
-{
-  char exe[4096] = {};
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string path(exe, n > 0 ? std::size_t(n) : 0);
-  return path.substr(0, path.rfind('/'));
-}
 
 std::uintmax_t file_size(const std::string& path)
 {
@@ -116,7 +109,7 @@ void report(benchmark::State& state, std::uintmax_t bytes, std::chrono::steady_c
 void BM_Dxf(benchmark::State& state)
 {
   WINDOWS w(PAGE);
-  const std::string path = scratch(".dxf"), folder = program_folder();
+  const std::string path = scratch(".dxf"), folder = program_dir();
   std::uintmax_t bytes = 0;
   const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -131,7 +124,7 @@ BENCHMARK(BM_Dxf)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 void BM_Eps(benchmark::State& state)
 {
   WINDOWS w(PAGE);
-  const std::string path = scratch(".eps"), folder = program_folder();
+  const std::string path = scratch(".eps"), folder = program_dir();
   std::uintmax_t bytes = 0;
   const auto since = std::chrono::steady_clock::now();
   for (auto _ : state) {
@@ -186,14 +179,14 @@ void formatting_baseline(benchmark::State& state, const char* ext, MAKE make)
 
 void BM_DxfNumbersInMemory(benchmark::State& state)
 {
-  const std::string folder = program_folder();
+  const std::string folder = program_dir();
   formatting_baseline(state, ".dxf", [&] { return std::make_unique<DXDVC>(folder.c_str(), INCH); });
 }
 BENCHMARK(BM_DxfNumbersInMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_EpsNumbersInMemory(benchmark::State& state)
 {
-  const std::string folder = program_folder();
+  const std::string folder = program_dir();
   formatting_baseline(state, ".eps", [&] { return std::make_unique<PSDVC>(folder.c_str(), "bench", INCH); });
 }
 BENCHMARK(BM_EpsNumbersInMemory)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -36,6 +36,7 @@
 #include "platform/base/lebytes.h"
 #include "tests/design/sheet_fixture.h"
 #include "tests/design/symbol_fixture.h"
+#include "tests/support/stream_bytes.h"
 
 namespace dsnfix {
 
@@ -75,8 +76,6 @@ inline DEVICEDEF* make_device(const char* name, std::vector<PINAT> pins)
   device_cache().insert(d);
   return d;
 }
-
-inline std::vector<uint8_t> bytes_of(MEMSTREAM& s) { return std::vector<uint8_t>(s.buffer(), s.buffer() + s.size()); }
 
 // A sheet of its own, with the caches set up and emptied again. Objects go
 // to the current sheet (this one unless a design made another current).

@@ -13,16 +13,9 @@
 #include "foundation/errtrap.h"
 #include "foundation/memstream.h"
 #include "platform/base/lebytes.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_of(MEMSTREAM& m)
-{
-  std::vector<uint8_t> out;
-  m.rewind();
-  for (int c; (c = m.getc()) >= 0;) out.push_back(uint8_t(c));
-  return out;
-}
 
 TEST(DSNHEADER_TEST, FieldsAtTheirOffsetsAndBack)
 {

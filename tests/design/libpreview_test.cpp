@@ -9,20 +9,12 @@
 #include "foundation/coordio.h"
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxobj.h"
+#include "tests/design/starter_libs.h"
 #include "tests/graphics/window_fixture.h"
 
 namespace {
 
 std::vector<std::string> alerts;
-
-std::string library_dir()
-{
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  self[n > 0 ? n : 0] = 0;
-  std::string p = self;
-  return p.substr(0, p.rfind('/')) + "/../lib";
-}
 
 class LIBPREVIEW_TEST : public WINDOW_TEST {
  protected:
@@ -34,18 +26,12 @@ class LIBPREVIEW_TEST : public WINDOW_TEST {
     alerts.clear();
     saved = gfx_message_hook;
     gfx_message_hook = [](char, const char* text) { alerts.push_back(text); };
-    device_library_set().open(library_dir().c_str(), SIG_DEVICE_LIBRARY, LIBOPEN_SHARED);
-    symbol_library_set().open(library_dir().c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
-    install_library_caches();
+    open_starter_libraries();
   }
   void TearDown() override
   {
     gfx_message_hook = saved;
-    set_symbol_cache(nullptr);
-    device_cache().clear();
-    symbol_library_cache().clear();
-    device_library_set().close();
-    symbol_library_set().close();
+    close_starter_libraries();
     WINDOW_TEST::TearDown();
   }
   GFX_MESSAGE_HOOK saved = nullptr;

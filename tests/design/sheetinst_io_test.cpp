@@ -11,16 +11,9 @@
 #include "foundation/errtrap.h"
 #include "foundation/memstream.h"
 #include "foundation/stream.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_of(MEMSTREAM& m)
-{
-  std::vector<uint8_t> out;
-  m.rewind();
-  for (int c; (c = m.getc()) >= 0;) out.push_back(uint8_t(c));
-  return out;
-}
 
 struct SHEETINST_IO_TEST : ::testing::Test {
   SHEETDATA amp{"AMP"};

@@ -17,23 +17,12 @@
 #include "graphics/builtin_styles.h"
 #include "graphics/gfxobj.h"
 #include "graphics/gfxsymbol.h"
+#include "tests/design/starter_libs.h"
 #include "tests/graphics/gdi_fixture.h"
 
 namespace {
 
 std::vector<std::string> messages;
-
-std::string bin_dir()
-{
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  self[n] = 0;
-  std::string p = self;
-  return p.substr(0, p.rfind('/'));
-}
-
-std::string library_dir() { return bin_dir() + "/../lib"; }
 
 std::uint64_t fnv(const std::vector<std::uint8_t>& bytes, size_t from)
 {
@@ -56,18 +45,8 @@ class STARTLIB_TEST : public GDI_TEST {
   void TearDown() override
   {
     gfx_message_hook = saved;
-    set_symbol_cache(nullptr);
-    device_cache().clear();
-    symbol_library_cache().clear();
-    device_library_set().close();
-    symbol_library_set().close();
+    close_starter_libraries();
     GDI_TEST::TearDown();
-  }
-  void open_libraries()
-  {
-    device_library_set().open(library_dir().c_str(), SIG_DEVICE_LIBRARY, LIBOPEN_SHARED);
-    symbol_library_set().open(library_dir().c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
-    install_library_caches();
   }
   int run(const std::string& command) { return std::system(command.c_str()); }
 
@@ -76,7 +55,7 @@ class STARTLIB_TEST : public GDI_TEST {
 
 TEST_F(STARTLIB_TEST, BuiltTwiceTheyAreIdentical)
 {
-  const std::string mklib = bin_dir() + "/mklib";
+  const std::string mklib = program_dir() + "/mklib";
   const std::string src = std::string(TALO_SOURCE_DIR) + "/tools/mklib/";
   for (int round = 0; round < 2; ++round) {
     std::string sym = path(("SYM" + std::to_string(round) + ".LIB").c_str());
@@ -98,13 +77,13 @@ TEST_F(STARTLIB_TEST, MklibRefusesABadPinout)
   std::fputs("PINOUT [BAD]\n*PINOUT BAD\nPINS = x\nEND\n", f);
   std::fclose(f);
   std::string out = path("BAD.LIB");
-  EXPECT_NE(run(bin_dir() + "/mklib " + out + " " + source + " 2>/dev/null"), 0);
+  EXPECT_NE(run(program_dir() + "/mklib " + out + " " + source + " 2>/dev/null"), 0);
   EXPECT_NE(access(out.c_str(), F_OK), 0) << "no library is left behind";
 }
 
 TEST_F(STARTLIB_TEST, CachesLoadEveryObjectAndEveryMarkerResolves)
 {
-  open_libraries();
+  open_starter_libraries();
   ASSERT_EQ(device_library_set().order().size(), 1u);
   ASSERT_EQ(symbol_library_set().order().size(), 1u);
   LIBFILE& symbols = symbol_library_set().order()[0]->file;
@@ -192,7 +171,7 @@ TEST_F(STARTLIB_TEST, PythonReaderReadsBothLibraries)
 // row per mirror, a column per rotation, an inch apart.
 TEST_F(STARTLIB_TEST, DevicesDrawnAtEveryOrientation)
 {
-  open_libraries();
+  open_starter_libraries();
   struct CASE {
     const char* name;
     std::uint64_t hash;

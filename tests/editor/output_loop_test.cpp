@@ -30,6 +30,7 @@
 #include "winframe/appldata.h"
 #include "winframe/applnwin.h"
 #include "tests/editor/shell_fixture.h"
+#include "tests/support/program_dir.h"
 
 namespace {
 
@@ -41,11 +42,8 @@ class OutputLoop : public SHELL_TEST {
   {
     SHELL_TEST::SetUp();
     load_builtin_styles();
-    char exe[PATH_MAX] = {};
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    const std::string self(exe, n > 0 ? size_t(n) : 0);
     saved_paths = program_paths;
-    program_paths.program_dir = self.substr(0, self.rfind('/'));  // the prologues are shipped there
+    program_paths.program_dir = program_dir();  // the prologues are shipped there
     design().reset((runtime + "/AMP.DSN").c_str());
     design().add_root_sheet();
     sheet_changed(edit_ctx);

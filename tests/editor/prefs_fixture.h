@@ -62,17 +62,6 @@ class PREFS_FORMS_TEST : public WINFRAME_TEST {
     unregister_resources(nullptr);
     WINFRAME_TEST::TearDown();
   }
-  static void key(UINT vk)
-  {
-    headless_key(vk, true);
-    headless_key(vk, false);
-  }
-  static void alt_key(UINT vk)
-  {
-    headless_key(VK_MENU, true);
-    key(vk);
-    headless_key(VK_MENU, false);
-  }
   // Selects the focused field's line, so what is typed next replaces it.
   static void select_line()
   {

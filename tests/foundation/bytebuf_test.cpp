@@ -13,14 +13,13 @@
 #include "foundation/coordio.h"
 #include "foundation/reccursor.h"
 #include "foundation/recreader.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
 
 using BYTES = std::vector<std::uint8_t>;
 
 BYTES bytes_of(const BYTEBUF& b) { return BYTES(b.begin(), b.end()); }
-
-BYTES stream_bytes(MEMSTREAM& s) { return BYTES(s.buffer(), s.buffer() + s.size()); }
 
 TEST(DynStr, SaveWritesLengthWithNulThenText)
 {
@@ -132,14 +131,14 @@ TEST(ByteBuf, SaveStoresWholeLengthInPrefix)
   std::memcpy(narrow.append(3), "xyz", 3);
   MEMSTREAM out;
   EXPECT_EQ(narrow.save(out), 1);
-  EXPECT_EQ(stream_bytes(out), (BYTES{5, 0, 'x', 'y', 'z'}));
+  EXPECT_EQ(bytes_of(out), (BYTES{5, 0, 'x', 'y', 'z'}));
 
   BYTEBUF wide(16, 1);
   wide.append(4);
   *wide.append(1) = 7;
   MEMSTREAM out2;
   wide.save(out2);
-  EXPECT_EQ(stream_bytes(out2), (BYTES{5, 0, 0, 0, 7}));
+  EXPECT_EQ(bytes_of(out2), (BYTES{5, 0, 0, 0, 7}));
 }
 
 TEST(ByteBuf, AppendGrowsByExactlyTheRequest)

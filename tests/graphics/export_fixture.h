@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/outfile.h"
+#include "tests/support/program_dir.h"
 #include "tests/winframe/winframe_fixture.h"
 
 class EXPORT_TEST : public WINFRAME_TEST {
@@ -41,13 +42,7 @@ class EXPORT_TEST : public WINFRAME_TEST {
   std::string in_runtime(const std::string& name) const { return runtime + "/" + name; }
 
   // The folder of this program, where the prologues are shipped.
-  static std::string program_folder()
-  {
-    char exe[PATH_MAX] = {};
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string path(exe, n > 0 ? size_t(n) : 0);
-    return path.substr(0, path.rfind('/'));
-  }
+  static std::string program_folder() { return program_dir(); }
 
   static std::string slurp(const std::string& path)
   {

@@ -7,18 +7,11 @@
 #include "graphics/label.h"
 #include "tests/graphics/call_device.h"
 #include "tests/graphics/gfxobj_fixture.h"
+#include "tests/support/stream_bytes.h"
 
 using LABELS = GFXOBJTEST;
 
 namespace {
-
-BYTES stream_bytes(MEMSTREAM& s)
-{
-  BYTES out;
-  s.rewind();
-  for (int c; (c = s.getc()) >= 0;) out.push_back(uint8_t(c));
-  return out;
-}
 
 TSTYLE stroke(int32_t height)
 {
@@ -88,7 +81,7 @@ TEST_F(LABELS, FifteenCharactersAreKept)
   MEMSTREAM s;
   LABEL stored;
   stored.write(s);
-  BYTES bytes = stream_bytes(s);
+  BYTES bytes = bytes_of(s);
   BYTES longer(bytes.begin(), bytes.begin() + 1);
   longer.push_back(255);
   longer.insert(longer.end(), 255, 'Q');
@@ -120,10 +113,10 @@ TEST_F(LABELS, BlocksStoreShortTextsInTheirLabel)
     EXPECT_EQ(block.is_inline(), n <= 15);
     MEMSTREAM s;
     block.write(s);
-    BYTES bytes = stream_bytes(s);
+    BYTES bytes = bytes_of(s);
     MEMSTREAM label_only;
     block.label.write(label_only);
-    const size_t label_size = stream_bytes(label_only).size();
+    const size_t label_size = bytes_of(label_only).size();
     ASSERT_EQ(bytes.size(), label_size + 4 + (n > 15 ? size_t(n) : 0));
     EXPECT_EQ(get_le32(&bytes[label_size]), uint32_t(n));
     MEMSTREAM in(bytes.data(), int32_t(bytes.size()));
@@ -135,7 +128,7 @@ TEST_F(LABELS, BlocksStoreShortTextsInTheirLabel)
   MEMSTREAM s;
   TEXTBLOCK().label.write(s);
   s.putc(0xFF), s.putc(0xFF), s.putc(0xFF), s.putc(0xFF);
-  BYTES bytes = stream_bytes(s);
+  BYTES bytes = bytes_of(s);
   MEMSTREAM in(bytes.data(), int32_t(bytes.size()));
   TEXTBLOCK bad;
   EXPECT_EQ(ERRTRAP::protect([&] { bad.read(in); }), ERR_STREAM_DATA);
@@ -162,7 +155,7 @@ TEST_F(LABELS, BlocksMoveBetweenInlineAndHeap)
   // A short text kept on the heap is stored in the label all the same.
   MEMSTREAM s;
   copy.write(s);
-  BYTES bytes = stream_bytes(s);
+  BYTES bytes = bytes_of(s);
   MEMSTREAM in(bytes.data(), int32_t(bytes.size()));
   TEXTBLOCK back;
   ASSERT_EQ(ERRTRAP::protect([&] { back.read(in); }), 0);
@@ -287,9 +280,9 @@ TEST_F(LABELS, ReadingIntoAFreshLabelMatchesInitThenRead)
     BYTES bytes;
     bool block;
   };
-  ROW rows[] = {{"label, stored style", stream_bytes(long_form), false},
+  ROW rows[] = {{"label, stored style", bytes_of(long_form), false},
                 {"label, short form", short_form.bytes, false},
-                {"block, stored style", stream_bytes(block_long), true},
+                {"block, stored style", bytes_of(block_long), true},
                 {"block, short form", block_short.bytes, true}};
   for (ROW& r : rows)
     for (TSTYLEDEF* e : {entry, static_cast<TSTYLEDEF*>(nullptr)}) {

@@ -12,10 +12,9 @@
 #include "graphics/builtin_styles.h"
 #include "graphics/stylelist.h"
 #include "platform/base/lebytes.h"
+#include "tests/support/stream_bytes.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_of(const MEMSTREAM& s) { return {s.buffer(), s.buffer() + s.size()}; }
 
 template <class STYLE>
 std::vector<uint8_t> block_of(const STYLE& style)
@@ -167,10 +166,29 @@ TEST(Styles, ParseTakesFollowedValuesFromTheList)
   EXPECT_EQ(back.pen_colour, 0x004000u);  // the global value replaces the stored one
 }
 
-TEST(Styles, CorruptBlocksAreRefused)
+namespace {
+// Parses one graphics or text style block from a record of exactly its bytes,
+// so that a read past them is caught, its length prefix 32-bit when `wide`,
+// else 16-bit; the error code, 0 when the block is taken.
+int32_t parse_style_block(const std::vector<uint8_t>& block, int32_t wide, bool text)
 {
   GSTYLELIST glist;
   TSTYLELIST tlist;
+  return ERRTRAP::protect([&] {
+    RECCURSOR cursor(block.data(), wide, int64_t(block.size()));
+    if (text) {
+      TSTYLE t;
+      t.parse_block(cursor, tlist);
+    } else {
+      GSTYLE g;
+      g.parse_block(cursor, glist);
+    }
+  });
+}
+}  // namespace
+
+TEST(Styles, CorruptBlocksAreRefused)
+{
   struct CASE {
     const char* name;
     std::vector<uint8_t> block;
@@ -188,19 +206,7 @@ TEST(Styles, CorruptBlocksAreRefused)
       {"graphics block too small", tiny, false},
       {"text face without NUL", text_no_end, true},
   };
-  for (const CASE& c : cases) {
-    int32_t code = ERRTRAP::protect([&] {
-      RECCURSOR cursor(c.block.data(), 1, int64_t(c.block.size()));
-      if (c.text) {
-        TSTYLE t;
-        t.parse_block(cursor, tlist);
-      } else {
-        GSTYLE g;
-        g.parse_block(cursor, glist);
-      }
-    });
-    EXPECT_NE(code, 0) << c.name;
-  }
+  for (const CASE& c : cases) EXPECT_NE(parse_style_block(c.block, 1, c.text), 0) << c.name;
 }
 
 TEST(StyleList, BuiltinsKeepTheirOrderAndFlags)
@@ -664,8 +670,6 @@ TEST(Styles, BlocksInShortRecordsKeepToTheirRecordLength)
   // A record with a 16-bit prefix reads only the low half of a block's
   // 32-bit length; a block whose full length says more, or whose record
   // leaves it too short for its length word, is refused rather than read on.
-  GSTYLELIST glist;
-  TSTYLELIST tlist;
   struct CASE {
     const char* name;
     std::vector<uint8_t> block;
@@ -691,21 +695,7 @@ TEST(Styles, BlocksInShortRecordsKeepToTheirRecordLength)
       {"text length disagrees with the record", t, true, false},
       {"record too short for the length word", two, false, false},
   };
-  for (const CASE& c : cases) {
-    // Exactly the block's bytes, so a read past them is caught.
-    std::vector<uint8_t> rec = c.block;
-    const int32_t code = ERRTRAP::protect([&] {
-      RECCURSOR cursor(rec.data(), 0, int64_t(rec.size()));
-      if (c.text) {
-        TSTYLE ts;
-        ts.parse_block(cursor, tlist);
-      } else {
-        GSTYLE gs;
-        gs.parse_block(cursor, glist);
-      }
-    });
-    EXPECT_EQ(code == 0, c.ok) << c.name;
-  }
+  for (const CASE& c : cases) EXPECT_EQ(parse_style_block(c.block, 0, c.text) == 0, c.ok) << c.name;
 }
 
 TEST(StyleList, DefineWithANameLongerThanItsField)
@@ -782,12 +772,11 @@ TEST(Styles, BlocksReadTheSameFromMemoryAsFromOtherStreams)
   MEMSTREAM t, g;
   text.write(t);
   graphic.write(g);
-  auto bytes = [](MEMSTREAM& m) { return std::vector<uint8_t>(m.buffer(), m.buffer() + m.size()); };
   auto with_length = [](std::vector<uint8_t> b, uint32_t length) {
     put_le32(b.data(), length);
     return b;
   };
-  const std::vector<uint8_t> tb = bytes(t), gb = bytes(g);
+  const std::vector<uint8_t> tb = bytes_of(t), gb = bytes_of(g);
   std::vector<uint8_t> followed = tb;
   followed.insert(followed.end(), {7, 7, 7});
   struct CASE {
@@ -822,7 +811,7 @@ TEST(Styles, BlocksReadTheSameFromMemoryAsFromOtherStreams)
     r.at = in.tell();
     MEMSTREAM out;
     c.text ? ts.write(out) : gs.write(out);
-    r.written = bytes(out);
+    r.written = bytes_of(out);
     r.parent = c.text ? static_cast<const void*>(ts.parent) : static_cast<const void*>(gs.parent);
     return r;
   };

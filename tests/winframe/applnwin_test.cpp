@@ -13,6 +13,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/registry.h"
 #include "platform/user/copydata.h"
+#include "tests/winframe/status_layout.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/messages.h"
 #include "winframe/tooltip.h"
@@ -28,11 +29,7 @@ LRESULT editor_frame(APPLNWIN* frame, HWND window, UINT message, WPARAM wParam, 
 {
   handled.push_back({window, message, wParam, lParam});
   if (message == WM_WINDOWPOSCHANGED) {
-    RECT c{};
-    GetClientRect(window, &c);
-    frame->status_box = RECT{c.right - 125, c.bottom - 19, c.right - 4, c.bottom - 4};
-    frame->prompt_area = RECT{4, c.bottom - 19, frame->status_box.left - 4, c.bottom - 4};
-    frame->set_pane_layout("MLC", (frame->prompt_area.right - frame->prompt_area.left) - 100, 100);
+    lay_out_status_bar(frame, window);
     return 0;
   }
   if (message == MSG_PROMPT_TEXT) return reinterpret_cast<LRESULT>(generated_prompt);

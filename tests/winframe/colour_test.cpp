@@ -33,8 +33,7 @@ class COLOUR_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-    config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+    open_test_registry();
     register_resources(nullptr, talo_res_test_winframe_colour, talo_res_test_winframe_colour_size);
     open_frame_with_controls();
     reset_custom_colours();
@@ -47,8 +46,7 @@ class COLOUR_TEST : public WINFRAME_TEST {
   {
     clear_commdlg_answers();
     done_controls();
-    config_set_backend(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
+    close_test_registry();
     WINFRAME_TEST::TearDown();
   }
   // Run inside the popup once its loop runs.

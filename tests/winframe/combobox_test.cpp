@@ -8,6 +8,7 @@
 
 #include "platform/res/res.h"
 #include "platform/user/dialog.h"
+#include "tests/winframe/form_notes.h"
 #include "tests/winframe/mixed_names.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/combobox.h"
@@ -22,18 +23,7 @@ extern const unsigned char talo_res_test_winframe_combobox[];
 extern const std::size_t talo_res_test_winframe_combobox_size;
 
 namespace {
-struct NOTE {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<NOTE> notes;
-
-int handler(FORM*, UINT m, WPARAM w, LPARAM l)
-{
-  if (m >= MSG_COMBO_CHANGE && m <= MSG_COMBO_DBLCLK) notes.push_back(NOTE{m, w, l});
-  return 0;
-}
+constexpr FORMHANDLER handler = note_handler<MSG_COMBO_CHANGE, MSG_COMBO_DBLCLK>;
 
 class FORM_COMBO_TEST : public WINFRAME_TEST {
  protected:

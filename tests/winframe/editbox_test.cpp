@@ -201,8 +201,7 @@ TEST_F(FORM_EDITS_TEST, CtrlEnterInAMultiLineFieldEndsTheFormWithItsId)
 
 TEST_F(FORM_EDITS_TEST, CtrlEAndCtrlFInAMultiLineField)
 {
-  setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-  config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+  open_test_registry();
   FORMARGS a = args();
   FORM f(frame.hwnd, "EDITS", false, nullptr, &a);
   HWND script = f.control_by_name("SCRIPT")->hwnd;
@@ -232,8 +231,7 @@ TEST_F(FORM_EDITS_TEST, CtrlEAndCtrlFInAMultiLineField)
   // A single-line field takes the characters as any other.
   SendMessage(f.control_by_name("NAME")->hwnd, WM_CHAR, 0x06, 0);
   EXPECT_EQ(reinterpret_cast<HFONT>(SendMessage(script, WM_GETFONT, 0, 0)), font);
-  config_set_backend(nullptr);
-  unsetenv("XDG_CONFIG_HOME");
+  close_test_registry();
 }
 
 TEST_F(FORM_EDITS_TEST, ADisabledFieldWithOption1ShowsOnlyItsFace)

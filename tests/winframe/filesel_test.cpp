@@ -34,8 +34,7 @@ class FILESEL_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-    config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+    open_test_registry();
     open_frame_with_controls();
     folder = runtime + "/designs";
     fs::create_directories(folder);
@@ -49,8 +48,7 @@ class FILESEL_TEST : public WINFRAME_TEST {
     set_commdlg_modal_when_headless(false);
     clear_commdlg_answers();
     done_controls();
-    config_set_backend(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
+    close_test_registry();
     WINFRAME_TEST::TearDown();
   }
   static std::string filter_text(const FILESELECTOR& fs) { return fs.filter(); }

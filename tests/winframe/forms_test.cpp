@@ -49,18 +49,6 @@ class FORMS_TEST : public WINFRAME_TEST {
     unregister_resources(nullptr);
     WINFRAME_TEST::TearDown();
   }
-  // Keys and clicks for a modal form: queued now, taken by its loop.
-  static void key(UINT vk)
-  {
-    headless_key(vk, true);
-    headless_key(vk, false);
-  }
-  static void alt_key(UINT vk)
-  {
-    headless_key(VK_MENU, true);
-    key(vk);
-    headless_key(VK_MENU, false);
-  }
 };
 
 struct OPTIONS_VARS {

@@ -7,6 +7,7 @@
 #include "foundation/errtrap.h"
 #include "platform/res/res.h"
 #include "platform/user/menu.h"
+#include "tests/winframe/form_notes.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/button.h"
 #include "winframe/combobox.h"
@@ -34,12 +35,6 @@ std::ostream& operator<<(std::ostream& o, const EV& e)
 
 constexpr UINT MOVE = WM_MOUSEMOVE, TICK = EV_TICK;
 
-struct NOTE {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<NOTE> notes;
 int handler(FORM*, UINT m, WPARAM w, LPARAM l)
 {
   if (m == MSG_LIST_SELCHANGE || m == MSG_COMBO_CHANGE) notes.push_back(NOTE{m, w, l});

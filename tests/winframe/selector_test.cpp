@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/res/res.h"
+#include "tests/winframe/form_notes.h"
 #include "tests/winframe/mixed_names.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/ctrllib.h"
@@ -16,18 +17,7 @@ extern const unsigned char talo_res_test_winframe_selector[];
 extern const std::size_t talo_res_test_winframe_selector_size;
 
 namespace {
-struct NOTE {
-  UINT message;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<NOTE> notes;
-
-int handler(FORM*, UINT m, WPARAM w, LPARAM l)
-{
-  if (m >= MSG_LIST_SELCHANGE && m <= MSG_LIST_KEY) notes.push_back(NOTE{m, w, l});
-  return 0;
-}
+constexpr FORMHANDLER handler = note_handler<MSG_LIST_SELCHANGE, MSG_LIST_KEY>;
 
 const char* const names[] = {"alpha", "beta", "gamma", "delta", "echo", "beta"};
 

@@ -32,8 +32,7 @@ class TEXTVIEW_TEST : public WINFRAME_TEST {
   void SetUp() override
   {
     WINFRAME_TEST::SetUp();
-    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
-    config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+    open_test_registry();
     open_frame_with_controls();
     reset_text_viewers();
     clear_commdlg_answers();
@@ -46,8 +45,7 @@ class TEXTVIEW_TEST : public WINFRAME_TEST {
     set_message_box_answer(nullptr);
     clear_commdlg_answers();
     done_controls();
-    config_set_backend(nullptr);
-    unsetenv("XDG_CONFIG_HOME");
+    close_test_registry();
     WINFRAME_TEST::TearDown();
   }
   static std::vector<std::string> lines_of(const TEXTPANE& p)

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/config.h"
 #include "platform/display/backend.h"
 #include "platform/display/headless.h"
 #include "platform/gdi/gdi.h"
+#include "platform/kernel/registry.h"
 #include "platform/kernel/runtime_dir.h"
 #include "platform/user/user.h"
 #include "winframe/appldata.h"
@@ -134,6 +136,31 @@ class WINFRAME_TEST : public ::testing::Test {
       TranslateMessage(&m);
       DispatchMessage(&m);
     }
+  }
+
+  // Keys for a modal form: queued now, taken by its loop.
+  static void key(UINT vk)
+  {
+    headless_key(vk, true);
+    headless_key(vk, false);
+  }
+  static void alt_key(UINT vk)
+  {
+    headless_key(VK_MENU, true);
+    key(vk);
+    headless_key(VK_MENU, false);
+  }
+
+  // The settings in a registry file of this test's own configuration folder.
+  void open_test_registry()
+  {
+    setenv("XDG_CONFIG_HOME", runtime.c_str(), 1);
+    config_open_registry(HKEY_CURRENT_USER, "Software\\TALO test");
+  }
+  static void close_test_registry()
+  {
+    config_set_backend(nullptr);
+    unsetenv("XDG_CONFIG_HOME");
   }
 
   POINT frame_to_screen(POINT p)

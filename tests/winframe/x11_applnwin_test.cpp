@@ -12,6 +12,7 @@
 #include "tests/support/pngfile.h"
 #include "tests/support/x11_display.h"
 #include "tests/support/xvfb.h"
+#include "tests/winframe/status_layout.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/applnwin.h"
 
@@ -21,11 +22,7 @@ namespace {
 LRESULT editor_frame(APPLNWIN* frame, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
   if (message == WM_WINDOWPOSCHANGED) {
-    RECT c{};
-    GetClientRect(window, &c);
-    frame->status_box = RECT{c.right - 125, c.bottom - 19, c.right - 4, c.bottom - 4};
-    frame->prompt_area = RECT{4, c.bottom - 19, frame->status_box.left - 4, c.bottom - 4};
-    frame->set_pane_layout("MLC", (frame->prompt_area.right - frame->prompt_area.left) - 100, 100);
+    lay_out_status_bar(frame, window);
     InvalidateRect(window, nullptr, TRUE);
   }
   return frame->default_proc(window, message, wParam, lParam);
