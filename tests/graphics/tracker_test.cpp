@@ -25,6 +25,13 @@ class TRACKER_TEST : public WINDOW_TEST {
     t.anchor = {0, 0};
     t.pixels_x = t.pixels_y = t.world_units = 1;
   }
+  // Puts the pointer on a frame client point; its place on the screen.
+  POINT put_pointer(POINT client)
+  {
+    ClientToScreen(frame.hwnd, &client);
+    SetCursorPos(client.x, client.y);
+    return client;
+  }
   void update(TRACKER& t, POINT p, HWND window = nullptr)
   {
     pointer_pos = p;
@@ -229,9 +236,7 @@ TEST_F(TRACKER_TEST, ThePumpFeedsTheRing)
   TRACKER t(AREA);
   t.device = device;
   t.anchor = {20, 10};
-  POINT screen{70, 60};
-  ClientToScreen(frame.hwnd, &screen);
-  SetCursorPos(screen.x, screen.y);
+  put_pointer({70, 60});
   PostMessage(device->hwnd, WM_NULL, 0, 0);
   pump_message(PUMP_TRACKERS | PUMP_DISPATCH, 0);
   EXPECT_EQ(t.in_area, 1);
@@ -278,9 +283,7 @@ TEST_F(TRACKER_TEST, WaitPressTakesEnterAsAClick)
   t.device = device;
   t.anchor = {20, 10};
   t.set_snap(nullptr, 10, 10, 1);
-  POINT screen{70, 60};
-  ClientToScreen(frame.hwnd, &screen);
-  SetCursorPos(screen.x, screen.y);
+  put_pointer({70, 60});
   PostMessage(device->hwnd, WM_KEYDOWN, VK_RETURN, 1);
   t.wait_press();
   EXPECT_EQ(t.left, 1);
@@ -295,9 +298,7 @@ TEST_F(TRACKER_TEST, WaitReleaseEndsWhenTheButtonComesUp)
   button_left = 1;
   update(t, {70, 60});
   ASSERT_EQ(t.left, 1);
-  POINT screen{70, 60};
-  ClientToScreen(frame.hwnd, &screen);
-  SetCursorPos(screen.x, screen.y);
+  put_pointer({70, 60});
   PostMessage(device->hwnd, WM_LBUTTONUP, 0, MAKELPARAM(50, 50));
   t.wait_release();
   EXPECT_EQ(t.left, 0);
@@ -315,9 +316,7 @@ TEST_F(TRACKER_TEST, WaitReleaseSleepsUntilALaterRelease)
   TRACKER t(AREA);
   t.device = device;
   t.anchor = {20, 10};
-  POINT screen{70, 60};
-  ClientToScreen(frame.hwnd, &screen);
-  SetCursorPos(screen.x, screen.y);
+  const POINT screen = put_pointer({70, 60});
   headless_button(MOUSE_BUTTON::left, true, screen);
   headless_button(MOUSE_BUTTON::left, false, screen, 500);
   t.wait_press();
