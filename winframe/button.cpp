@@ -32,6 +32,28 @@ void set_button_font(HWND window)
 
 // A signed integer field; '-' and text without digits give 0.
 std::int32_t int_field(const std::string& f) { return static_cast<std::int32_t>(std::strtol(f.c_str(), nullptr, 10)); }
+
+// A bound variable's width letter: B 8 bits, L 32 bits signed, else W, 16 bits.
+char width_field(const std::string& f) { return f.empty() ? 'W' : (f[0] == 'B' || f[0] == 'L' ? f[0] : 'W'); }
+
+std::int32_t read_sized(const void* var, char width)
+{
+  if (!var) return 0;
+  if (width == 'B') return *static_cast<const std::uint8_t*>(var);
+  if (width == 'L') return *static_cast<const std::int32_t*>(var);
+  return *static_cast<const std::uint16_t*>(var);
+}
+
+void write_sized(void* var, char width, std::int32_t value)
+{
+  if (!var) return;
+  if (width == 'B')
+    *static_cast<std::uint8_t*>(var) = static_cast<std::uint8_t>(value);
+  else if (width == 'L')
+    *static_cast<std::int32_t*>(var) = value;
+  else
+    *static_cast<std::uint16_t*>(var) = static_cast<std::uint16_t>(value);
+}
 }  // namespace
 
 std::string take_field(const char*& p)
@@ -235,7 +257,7 @@ CHECKBTN::CHECKBTN(FORM* form, HWND window, const char* text) : CHECKBTN(window,
   if (p) {
     std::string f = take_field(p);
     if (flags & (CF_D | CF_U)) {
-      width = f.empty() ? 'W' : (f[0] == 'B' || f[0] == 'L' ? f[0] : 'W');
+      width = width_field(f);
       var = form->next_pointer<void>();
       check = static_cast<int>(read_var());
     } else if (f == "*") {
@@ -257,24 +279,9 @@ void CHECKBTN::finish()
 
 CHECKBTN::~CHECKBTN() { unsubclass(); }
 
-std::int32_t CHECKBTN::read_var() const
-{
-  if (!var) return 0;
-  if (width == 'B') return *static_cast<std::uint8_t*>(var);
-  if (width == 'L') return *static_cast<std::int32_t*>(var);
-  return *static_cast<std::uint16_t*>(var);
-}
+std::int32_t CHECKBTN::read_var() const { return read_sized(var, width); }
 
-void CHECKBTN::write_var(std::int32_t value)
-{
-  if (!var) return;
-  if (width == 'B')
-    *static_cast<std::uint8_t*>(var) = static_cast<std::uint8_t>(value);
-  else if (width == 'L')
-    *static_cast<std::int32_t*>(var) = value;
-  else
-    *static_cast<std::uint16_t*>(var) = static_cast<std::uint16_t>(value);
-}
+void CHECKBTN::write_var(std::int32_t value) { write_sized(var, width, value); }
 
 void CHECKBTN::bind(void* variable, char width_letter)
 {
@@ -369,7 +376,7 @@ CHECKFLAG::CHECKFLAG(FORM* form, HWND window, const char* text) : CHECKBTN(windo
   if (p) {
     std::string f = take_field(p);
     if (flags & (CF_D | CF_U)) {
-      width = f.empty() ? 'W' : (f[0] == 'B' || f[0] == 'L' ? f[0] : 'W');
+      width = width_field(f);
       var = form->next_pointer<void>();
     }
     if (*p || p[-1] == ',') {
@@ -410,15 +417,11 @@ CHECKGROUP::CHECKGROUP(FORM* form, HWND first_window, const char* text, int n) :
   const char* p = parse_control_text(text);
   if (p) {
     std::string f = take_field(p);
-    width = f.empty() ? 'W' : (f[0] == 'B' || f[0] == 'L' ? f[0] : 'W');
+    width = width_field(f);
     WORD low_mask = width == 'B' ? 0xFF : 0xFFFF;
     if (flags & (CF_D | CF_U)) {
       var = form->next_pointer<void>();
-      std::uint32_t v = !var           ? 0
-                        : width == 'B' ? *static_cast<std::uint8_t*>(var)
-                        : width == 'L' ? static_cast<std::uint32_t>(*static_cast<std::int32_t*>(var))
-                                       : *static_cast<std::uint16_t*>(var);
-      value = static_cast<WORD>(v & low_mask);
+      value = static_cast<WORD>(static_cast<std::uint32_t>(read_sized(var, width)) & low_mask);
     } else if (f == "*") {
       value = static_cast<WORD>(form->next_value() & low_mask);
     }
@@ -561,16 +564,10 @@ void CHECKGROUP::exchange(int direction)
 {
   if (!(flags & CF_BOUND) || !var) return;
   if (direction == 1) {
-    std::uint32_t v = width == 'B'   ? *static_cast<std::uint8_t*>(var)
-                      : width == 'L' ? static_cast<std::uint32_t>(*static_cast<std::int32_t*>(var))
-                                     : *static_cast<std::uint16_t*>(var);
+    auto v = static_cast<std::uint32_t>(read_sized(var, width));
     set_value(static_cast<WORD>(width == 'B' ? (v & 0xFF) : (v & 0xFFFF)));
-  } else if (width == 'B') {
-    *static_cast<std::uint8_t*>(var) = static_cast<std::uint8_t>(value);
-  } else if (width == 'L') {
-    *static_cast<std::int32_t*>(var) = static_cast<std::int32_t>(value);
   } else {
-    *static_cast<std::uint16_t*>(var) = value;
+    write_sized(var, width, value);
   }
 }
 
