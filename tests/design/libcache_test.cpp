@@ -60,13 +60,7 @@ class LIBCACHE_TEST : public LIBRARY_TEST {
   std::string library(const char* name, std::vector<std::pair<const char*, const char*>> objects)
   {
     std::string path = file(name);
-    LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 0, 10);
-    LIBFILE lib;
-    lib.open(path.c_str(), nullptr, LIBOPEN_SHARED);
-    for (auto& o : objects) {
-      std::vector<std::uint8_t> r = record_of(o.second);
-      lib.write_object(o.first, r.data());
-    }
+    write_library(path, SIG_SYMBOL_LIBRARY, 0, 10, objects);
     return path;
   }
   static std::string text_at(LIBCACHE& cache, const char* name)

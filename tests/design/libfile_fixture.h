@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "design/libfile.h"
@@ -27,6 +28,20 @@ inline std::vector<std::uint8_t> record_of(const std::string& text)
   r[3] = n >> 24;
   for (size_t i = 0; i < text.size(); ++i) r[4 + i] = static_cast<std::uint8_t>(text[i]);
   return r;
+}
+
+// A new library holding `objects` (name, record text) written in turn, closed
+// again.
+inline void write_library(const std::string& path, const char* signature, std::int32_t prefix_capacity,
+                          std::int32_t capacity, const std::vector<std::pair<const char*, const char*>>& objects)
+{
+  LIBFILE::create(path.c_str(), signature, prefix_capacity, capacity);
+  LIBFILE lib;
+  lib.open(path.c_str(), signature, LIBOPEN_SHARED);
+  for (const auto& [name, text] : objects) {
+    std::vector<std::uint8_t> rec = record_of(text);
+    lib.write_object(name, rec.data());
+  }
 }
 
 inline std::string text_of(const BYTEBUF* record)

@@ -118,14 +118,7 @@ TEST_F(LIBRARY_TEST, NamesOfOneRecord)
 TEST_F(LIBRARY_TEST, ByteSumsAreChecked)
 {
   std::string path = file("S.LIB");
-  LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 0, 2);
-  {
-    LIBFILE lib;
-    lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
-    std::vector<std::uint8_t> rec = record_of("abc");
-    lib.write_object("A", rec.data());
-    lib.write_object("B", rec.data());
-  }
+  write_library(path, SIG_SYMBOL_LIBRARY, 0, 2, {{"A", "abc"}, {"B", "abc"}});
   std::vector<std::uint8_t> bytes = file_bytes(path);
   bytes[bytes.size() - 1] ^= 1;                                  // B's record, the last in the file
   bytes[32 + 28] = bytes[32 + 29] = 0;                           // A's sum 0: never checked
@@ -385,13 +378,7 @@ TEST_F(LIBRARY_TEST, RecoveryBlockCompleteAndCutShort)
 TEST_F(LIBRARY_TEST, CorruptTablesGiveTheirPlace)
 {
   std::string path = file("BAD.LIB");
-  LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 1, 2);
-  {
-    LIBFILE lib;
-    lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
-    std::vector<std::uint8_t> rec = record_of("r");
-    lib.write_object("A", rec.data());
-  }
+  write_library(path, SIG_SYMBOL_LIBRARY, 1, 2, {{"A", "r"}});
   const std::vector<std::uint8_t> good = file_bytes(path);
   struct CASE {
     const char* name;
@@ -434,15 +421,7 @@ TEST_F(LIBRARY_TEST, CorruptTablesGiveTheirPlace)
 TEST_F(LIBRARY_TEST, ADirectoryFromElsewhereReadsInNameOrder)
 {
   std::string path = file("ORDER.LIB");
-  LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 1, 4);
-  {
-    LIBFILE lib;
-    lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
-    for (const char* name : {"R10", "R9", "A", "R9X"}) {
-      std::vector<std::uint8_t> rec = record_of(name);
-      lib.write_object(name, rec.data());
-    }
-  }
+  write_library(path, SIG_SYMBOL_LIBRARY, 1, 4, {{"R10", "R10"}, {"R9", "R9"}, {"A", "A"}, {"R9X", "R9X"}});
   const std::vector<std::uint8_t> good = file_bytes(path);
   const std::size_t first = 40, size = 32;  // the directory after header and prefix table
   auto name_at = [&](const std::vector<std::uint8_t>& b, int i) {
@@ -494,15 +473,7 @@ TEST_F(LIBRARY_TEST, ADirectoryFromElsewhereReadsInNameOrder)
 TEST_F(LIBRARY_TEST, RecordsThatDoNotFitReadAsMissing)
 {
   std::string path = file("F.LIB");
-  LIBFILE::create(path.c_str(), SIG_SYMBOL_LIBRARY, 0, 3);
-  {
-    LIBFILE lib;
-    lib.open(path.c_str(), SIG_SYMBOL_LIBRARY, LIBOPEN_SHARED);
-    std::vector<std::uint8_t> rec = record_of("abc");
-    lib.write_object("A", rec.data());
-    lib.write_object("B", rec.data());
-    lib.write_object("C", rec.data());
-  }
+  write_library(path, SIG_SYMBOL_LIBRARY, 0, 3, {{"A", "abc"}, {"B", "abc"}, {"C", "abc"}});
   std::vector<std::uint8_t> bytes = file_bytes(path);
   put_le32(&bytes[32 + 20], 5);                                         // A: inside the tables
   put_le32(&bytes[64 + 20], static_cast<std::uint32_t>(bytes.size()));  // B: at the end

@@ -47,14 +47,7 @@ class LIBSET_TEST : public LIBRARY_TEST, public ::testing::WithParamInterface<BA
     static std::uint32_t clock_value;
     clock_value = stamp;
     LIBFILE::set_clock([] { return clock_value; });
-    LIBFILE::create(path.c_str(), signature, 0, 10);
-    LIBFILE lib;
-    lib.open(path.c_str(), nullptr, LIBOPEN_SHARED);
-    for (auto& o : objects) {
-      std::vector<std::uint8_t> rec = record_of(o.second);
-      lib.write_object(o.first, rec.data());
-    }
-    lib.close();
+    write_library(path, signature, 0, 10, objects);
     LIBFILE::set_clock(fixed_clock);
   }
   std::vector<std::string> names(const std::vector<LIBMEMBER*>& list)

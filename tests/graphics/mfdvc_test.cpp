@@ -44,18 +44,8 @@ TEST_F(MF_TEST, PlaceableHeaderHasTheAreaTheInchAndAChecksum)
   ASSERT_TRUE(device_errors.empty()) << device_errors[0];
   std::vector<uint8_t> b = read_all(file);
   ASSERT_GT(b.size(), 22u + 18u);
-  EXPECT_EQ(le32(b, 0), 0x9AC6CDD7u);
-  EXPECT_EQ(le16(b, 4), 0u);
-  EXPECT_EQ(le16(b, 6), 0u);
-  EXPECT_EQ(le16(b, 8), 0u);
   // 2 by 1.5 inches at 600 units per inch: the device area is 1200 by 900.
-  EXPECT_EQ(le16(b, 10), 1201u);
-  EXPECT_EQ(le16(b, 12), 901u);
-  EXPECT_EQ(le16(b, 14), 600u);
-  EXPECT_EQ(le32(b, 16), 0u);
-  uint32_t x = 0;
-  for (size_t at = 0; at < 22; at += 2) x ^= le16(b, at);
-  EXPECT_EQ(x, 0u);
+  expect_placeable_header(b, 1201, 901, 600);
   // The metafile itself follows: a disk metafile header of 9 words.
   EXPECT_EQ(le16(b, 22), 1u);
   EXPECT_EQ(le16(b, 24), 9u);

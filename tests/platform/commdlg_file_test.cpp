@@ -46,21 +46,7 @@ class FILEDLG_TEST : public WM_TEST {
     WM_TEST::TearDown();
   }
   // Each character as the keyboard makes it, the first `delay` ms from now.
-  static void type(const std::string& s, DWORD delay = 5)
-  {
-    for (char c : s) {
-      RAW_EVENT k;
-      k.kind = RAW_KIND::key;
-      k.down = true;
-      k.vk = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<UINT>(std::toupper(c)) : VK_OEM_1;
-      k.ch = static_cast<unsigned char>(c);
-      headless_queue_input(k, delay);
-      k.down = false;
-      k.ch = 0;
-      headless_queue_input(k, 0);
-      delay = 1;
-    }
-  }
+  static void type(const std::string& s, DWORD delay = 5) { queue_typing(s, delay, 1); }
   static void key(UINT vk, DWORD delay = 5)
   {
     headless_key(vk, true, delay);

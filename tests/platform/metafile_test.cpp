@@ -339,18 +339,7 @@ TEST(WindowsMetafile, WrittenToAFileAtClose)
 TEST(PlaceableHeader, FieldsAndChecksum)
 {
   std::array<BYTE, 22> h = placeable_metafile_header(0, 0, 1201, 601, 600);
-  std::vector<BYTE> v(h.begin(), h.end());
-  EXPECT_EQ(dword_at(v, 0), 0x9AC6CDD7u);
-  EXPECT_EQ(word_at(v, 4), 0u);
-  EXPECT_EQ(word_at(v, 6), 0u);
-  EXPECT_EQ(word_at(v, 8), 0u);
-  EXPECT_EQ(word_at(v, 10), 1201u);
-  EXPECT_EQ(word_at(v, 12), 601u);
-  EXPECT_EQ(word_at(v, 14), 600u);
-  EXPECT_EQ(dword_at(v, 16), 0u);
-  unsigned all = 0;
-  for (std::size_t i = 0; i < 22; i += 2) all ^= word_at(v, i);
-  EXPECT_EQ(all, 0u) << "the checksum makes the XOR of all eleven words zero";
+  expect_placeable_header(std::vector<BYTE>(h.begin(), h.end()), 1201, 601, 600);
   // negative corners travel as their 16-bit patterns
   std::array<BYTE, 22> n = placeable_metafile_header(-5, -6, 7, 8, 1440);
   EXPECT_EQ(n[6] | (n[7] << 8), 0xFFFB);

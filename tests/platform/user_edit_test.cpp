@@ -27,17 +27,7 @@ class EDIT_TEST : public WM_TEST {
   // Types each character as the keyboard would make it.
   static void type(const std::string& s)
   {
-    for (char c : s) {
-      RAW_EVENT k;
-      k.kind = RAW_KIND::key;
-      k.down = true;
-      k.vk = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<UINT>(std::toupper(c)) : VK_OEM_1;
-      k.ch = static_cast<unsigned char>(c);
-      headless_queue_input(k);
-      k.down = false;
-      k.ch = 0;
-      headless_queue_input(k);
-    }
+    queue_typing(s);
     pump();
   }
   static std::string text(HWND e)

@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -133,6 +134,24 @@ class WM_TEST : public ::testing::Test {
     for (const LOGGED& l : logged(WM_COMMAND))
       if (l.hwnd == parent && LOWORD(l.wParam) == id) out.push_back(HIWORD(l.wParam));
     return out;
+  }
+  // Each character as the keyboard makes it (a letter or digit on its own key,
+  // anything else on VK_OEM_1), pressed `delay` ms from now and the next ones
+  // `then` ms after each other; queued, not yet dispatched.
+  static void queue_typing(const std::string& s, DWORD delay = 0, DWORD then = 0)
+  {
+    for (char c : s) {
+      RAW_EVENT k;
+      k.kind = RAW_KIND::key;
+      k.down = true;
+      k.vk = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<UINT>(std::toupper(c)) : VK_OEM_1;
+      k.ch = static_cast<unsigned char>(c);
+      headless_queue_input(k, delay);
+      k.down = false;
+      k.ch = 0;
+      headless_queue_input(k, 0);
+      delay = then;
+    }
   }
   // A key pressed and let go, with `modifier` held round it when one is given;
   // queued, not yet dispatched.

@@ -60,3 +60,22 @@ inline std::vector<EMFRECORD> emf_records(const std::vector<std::uint8_t>& b)
   EXPECT_EQ(at, b.size());
   return out;
 }
+
+// Checks the placeable header at the start of `b`: its key, no handle, the
+// area from (0, 0) to (right, bottom) at `inch` units per inch, nothing
+// reserved, and the checksum that makes the XOR of its eleven words zero.
+inline void expect_placeable_header(const std::vector<std::uint8_t>& b, unsigned right, unsigned bottom, unsigned inch)
+{
+  ASSERT_GE(b.size(), 22u);
+  EXPECT_EQ(get_le32(&b[0]), 0x9AC6CDD7u);
+  EXPECT_EQ(get_le16(&b[4]), 0u);
+  EXPECT_EQ(get_le16(&b[6]), 0u);
+  EXPECT_EQ(get_le16(&b[8]), 0u);
+  EXPECT_EQ(get_le16(&b[10]), right);
+  EXPECT_EQ(get_le16(&b[12]), bottom);
+  EXPECT_EQ(get_le16(&b[14]), inch);
+  EXPECT_EQ(get_le32(&b[16]), 0u);
+  unsigned all = 0;
+  for (std::size_t i = 0; i < 22; i += 2) all ^= get_le16(&b[i]);
+  EXPECT_EQ(all, 0u) << "the checksum makes the XOR of all eleven words zero";
+}
