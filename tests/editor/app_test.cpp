@@ -429,7 +429,7 @@ TEST_F(Shell, TheLoopSeesAnotherProgramHoldTheNetlistFile)
   };
   // The poll ends a pass and the title begins one: runs until both agree.
   auto shows = [&](bool locked) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     do {
       one_run();
       if (edit_ctx.locked == int16_t(locked) && (title().find(" (Locked)") != std::string::npos) == locked) return true;

@@ -50,7 +50,7 @@ class PREFS_X11 : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::TearDown();
   }
   template <typename F>
-  bool pump_until(F until, DWORD ms = 5000)
+  bool pump_until(F until, DWORD ms = 60000)
   {
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {

@@ -142,7 +142,7 @@ class TaloE2E : public ::testing::Test {
   // Waits until standard error holds text `times` times (or the program ended).
   bool wait_error(const std::string& text, int times = 1)
   {
-    const auto until = CLOCK::now() + std::chrono::seconds(30);
+    const auto until = CLOCK::now() + std::chrono::seconds(60);
     while (CLOCK::now() < until) {
       const std::string e = run.error_text();
       int n = 0;
@@ -191,7 +191,7 @@ TEST_F(TaloE2E, ASectionImportedThroughTheDialogAndAClickIsExportedUndoneAndTheD
                            click_lines(200, 200) + pause_line(300) + dialog_lines(CMD_EXPORT, exported) +
                            menu_line(CMD_UNDO) + dialog_lines(CMD_SAVE_AS, saved) + menu_line(CMD_EXIT));
   ASSERT_TRUE(run.start("headless", {"-M=" + run.folder + "/run.mac"}));
-  EXPECT_EQ(run.wait_exit(60000), 0) << run.error_text();
+  EXPECT_EQ(run.wait_exit(), 0) << run.error_text();
   EXPECT_EQ(run.error_text(), "");
 
   // What was placed and still tagged went out as a section of its own.

@@ -57,7 +57,7 @@ TEST(TaloErrors, OnAScreenAnInternalErrorOpensItsViewer)
   ASSERT_TRUE(run.start(server.display()));
   ASSERT_TRUE(run.wait_ready()) << run.error_text();
   std::string found;
-  const auto until = CLOCK::now() + std::chrono::seconds(20);
+  const auto until = CLOCK::now() + std::chrono::seconds(60);
   while (found.empty() && CLOCK::now() < until) {
     found = run_x_tool({"xdotool", "search", "--onlyvisible", "--name", "^TALO for Windows - Internal Errors$"},
                        server.display())

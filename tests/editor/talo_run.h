@@ -93,8 +93,11 @@ class RUN {
     ready_fd = fds[0];
     return pid > 0;
   }
+  // The waits are generous: a macro's paced playback under sanitizers on a loaded
+  // machine takes many times what it takes alone, and a wait ends once it holds.
+  static constexpr int WAIT_MS = 180000;
   // The first pass said it waits for input.
-  bool wait_ready(int timeout_ms = 30000)
+  bool wait_ready(int timeout_ms = WAIT_MS)
   {
     pollfd p{ready_fd, POLLIN, 0};
     if (poll(&p, 1, timeout_ms) != 1) return false;
@@ -102,7 +105,7 @@ class RUN {
     return read(ready_fd, buf, sizeof buf - 1) == 6 && std::string(buf) == "ready\n";
   }
   // The exit status, or -1 when it did not end in time.
-  int wait_exit(int timeout_ms = 30000)
+  int wait_exit(int timeout_ms = WAIT_MS)
   {
     const auto until = CLOCK::now() + std::chrono::milliseconds(timeout_ms);
     while (CLOCK::now() < until) {

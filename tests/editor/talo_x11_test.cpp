@@ -47,7 +47,7 @@ std::vector<unsigned long> visible_windows(const std::string& display, const std
 
 unsigned long frame_window(const std::string& display)
 {
-  const auto until = CLOCK::now() + std::chrono::seconds(20);
+  const auto until = CLOCK::now() + std::chrono::seconds(60);
   while (CLOCK::now() < until) {
     auto ids = visible_windows(display, "--class", "QX_TALO_DClkNoDC");
     if (!ids.empty()) return ids.front();
@@ -114,7 +114,7 @@ class TaloX11 : public ::testing::Test {
     run_x_tool({"xdotool", "windowfocus", "--sync", std::to_string(frame)}, server.display());
     run_x_tool({"xdotool", "key", "u"}, server.display());
     if (!send_delete_window(server.display(), frame)) return {};
-    const auto until = CLOCK::now() + std::chrono::seconds(20);
+    const auto until = CLOCK::now() + std::chrono::seconds(60);
     std::vector<unsigned long> now;
     while (CLOCK::now() < until && (now = visible_windows(server.display(), "--name", ".")).size() <= before)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

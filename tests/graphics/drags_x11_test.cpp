@@ -69,6 +69,18 @@ class DRAG_X11_TEST : public X11_WINDOW_TEST {
     }
   }
 
+  // The pointer moved to a client point, once the program has taken the move.
+  void move_pointer(int x, int y)
+  {
+    const POINT p = screen(x, y);
+    run_x_tool({"xdotool", "mousemove", "--sync", at(p.x), at(p.y)}, server.display());
+    const DWORD start = GetTickCount();
+    while ((pointer_pos.x != x || pointer_pos.y != y) && GetTickCount() - start < 60000)
+      pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
+    EXPECT_EQ(pointer_pos.x, x);
+    EXPECT_EQ(pointer_pos.y, y);
+  }
+
   // The pointer as the server has it.
   POINT server_pointer()
   {
@@ -94,8 +106,8 @@ class DRAG_X11_TEST : public X11_WINDOW_TEST {
 
 TEST_F(DRAG_X11_TEST, DragLineKeepsThePointerInsideAndLeavesNothing)
 {
-  const POINT a = screen(60, 50), b = screen(250, 50), far = screen(900, 600);
-  run_x_tool({"xdotool", "mousemove", "--sync", at(a.x), at(a.y)}, server.display());
+  const POINT b = screen(250, 50), far = screen(900, 600);
+  move_pointer(60, 50);
   settle();
   tracker->update_position(nullptr, pointer_pos);
   const RGB_IMAGE before = shot();
@@ -128,7 +140,7 @@ TEST_F(DRAG_X11_TEST, DragLineKeepsThePointerInsideAndLeavesNothing)
 TEST_F(DRAG_X11_TEST, EnterPathLeavesNothing)
 {
   const POINT a = screen(60, 50), b = screen(200, 50), c = screen(200, 150);
-  run_x_tool({"xdotool", "mousemove", "--sync", at(a.x), at(a.y)}, server.display());
+  move_pointer(60, 50);
   settle();
   tracker->update_position(nullptr, pointer_pos);
   const RGB_IMAGE before = shot();

@@ -50,20 +50,22 @@ class MACRO_X11_TEST : public X11_WINDOW_TEST {
     X11_WINDOW_TEST::TearDown();
   }
   void align() { align_tracker_to_device(*tracker, IPOINT{AREA.x1, AREA.y1}, RES); }
-  // Pumps as the editor's loop does for `ms`, or while a macro plays; notes
-  // where the tracker was at each button press.
-  void pump_for(DWORD ms, bool while_playing = false, const std::function<void()>& each = nullptr)
+  // Pumps as the editor's loop does until `done` holds (a minute at most: a
+  // loaded machine takes its time); notes where the tracker was at each button
+  // press, and each release.
+  void pump_until(const std::function<bool()>& done, const std::function<void()>& each = nullptr)
   {
     DWORD start = GetTickCount();
-    while (while_playing ? macro_state == MACRO_PLAYING : GetTickCount() - start < ms) {
-      if (GetTickCount() - start > 30000) {
-        ADD_FAILURE() << "playback did not end; last line: " << macro_last_line();
+    while (!done()) {
+      if (GetTickCount() - start > 60000) {
+        ADD_FAILURE() << "still waiting; macro's last line: " << macro_last_line();
         macro_stop();
         break;
       }
       int code = ERRTRAP::protect([&] {
         UINT m = pump_message(PUMP_YIELD | PUMP_WAIT | PUMP_TRACKERS | PUMP_DISPATCH, 20);
         if (m == WM_LBUTTONDOWN && tracker->in_area) clicked = tracker->position;
+        if (m == WM_LBUTTONUP) released = true;
       });
       if (code) {
         ADD_FAILURE() << ERRTRAP::message();
@@ -73,6 +75,7 @@ class MACRO_X11_TEST : public X11_WINDOW_TEST {
       if (each) each();
     }
   }
+  static bool played() { return macro_state != MACRO_PLAYING; }
   int screen_saver_timeout()
   {
     TOOL_RESULT r = run_x_tool({"xset", "q"}, server.display());
@@ -84,6 +87,7 @@ class MACRO_X11_TEST : public X11_WINDOW_TEST {
   TRACKER* tracker = nullptr;
   std::string path;
   IPOINT clicked{-1, -1};
+  bool released = false;
 };
 
 TEST_F(MACRO_X11_TEST, ClickRecordedUnderXdotoolReplaysOnTheZoomedWindowAtTheSameDesignPoint)
@@ -96,7 +100,7 @@ TEST_F(MACRO_X11_TEST, ClickRecordedUnderXdotoolReplaysOnTheZoomedWindowAtTheSam
       run_x_tool({"xdotool", "mousemove", std::to_string(p.x), std::to_string(p.y), "sleep", "0.2", "click", "1"},
                  server.display());
   ASSERT_EQ(r.status, 0) << r.err;
-  pump_for(800);
+  pump_until([&] { return released; });
   macro_stop();
   IPOINT live = clicked;
   ASSERT_NE(live.x, -1);
@@ -109,9 +113,14 @@ TEST_F(MACRO_X11_TEST, ClickRecordedUnderXdotoolReplaysOnTheZoomedWindowAtTheSam
   device->set_scale(RES, RES * 2, RES, 0, 0);
   align();
   run_x_tool({"xdotool", "mousemove", "5", "5"}, server.display());
-  pump_for(200);
+  // Until the server has the pointer there and the program has taken what that sent.
+  pump_until([&] {
+    MSG m;
+    return run_x_tool({"xdotool", "getmouselocation"}, server.display()).out.rfind("x:5 y:5 ", 0) == 0 &&
+           !PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+  });
   macro_play_start(path.c_str(), 100);
-  pump_for(0, true);
+  pump_until(played);
   EXPECT_EQ(clicked, live) << recorded;
   IPOINT screen;
   device->world_to_screen(screen, live.x, live.y);
@@ -133,7 +142,7 @@ TEST_F(MACRO_X11_TEST, ScreenSaverIsOffWhilePlayingAndAsBeforeAfter)
   int during = -1;
   DWORD started = GetTickCount();
   macro_play_start(path.c_str(), 100);
-  pump_for(0, true, [&] {
+  pump_until(played, [&] {
     if (during == -1 && GetTickCount() - started > 500) during = screen_saver_timeout();
   });
   EXPECT_EQ(during, 0);

@@ -22,19 +22,7 @@ void fill_redraw(SGDVC& d, const IBOX& world)
 class SGDVC_X11_TEST : public X11_WINDOW_TEST {
  protected:
   // The screenshot against the frame's backing image, pixel for pixel.
-  int differences(const RGB_IMAGE& image)
-  {
-    SURFACE* s = window_surface(frame.hwnd);
-    if (!s || image.width != s->width || image.height != s->height) return -1;
-    int n = 0;
-    for (int y = 0; y < s->height; ++y)
-      for (int x = 0; x < s->width; ++x) {
-        COLORREF c = s->row(y)[x];
-        unsigned rgb = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-        n += image.pixel(x, y) != rgb;
-      }
-    return n;
-  }
+  int differences(const RGB_IMAGE& image) { return backing_differs(frame.hwnd, image); }
 
   // A client pixel of the device in a screenshot, as a COLORREF.
   static COLORREF shot_pixel(const RGB_IMAGE& image, int x, int y)

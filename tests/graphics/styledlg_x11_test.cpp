@@ -71,6 +71,7 @@ TEST_F(STYLEDLG_X11_TEST, TheObjectStyleDialogShowsItsSample)
   BASECTRL* sample = form->control_by_name("SAMPLE");
   ASSERT_NE(sample, nullptr);
   // Until the sample has been painted and the server has it: green in the sample's window.
+  // Each screenshot is a program run, seconds long on a loaded machine: a generous wait.
   RGB_IMAGE image;
   bool green = false;
   DWORD start = GetTickCount();

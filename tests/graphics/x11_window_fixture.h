@@ -5,6 +5,7 @@
 
 #include "platform/display/x11.h"
 #include "tests/graphics/window_fixture.h"
+#include "tests/support/x11_screen.h"
 #include "tests/support/xvfb.h"
 
 class X11_WINDOW_TEST : public WINDOW_TEST {
@@ -26,20 +27,17 @@ class X11_WINDOW_TEST : public WINDOW_TEST {
   }
   DISPLAY_KIND display_kind() override { return DISPLAY_KIND::x11; }
 
-  // Lets the server catch up with what was drawn.
-  void settle(DWORD ms = 200)
-  {
-    present_windows();
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
-    present_windows();
-  }
+  // Until the server shows what was drawn, the messages taken through the
+  // program's pump (which notes the pointer).
+  void settle() { EXPECT_EQ(settle_screen(server.display(), frame.hwnd, pump), 0) << "pixels the screen never showed"; }
+  static bool pump() { return pump_message(PUMP_DISPATCH, 0) != 0; }
 
+  // The frame as the server shows it once that is what was drawn, taking no
+  // messages: a shot taken inside a drag must not run the drag's loop.
   RGB_IMAGE shot()
   {
-    present_windows();
     RGB_IMAGE image;
-    EXPECT_TRUE(screenshot_window(server.display(), id, image));
+    EXPECT_EQ(settle_screen(server.display(), frame.hwnd, nullptr, &image), 0) << "pixels the screen never showed";
     return image;
   }
 

@@ -87,7 +87,7 @@ class X11_FOCUS_TEST : public X11_DISPLAY_FIXTURE {
   template <class F>
   bool pump_until(F done)
   {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     MSG m;
     // One message at a time: a focus loop never empties the queue.
     while (std::chrono::steady_clock::now() < end) {

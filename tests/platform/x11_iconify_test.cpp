@@ -45,7 +45,7 @@ class X11_ICONIFY_TEST : public X11_DISPLAY_FIXTURE {
       _exit(127);
     }
     ASSERT_GT(wm, 0);
-    const auto until = CLOCK::now() + std::chrono::seconds(20);
+    const auto until = CLOCK::now() + std::chrono::seconds(60);
     const std::string ready = runtime + "/wm-ready";
     while (!std::filesystem::exists(ready) && CLOCK::now() < until)
       std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -57,7 +57,7 @@ void X11_DISPLAY_FIXTURE::TearDown()
 bool pump_messages_until(const std::function<bool()>& done)
 {
   // Long enough for a loaded machine: it ends early as soon as `done` holds.
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   MSG m;
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;

@@ -35,5 +35,5 @@ class X11_DISPLAY_FIXTURE : public ::testing::Test {
 };
 
 // Takes and dispatches messages (translating keys) on the real clock until
-// `done` holds or thirty seconds pass; whether it held.
+// `done` holds or a minute passes; whether it held.
 bool pump_messages_until(const std::function<bool()>& done);

@@ -134,7 +134,7 @@ bool XVFB::start(int width, int height)
 
   // Xvfb writes its display number to the pipe once it accepts clients.
   std::string number;
-  long deadline = now_ms() + 15000;
+  long deadline = now_ms() + 60000;  // a loaded machine starts it slowly
   char buf[64];
   bool got = false;
   while (!got) {

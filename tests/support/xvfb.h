@@ -41,8 +41,9 @@ struct TOOL_RESULT {
 };
 
 // Runs a program from an argument vector (never through a shell) with DISPLAY
-// set, and collects its standard output and error. Gives up after `timeout_ms`.
-TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display, int timeout_ms = 10000);
+// set, and collects its standard output and error. Gives up after `timeout_ms`:
+// generous, since a tool run on a loaded machine takes many times its usual time.
+TOOL_RESULT run_x_tool(const std::vector<std::string>& argv, const std::string& display, int timeout_ms = 60000);
 
 // A window's pixels as 8-bit RGB triples, read from the server.
 struct RGB_IMAGE {

@@ -11,6 +11,7 @@
 #include "platform/gdi/gdi.h"
 #include "tests/support/pngfile.h"
 #include "tests/support/x11_display.h"
+#include "tests/support/x11_screen.h"
 #include "tests/support/xvfb.h"
 #include "tests/winframe/status_layout.h"
 #include "tests/winframe/winframe_fixture.h"
@@ -44,7 +45,7 @@ class X11_APPLNWIN_TEST : public X11_DISPLAY_FIXTURE {
     UpdateWindow(app->hwnd);
     id = x11_window_id(app->hwnd);
     ASSERT_NE(id, 0u);
-    pump_for(300);
+    settle();
   }
 
   void TearDown() override
@@ -56,10 +57,11 @@ class X11_APPLNWIN_TEST : public X11_DISPLAY_FIXTURE {
     X11_DISPLAY_FIXTURE::TearDown();
   }
 
-  void pump_for(DWORD ms)
+  // Until the server shows the frame as drawn, the messages taken through the program's pump.
+  void settle()
   {
-    DWORD start = GetTickCount();
-    while (GetTickCount() - start < ms) pump_message(PUMP_WAIT | PUMP_DISPATCH, 20);
+    EXPECT_EQ(settle_screen(server.display(), app->hwnd, [] { return pump_message(PUMP_DISPATCH, 0) != 0; }), 0)
+        << "pixels the screen never showed";
   }
 
   std::string xprop(const char* property)
@@ -117,7 +119,7 @@ TEST_F(X11_APPLNWIN_TEST, TheStatusBarShowsPromptsAndErrorsOnScreen)
 {
   app->set_status_texts("Sheet 1", "100%", "(th)", RGB(0, 0, 0), RGB(0, 0, 0));
   show_status("Place a wire: click where it starts");
-  pump_for(300);
+  settle();
   RGB_IMAGE image;
   ASSERT_TRUE(shot(image, "applnwin_prompt.png"));
   const RECT& a = app->prompt_area;
@@ -128,7 +130,8 @@ TEST_F(X11_APPLNWIN_TEST, TheStatusBarShowsPromptsAndErrorsOnScreen)
   EXPECT_EQ(at(image, a.right - 3, a.top + 3), 0xC0C0C0u);
 
   show_error("Cannot open design file");
-  pump_for(300);
+  // The error clears on its timer: the screen is waited for without taking messages.
+  EXPECT_EQ(settle_screen(server.display(), app->hwnd, nullptr), 0);
   ASSERT_TRUE(shot(image, "applnwin_error.png"));
   EXPECT_EQ(at(image, a.left + 3, a.top + 3), 0xC00000u);
   EXPECT_EQ(at(image, a.right - 1, a.bottom - 1), 0xC00000u);
@@ -141,7 +144,7 @@ TEST_F(X11_APPLNWIN_TEST, TheStatusBarShowsPromptsAndErrorsOnScreen)
 TEST_F(X11_APPLNWIN_TEST, TabbedPromptsShowInTheirPanesOnScreen)
 {
   show_status("Wire: click where it ends\tGrid 10");
-  pump_for(300);
+  settle();
   RGB_IMAGE image;
   ASSERT_TRUE(shot(image, "applnwin_panes.png"));
   const RECT& a = app->prompt_area;

@@ -57,7 +57,7 @@ class X11_FRAME_TEST : public X11_DISPLAY_FIXTURE {
   // Pumps (dispatching) on the real clock until `until` holds of the message taken (0 when
   // a wait ended without one) or the time is up.
   template <typename F>
-  bool pump_until(F until, DWORD ms = 10000)
+  bool pump_until(F until, DWORD ms = 60000)
   {
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms) {

@@ -16,6 +16,7 @@
 #include "platform/res/res.h"
 #include "platform/user/user.h"
 #include "tests/support/x11_display.h"
+#include "tests/support/x11_screen.h"
 #include "tests/support/xvfb.h"
 #include "tests/winframe/winframe_fixture.h"
 #include "winframe/appldata.h"
@@ -164,24 +165,7 @@ class X11_FORM_FIXTURE : public X11_DISPLAY_FIXTURE {
   }
   // Pixels where the screen differs from the backing image, once the server
   // shows it all or the wait ends; -1 when no screenshot of its size came.
-  int screen_differs(HWND window)
-  {
-    std::vector<unsigned> want = backing_pixels(window);
-    SURFACE* s = window_surface(window);
-    int differ = -1;
-    pump_messages_until([&] {
-      RGB_IMAGE shot;
-      if (!s || !screenshot_window(server.display(), x11_window_id(window), shot) || shot.width != s->width ||
-          shot.height != s->height)
-        return false;
-      differ = 0;
-      for (int y = 0; y < s->height; ++y)
-        for (int x = 0; x < s->width; ++x)
-          differ += shot.pixel(x, y) != want[static_cast<std::size_t>(y) * static_cast<std::size_t>(s->width) + x];
-      return differ == 0;
-    });
-    return differ;
-  }
+  int screen_differs(HWND window) { return settle_screen(server.display(), window); }
   TESTWIN frame;
 
  private:
