@@ -70,6 +70,14 @@ void EDITBOX::setup()
   if ((ctrl_lib.flags & LIB_NEW_LOOK) && has_bars(hwnd) && !(flags & CF_NATIVE_3D)) inflate(-1);
 }
 
+void EDITBOX::start_own_field(int limit)
+{
+  flags |= CF_OWNS_WINDOW;
+  SendMessage(hwnd, EM_LIMITTEXT, static_cast<WPARAM>(limit), 0);
+  setup();
+  subclass();
+}
+
 void EDITBOX::clear()
 {
   SendMessage(hwnd, WM_SETREDRAW, FALSE, 0);

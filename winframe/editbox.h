@@ -35,6 +35,9 @@ class EDITBOX : public BASECTRL {
   // For the field classes: they read their text, then setup() and subclass().
   EDITBOX(HWND window, int) : BASECTRL(window) {}
   void setup();
+  // A field in a window of its own making (create): owned, at most `limit`
+  // characters, set up and subclassed.
+  void start_own_field(int limit);
   // The usual notices: flag X writes on focus changes, D on every change, L
   // sends `notice` (id, 0).
   int notify(WPARAM wParam, UINT notice);

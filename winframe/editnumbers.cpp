@@ -107,10 +107,7 @@ INTEDIT::INTEDIT(HWND window, char size_letter) : EDITBOX(window, 0), size(size_
 {
   minimum = static_cast<std::int32_t>(size_min(size));
   maximum = static_cast<std::int32_t>(size_max(size));
-  flags |= CF_OWNS_WINDOW;
-  SendMessage(hwnd, EM_LIMITTEXT, 16, 0);
-  setup();
-  subclass();
+  start_own_field(16);
   set_number(0);
 }
 
@@ -297,10 +294,7 @@ FPTEDIT::FPTEDIT(FORM* form, HWND window, const char* text, char kind_letter) : 
 FPTEDIT::FPTEDIT(HWND window, char kind_letter) : EDITBOX(window, 0), kind(kind_letter)
 {
   set_defaults();
-  flags |= CF_OWNS_WINDOW;
-  SendMessage(hwnd, EM_LIMITTEXT, 20, 0);
-  setup();
-  subclass();
+  start_own_field(20);
   set_value(0);
 }
 
