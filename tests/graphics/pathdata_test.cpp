@@ -22,6 +22,17 @@ PATHDATA square(int32_t s = 1000)
   return p;
 }
 
+// Parses the path block of a record of `size` bytes (its 32-bit prefix, then
+// the block) into `p`, no byte past them read; the error code, 0 when taken.
+int32_t parse_path_record(PATHDATA& p, const uint8_t* record, int64_t size)
+{
+  return ERRTRAP::protect([&] {
+    RECCURSOR c(record, 1, size);
+    c.take(4);
+    p.parse_block(c);
+  });
+}
+
 std::vector<std::pair<int, int>> runs(const PATHDATA& p)
 {
   std::vector<std::pair<int, int>> out;
@@ -220,12 +231,7 @@ TEST(PathData, LongRunsAreSplitToFitTheRunByte)
   b[1] = uint8_t(size >> 8);
   b[2] = uint8_t(size >> 16);
   PATHDATA back;
-  EXPECT_EQ(ERRTRAP::protect([&] {
-              RECCURSOR c(b, 1, size);
-              c.take(4);
-              back.parse_block(c);
-            }),
-            0);
+  EXPECT_EQ(parse_path_record(back, b, size), 0);
   EXPECT_EQ(runs(back), runs(curves));
 }
 
@@ -466,11 +472,7 @@ TEST(PathData, ACutHeaderIsPlacedInItsRecord)
     std::vector<uint8_t> rec(size_t(4 + c.held), 0);
     rec[0] = uint8_t(rec.size());
     PATHDATA p;
-    int32_t code = ERRTRAP::protect([&] {
-      RECCURSOR cursor(rec.data(), 1, int64_t(rec.size()));
-      cursor.take(4);
-      p.parse_block(cursor);
-    });
+    int32_t code = parse_path_record(p, rec.data(), int64_t(rec.size()));
     EXPECT_EQ(code, ERR_STREAM_DATA) << c.name;
     EXPECT_STREQ(ERRTRAP::message(), c.message) << c.name;
   }
@@ -505,11 +507,7 @@ TEST(PathData, CorruptBlocksAreRefused)
     rec[0] = uint8_t(size);
     rec[1] = uint8_t(size >> 8);
     PATHDATA p;
-    int32_t code = ERRTRAP::protect([&] {
-      RECCURSOR c(rec.data(), 1, int64_t(rec.size()));
-      c.take(4);
-      p.parse_block(c);
-    });
+    int32_t code = parse_path_record(p, rec.data(), int64_t(rec.size()));
     EXPECT_EQ(code, ERR_STREAM_DATA) << k.name;
     EXPECT_EQ(p.count(), 0) << k.name;
   }
