@@ -4,6 +4,16 @@
 
 #include "editor/lefields.h"
 
+void forget_objects(EDITCTX& ctx)
+{
+  ctx.hit_object = nullptr;
+  ctx.handle_object = nullptr;
+  ctx.enter_object = nullptr;
+  ctx.current_graph = nullptr;
+  ctx.highlight = IBOX_EMPTY;
+  ctx.handles.clear();
+}
+
 void write_editor_state(const EDITCTX& ctx, uint8_t out[EDITOR_STATE_SIZE])
 {
   put_le32(out + 0, static_cast<uint32_t>(ctx.mode));

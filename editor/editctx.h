@@ -72,6 +72,9 @@ struct EDITCTX {
   char macro_to_play[518] = {};
 };
 
+// Drops every pointer the context keeps into a sheet's objects, before they go.
+void forget_objects(EDITCTX& ctx);
+
 // The editor-state block, little-endian, field by field.
 void write_editor_state(const EDITCTX& ctx, uint8_t out[EDITOR_STATE_SIZE]);
 void read_editor_state(EDITCTX& ctx, const uint8_t in[EDITOR_STATE_SIZE]);

@@ -140,10 +140,7 @@ void new_design(EDITCTX& ctx)
   ctx.wires = nullptr;
   ctx.sheet_box = IBOX_EMPTY;
   ctx.area = IBOX_EMPTY;
-  ctx.highlight = IBOX_EMPTY;
-  ctx.hit_object = nullptr;
-  ctx.handle_object = nullptr;
-  ctx.handles.clear();
+  forget_objects(ctx);
   ctx.modified = 0;
   ctx.locked = 0;
   if (empty_autosave_file) empty_autosave_file();

@@ -45,17 +45,6 @@ class OWN_FORMAT {
   int32_t text_;
 };
 
-// Nothing may keep pointing at objects about to go.
-void forget_objects(EDITCTX& ctx)
-{
-  ctx.hit_object = nullptr;
-  ctx.handle_object = nullptr;
-  ctx.enter_object = nullptr;
-  ctx.current_graph = nullptr;
-  ctx.highlight = IBOX_EMPTY;
-  ctx.handles.clear();
-}
-
 }  // namespace
 
 void take_undo_snapshot(EDITCTX& ctx, uint32_t flags)

@@ -195,6 +195,22 @@ TEST_F(FILECMDS_TEST, NewAsksFirstAndCancelKeepsTheDesign)
   EXPECT_EQ(questions, 2);
 }
 
+TEST_F(FILECMDS_TEST, ANewDesignLeavesNothingPointingAtTheOldOnesObjects)
+{
+  draw(1);
+  auto* old = static_cast<PLACEDOBJ*>(objects().first());  // a dot
+  ctx.hit_object = ctx.handle_object = old;
+  ctx.enter_object = old;
+  static char graph_stand_in;  // only its address: a graph of the old design
+  ctx.current_graph = reinterpret_cast<GRAPH*>(&graph_stand_in);
+  next_answer = ANSWER_NO;
+  new_command(ctx);
+  EXPECT_EQ(ctx.hit_object, nullptr);
+  EXPECT_EQ(ctx.handle_object, nullptr);
+  EXPECT_EQ(ctx.enter_object, nullptr);
+  EXPECT_EQ(ctx.current_graph, nullptr);
+}
+
 TEST_F(FILECMDS_TEST, ALoadBringsBackTheEditorsStateChecked)
 {
   draw(2);
