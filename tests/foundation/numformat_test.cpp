@@ -10,6 +10,8 @@
 #include <limits>
 #include <string>
 
+#include "tests/support/comma_locale.h"
+
 namespace {
 
 TEST(NumFormat, EngineeringSuffixes)
@@ -65,25 +67,14 @@ TEST(NumFormat, CallerBufferIsBounded)
   EXPECT_STREQ(tiny, "1m");
 }
 
-// Switches to a locale with a decimal comma, building one when none is installed.
-bool use_decimal_comma_locale(std::string* made)
-{
-  if (setlocale(LC_NUMERIC, "de_DE.UTF-8")) return true;
-  char dir[] = "/tmp/talo_locale_XXXXXX";
-  if (!mkdtemp(dir)) return false;
-  *made = dir;
-  std::string build = std::string("localedef -i de_DE -f UTF-8 ") + dir + "/de_DE.UTF-8 >/dev/null 2>&1";
-  if (system(build.c_str()) != 0) return false;
-  setenv("LOCPATH", dir, 1);
-  return setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-}
-
 TEST(NumFormat, CLocaleWhateverTheProcessLocale)
 {
   std::string saved = setlocale(LC_NUMERIC, nullptr);
-  std::string made;
-  bool ok = use_decimal_comma_locale(&made);
-  if (!made.empty()) std::filesystem::remove_all(made);  // the loaded locale stays in use
+  char made[] = "/tmp/talo_locale_XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  bool ok = use_decimal_comma_locale(made);
+  std::filesystem::remove_all(made);  // the loaded locale stays in use
+  unsetenv("LOCPATH");
   if (!ok) GTEST_SKIP() << "no locale with a decimal comma can be made here";
   char probe[8];
   snprintf(probe, sizeof probe, "%.1f", 1.5);

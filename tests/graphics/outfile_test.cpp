@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/graphics/export_fixture.h"
+#include "tests/support/comma_locale.h"
 #include "winframe/applnwin.h"
 
 namespace {
@@ -61,10 +62,7 @@ TEST_F(OUTFILE_TEST, NewlinesBecomeCrLfAndNumbersStayC)
   EXPECT_EQ(slurp(path), "a\r\nb");
 
   // A locale with a decimal comma, built into the test's own folder.
-  std::string cmd = "localedef -i de_DE -f UTF-8 '" + runtime + "/de_DE.UTF-8' >/dev/null 2>&1";
-  if (std::system(cmd.c_str()) > 1) GTEST_SKIP() << "localedef cannot build de_DE";
-  setenv("LOCPATH", runtime.c_str(), 1);
-  ASSERT_NE(setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  if (!use_decimal_comma_locale(runtime)) GTEST_SKIP() << "no locale with a decimal comma can be built here";
   char here[32];
   std::snprintf(here, sizeof here, "%.1f", 1.5);
   EXPECT_STREQ(here, "1,5");  // the locale is in force for the program
