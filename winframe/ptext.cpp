@@ -15,11 +15,20 @@ namespace {
 constexpr COLORREF DEFAULT_COLOUR = 0xFFFFFFFF;
 constexpr COLORREF NO_UNDERLINE = 0xFFFFFFFE;
 
+// Numbers in the text (widths, margins, tab counts) are kept to 16 bits and
+// positions to 2^24 pixels, so no text can overflow the layout's sums.
+constexpr int NUMBER_LIMIT = 32767;
+constexpr int64_t POSITION_LIMIT = int64_t(1) << 24;
+
+int position(int64_t v) { return int(std::clamp(v, -POSITION_LIMIT, POSITION_LIMIT)); }
+
+int tab_unit(int tab_width, int char_width) { return position(int64_t(tab_width) * char_width); }
+
 // Advances `pos` by a run's tab stops of `unit` pixels each.
 int tab_advance(int pos, int tabs, int unit)
 {
   if (!tabs || unit <= 0) return pos;
-  return unit * (std::abs(tabs) + pos / unit);
+  return position(int64_t(unit) * (std::abs(int64_t(tabs)) + pos / unit));
 }
 }  // namespace
 
@@ -94,7 +103,7 @@ const char* PTEXT::parse_property(const char* c, int& tabs)
   auto int_value = [&](int& into, const char* error) {
     std::int32_t v;
     if (scan_int(&c, &v))
-      into = v;
+      into = std::clamp<std::int32_t>(v, -NUMBER_LIMIT, NUMBER_LIMIT);
     else
       log_internal_error("%s", error);
   };
@@ -104,8 +113,9 @@ const char* PTEXT::parse_property(const char* c, int& tabs)
       ++c;
       if (!scan_uint(&c, &n)) n = 1;
     }
-    return static_cast<int>(n);
+    return static_cast<int64_t>(std::min<std::uint32_t>(n, NUMBER_LIMIT));
   };
+  auto add_tabs = [&](int64_t n) { tabs = int(std::clamp<int64_t>(tabs + n, -NUMBER_LIMIT, NUMBER_LIMIT)); };
   switch (letter) {
     case 'B':
     case 'C':
@@ -144,10 +154,10 @@ const char* PTEXT::parse_property(const char* c, int& tabs)
       if (*c) ++c;
       break;
     case 'T':
-      tabs += tab_count();
+      add_tabs(tab_count());
       break;
     case 't':
-      tabs -= tab_count();
+      add_tabs(-tab_count());
       break;
     case 'U':
       if (*c == '=') {
@@ -242,7 +252,7 @@ void PTEXT::layout()
     l->width = 0;
     l->height = 0;
     int indent = l->indent;
-    int unit = l->tab_width * char_width;
+    int unit = tab_unit(l->tab_width, char_width);
     for (auto& r : l->runs) {
       SIZE s{0, 0};
       if (!r->text.empty()) GetTextExtentPoint32(dc, r->text.c_str(), static_cast<int>(r->text.size()), &s);
@@ -251,7 +261,7 @@ void PTEXT::layout()
         l->width = tab_advance(l->width, r->tabs, unit);
         if (r->tabs > 0) indent = 0;
       }
-      l->width += r->width;
+      l->width = position(int64_t(l->width) + r->width);
       l->height = std::max(l->height, static_cast<int>(s.cy));
     }
     block_width = std::max(block_width, l->width + indent);
@@ -297,7 +307,7 @@ void PTEXT::paint()
       SetTextJustification(dc, 0, 0);
     } else {
       int left = j == 'C' ? (W - l->width) / 2 : j == 'R' ? W - x0 - l->width : x0;
-      int pos = 0, indent = l->indent, unit = l->tab_width * char_width;
+      int pos = 0, indent = l->indent, unit = tab_unit(l->tab_width, char_width);
       for (auto& r : l->runs) {
         if (r->tabs) {
           pos = tab_advance(pos, r->tabs, unit);
@@ -314,7 +324,7 @@ void PTEXT::paint()
           SelectObject(dc, old_pen);
           DeleteObject(pen);
         }
-        pos += r->width;
+        pos = position(int64_t(pos) + r->width);
       }
     }
     y += l->half_height ? line_pitch / 2 : line_pitch;

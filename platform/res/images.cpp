@@ -1,4 +1,5 @@
 // Bitmaps, icons and cursors of the resources, decoded from their DIBs.
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -40,9 +41,11 @@ bool decode_dib(const BYTE* data, std::size_t size, bool masked, DIB_IMAGE& out)
   DWORD used = r.dword();
   if (!r.ok() || header < 40 || header > size || compression != 0) return false;
   bool top_down = height < 0;
-  if (top_down) height = -height;
-  if (masked) height /= 2;
-  if (width <= 0 || height <= 0 || width > 1024 || height > 1024) return false;
+  // Negated as 64 bits: the most negative height has no 32-bit opposite.
+  int64_t lines = top_down ? -int64_t(height) : height;
+  if (masked) lines /= 2;
+  if (width <= 0 || lines <= 0 || width > 1024 || lines > 1024) return false;
+  height = static_cast<LONG>(lines);
   if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) return false;
   RESREAD t(data, size, header);
   if (bits <= 8) {

@@ -2,6 +2,7 @@
 // bitmaps, icons and cursors from a windres-built set embedded in the test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -187,6 +188,41 @@ TEST_F(Res, ABlackAndWhiteBitmapIsMonochromeAndTakesTheDcColours)
   EXPECT_EQ(bm.bmBitsPixel, 32);
   DeleteObject(colour);
   DeleteObject(check);
+}
+
+namespace {
+
+// A 24-bit DIB of one column: its header (height as stored) and rows.
+std::vector<BYTE> one_column_dib(int32_t height, int rows)
+{
+  std::vector<BYTE> dib(40 + 4 * rows, 0x80);
+  auto put32 = [&](std::size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) dib[at + i] = BYTE(v >> (8 * i));
+  };
+  put32(0, 40);
+  put32(4, 1);
+  put32(8, uint32_t(height));
+  dib[12] = 1, dib[13] = 0;   // planes
+  dib[14] = 24, dib[15] = 0;  // bits
+  for (std::size_t at = 16; at < 40; at += 4) put32(at, 0);
+  return dib;
+}
+
+}  // namespace
+
+TEST(ResImages, DibHeightsOutsideTheLimitsAreRefused)
+{
+  struct ROW {
+    int32_t height;
+    bool made;
+  } rows[] = {{2, true},     {-2, true},     {1024, true},       {-1024, true},     {0, false},
+              {1025, false}, {-1025, false}, {INT32_MAX, false}, {INT32_MIN, false}};
+  for (const ROW& row : rows) {
+    const std::vector<BYTE> dib = one_column_dib(row.height, 1024);
+    HBITMAP b = bitmap_from_dib(dib.data(), dib.size());
+    EXPECT_EQ(b != nullptr, row.made) << row.height;
+    if (b) DeleteObject(b);
+  }
 }
 
 TEST_F(Res, IconsDrawThroughTheirMask)

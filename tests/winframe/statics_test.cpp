@@ -348,6 +348,32 @@ TEST_F(PTEXT_TEST, TabStopsAreCharacterWidthsAndPositiveOnesDropTheIndent)
   for (PTEXT* p : {tab, narrow, twice, dropped, kept}) delete p;
 }
 
+TEST_F(PTEXT_TEST, HugeNumbersAreKeptInBoundsAndStillLayOutAndDraw)
+{
+  const struct {
+    const char* markup;
+    int tab_width, indent, last_tabs;
+  } cases[] = {
+      {"{W=2147483647}a{T=4294967295}b", 32767, 0, 32767},
+      {"{W=-2147483648,I=2147483647}a{t=4294967295}b", -32767, 32767, -32767},
+      {"{I=-2147483648,T=4294967295,T=4294967295}a", 8, -32767, 32767},
+  };
+  for (const auto& c : cases) {
+    PTEXT* p = make(c.markup);
+    ASSERT_EQ(p->lines.size(), 1u) << c.markup;
+    const PTEXTLINE& l = *p->lines[0];
+    EXPECT_EQ(l.tab_width, c.tab_width) << c.markup;
+    EXPECT_EQ(l.indent, c.indent) << c.markup;
+    ASSERT_FALSE(l.runs.empty()) << c.markup;
+    EXPECT_EQ(l.runs.back()->tabs, c.last_tabs) << c.markup;
+    EXPECT_GE(l.width, 0) << c.markup;
+    EXPECT_LE(l.width, 1 << 24) << c.markup;
+    InvalidateRect(p->hwnd, nullptr, TRUE);
+    UpdateWindow(p->hwnd);  // drawn without overflowing a position
+    delete p;
+  }
+}
+
 TEST_F(PTEXT_TEST, DrawsRunsInTheirColoursWithUnderlinesAndCentresTheBlock)
 {
   PTEXT* p = make("{X=0,Y=0,C=FF,U}Red{U} plain");
