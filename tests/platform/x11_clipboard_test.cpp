@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,7 +45,9 @@ class X11_CLIPBOARD_TEST : public X11_DISPLAY_FIXTURE {
 
   bool wait_for(int type, XEvent& e)
   {
-    for (int i = 0; i < 2000; ++i) {  // up to ten seconds on a busy machine
+    // A minute, for a loaded machine; an answer ends the wait at once.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
       pump();
       if (XCheckTypedWindowEvent(other, window, type, &e)) return true;
       usleep(5000);
